@@ -1,0 +1,89 @@
+// In-memory property store of the host stand-in for libcutils.
+#include "cutils/properties.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr size_t kMaxValueLen = PROPERTY_VALUE_MAX - 1;
+
+std::map<std::string, std::string>& Store() {
+  static std::map<std::string, std::string> store;
+  return store;
+}
+
+bool g_loaded = false;
+
+std::string Trim(const std::string& s) {
+  const char* ws = " \t\r\n";
+  size_t b = s.find_first_not_of(ws);
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(ws);
+  return s.substr(b, e - b + 1);
+}
+
+// Reads "name=value" lines; a '#' at the start of a line makes it a comment.
+void LoadFile(const char* path) {
+  FILE* f = std::fopen(path, "r");
+  if (f == nullptr) {
+    std::fprintf(stderr, "host properties: cannot open %s\n", path);
+    return;
+  }
+  char line[1024];
+  while (std::fgets(line, sizeof(line), f) != nullptr) {
+    std::string text = Trim(line);
+    if (text.empty() || text[0] == '#') continue;
+    size_t eq = text.find('=');
+    if (eq == std::string::npos) continue;
+    std::string name = Trim(text.substr(0, eq));
+    std::string value = Trim(text.substr(eq + 1));
+    if (name.empty() || value.size() > kMaxValueLen) continue;
+    Store()[name] = value;
+  }
+  std::fclose(f);
+}
+
+void EnsureLoaded() {
+  if (g_loaded) return;
+  g_loaded = true;
+  const char* file = std::getenv("KVRIL_PROPERTY_FILE");
+  if (file != nullptr && file[0] != '\0') LoadFile(file);
+}
+
+int CopyOut(char* value, const char* text) {
+  size_t len = std::strlen(text);
+  if (len > kMaxValueLen) len = kMaxValueLen;
+  std::memcpy(value, text, len);
+  value[len] = '\0';
+  return static_cast<int>(len);
+}
+
+}  // namespace
+
+extern "C" int property_get(const char* key, char* value, const char* default_value) {
+  if (value == nullptr) return -1;
+  EnsureLoaded();
+  if (key != nullptr) {
+    auto it = Store().find(key);
+    if (it != Store().end() && !it->second.empty()) return CopyOut(value, it->second.c_str());
+  }
+  return CopyOut(value, default_value != nullptr ? default_value : "");
+}
+
+extern "C" int property_set(const char* key, const char* value) {
+  if (key == nullptr || key[0] == '\0' || value == nullptr) return -1;
+  if (std::strlen(value) > kMaxValueLen) return -1;
+  EnsureLoaded();
+  Store()[key] = value;
+  return 0;
+}
+
+extern "C" void kvhost_property_reset(void) {
+  Store().clear();
+  g_loaded = false;
+  EnsureLoaded();
+}
