@@ -10,6 +10,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DKVRIL_TESTS=OFF -DKVRIL_TOOLS=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
 
+mkdir -p build-fuzz/bin
 targets=$(find build-fuzz/bin -maxdepth 1 -name '*_fuzzer' -type f | sort)
 if [ -z "$targets" ]; then
   echo "no fuzz targets built"
