@@ -1,0 +1,238 @@
+// The per-measurement face of signal smoothing: the table of caches of slots 0
+// and 1, the process-wide settings, the report decision and the operations
+// the daemon applies to a slot outside the flow of measurements.
+//
+// Slots other than 0 and 1 never index the table: every entry point checks
+// the slot first.
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <cutils/properties.h>
+#include <securec.h>
+
+#include "KvrConfigKeys.h"
+#include "KvrFeatureConfig.h"
+#include "KvrFrame.h"
+#include "KvrSignalSmooth.h"
+#include "frame/KvrLog.h"
+#include "frame/KvrProperty.h"
+
+namespace {
+
+constexpr int kInvalidStrength = INT_MAX;
+constexpr int kSlotCount = 2;
+constexpr unsigned int kRatLte = 0;
+constexpr unsigned int kRatNr = 1;
+// Access network types of the threshold list.
+constexpr int kAccessNetworkEutran = 3;
+constexpr int kAccessNetworkNgran = 6;
+constexpr char kInvalidSignalProp[] = "2147483647;2147483647;2147483647";
+
+// [slot][RAT index]; owned here for the life of the process.
+std::unique_ptr<KvSignalSmoothCache> g_signalSmoothCaches[kSlotCount][2];
+
+bool g_signalSmoothEnabled = true;
+int g_goodSignalThresh = 105;
+int g_descendReportCriteria = -5;
+int g_fastSmoothCycle = 3;
+int g_slowSmoothCycle = 6;
+int g_ascendReportCriteria = 0;
+
+bool IsValidSlot(int slotId) { return slotId >= 0 && slotId < kSlotCount; }
+
+bool IsValid(int strength) { return strength != kInvalidStrength; }
+
+// The slot's LTE and NR caches, or false (with the log line) when the slot
+// has none.
+bool FindCaches(int slotId, KvSignalSmoothCache** lte, KvSignalSmoothCache** nr) {
+  if (!IsValidSlot(slotId) || !g_signalSmoothCaches[slotId][kRatLte] || !g_signalSmoothCaches[slotId][kRatNr]) {
+    KVR_LOGI("SignalSmoothCache not initialized slotId:%d", slotId);
+    return false;
+  }
+  *lte = g_signalSmoothCaches[slotId][kRatLte].get();
+  *nr = g_signalSmoothCaches[slotId][kRatNr].get();
+  return true;
+}
+
+// Seeds `to`'s window with copies of `from`'s last report when a measurement
+// only of `to`'s RAT comes in weaker than `from`'s last good report.
+void SeedFromOtherRat(KvSignalSmoothCache& from, KvSignalSmoothCache& to, int fromRaw, int toRaw) {
+  const int fromLast = from.GetLastReportStrength();
+  if (!IsValid(toRaw) || IsValid(fromRaw) || fromLast > g_goodSignalThresh ||
+      static_cast<int64_t>(toRaw) - fromLast < 1) {
+    return;
+  }
+  to.GetSigQueue().assign(from.GetSigQueue().size(), fromLast);
+  to.PrintfSigQueue();
+}
+
+// True when the change from last to value of one RAT calls for a report.
+bool RatNeedsReport(int last, int value) {
+  if (IsValid(last) != IsValid(value)) return true;
+  const int64_t d = static_cast<int64_t>(last) - value;
+  return d > g_ascendReportCriteria || d < g_descendReportCriteria;
+}
+
+void ResetCache(KvSignalSmoothCache* cache) {
+  if (cache == nullptr) return;
+  cache->UpdateLastReportStrength(kInvalidStrength);
+  cache->GetSigQueue().clear();
+}
+
+void ResetCaches(int slotId) {
+  ResetCache(g_signalSmoothCaches[slotId][kRatLte].get());
+  ResetCache(g_signalSmoothCaches[slotId][kRatNr].get());
+}
+
+// Sets `prefix` + slot to the all-invalid signal value.
+bool InvalidateSignalProp(const char* prefix, int slotId) {
+  char name[64] = {};
+  if (snprintf_s(name, sizeof(name), sizeof(name) - 1, "%s%d", prefix, slotId) < 0) return false;
+  return property_set(name, kInvalidSignalProp) == 0;
+}
+
+}  // namespace
+
+void KvrInitSignalSmoothProcessor(int slotId) noexcept {
+  KVR_LOGI("InitSignalSmoothProcessor slotId:%d", slotId);
+  if (!IsValidSlot(slotId)) {
+    KVR_LOGE("RILH[%d] InitSignalSmoothProcessor: Invalid slotId info!", slotId);
+    return;
+  }
+  // Replacing an entry releases the cache it held.
+  g_signalSmoothCaches[slotId][kRatLte] = std::make_unique<KvSignalSmoothCache>(slotId, kRatLte);
+  g_signalSmoothCaches[slotId][kRatNr] = std::make_unique<KvSignalSmoothCache>(slotId, kRatNr);
+  OnSignalSmoothConfigLoaded();
+}
+
+void OnSignalSmoothConfigLoaded() noexcept {
+  KvrGetSignalConfigInt(kvril::kKeySlowSmoothCycle, &g_slowSmoothCycle);
+  KvrGetSignalConfigInt(kvril::kKeyFastSmoothCycle, &g_fastSmoothCycle);
+  KvrGetSignalConfigInt(kvril::kKeyGoodSignalThresh, &g_goodSignalThresh);
+  KvrGetSignalConfigInt(kvril::kKeyDescendReportCriteria, &g_descendReportCriteria);
+  KvrGetSignalConfigInt(kvril::kKeyAscendReportCriteria, &g_ascendReportCriteria);
+  for (auto& slot : g_signalSmoothCaches) {
+    for (auto& cache : slot) {
+      if (cache) cache->UpdateConfigValue();
+    }
+  }
+  g_signalSmoothEnabled = IsSignalSmoothPropEnabled();
+}
+
+bool KvrIsSignalSmoothPropEnabled() noexcept { return g_signalSmoothEnabled; }
+
+bool IsSignalSmoothPropEnabled() noexcept {
+  if (KvrIsFactoryMode()) return false;
+  int smoothSwitch = 1;
+  KvrGetSignalConfigInt(kvril::kKeySignalSmoothSwitch, &smoothSwitch);
+  if (smoothSwitch != 1) return false;
+  // strtol reads the leading decimal number as atoi does, without its
+  // undefined result on overflow.
+  return std::strtol(kvril::ReadProperty("persist.radio.signal_smooth", "1").text, nullptr, 10) != 0;
+}
+
+void KvrProcessSignalSmooth(KvrRilSignalStrength& signal, int slotId) noexcept {
+  const bool beta = KvrIsBetaVersion();
+  if (beta) {
+    KVR_LOGI("RILH[%d] KvProcessSignalSmooth: real signal LteRsrp:%d, NrSsRsrp:%d ", slotId, signal.lteRsrp,
+             signal.nrSsRsrp);
+  }
+  KvSignalSmoothCache* lte = nullptr;
+  KvSignalSmoothCache* nr = nullptr;
+  if (!FindCaches(slotId, &lte, &nr)) return;
+
+  ProcessSignalCrossRat(signal, slotId);
+  signal.lteRsrp = lte->SignalSmoothProcess(signal.lteRsrp);
+  signal.nrSsRsrp = nr->SignalSmoothProcess(signal.nrSsRsrp);
+  CheckIfNeedReport(signal, slotId);
+  if (signal.needReport) {
+    lte->UpdateLastReportStrength(signal.lteRsrp);
+    nr->UpdateLastReportStrength(signal.nrSsRsrp);
+  }
+  if (beta) {
+    KVR_LOGI("RILH[%d] KvProcessSignalSmooth: processed signal LteRsrp:%d, NrSsRsrp:%d, needReport:%d", slotId,
+             signal.lteRsrp, signal.nrSsRsrp, signal.needReport ? 1 : 0);
+  }
+  const bool good = (IsValid(signal.lteRsrp) && signal.lteRsrp < g_goodSignalThresh) ||
+                    (IsValid(signal.nrSsRsrp) && signal.nrSsRsrp < g_goodSignalThresh);
+  signal.smoothCycle = good ? g_slowSmoothCycle : g_fastSmoothCycle;
+}
+
+void ProcessSignalCrossRat(const KvrRilSignalStrength& signal, int slotId) noexcept {
+  KvSignalSmoothCache* lte = nullptr;
+  KvSignalSmoothCache* nr = nullptr;
+  if (!FindCaches(slotId, &lte, &nr)) return;
+  if (IsValid(nr->GetLastReportStrength())) {
+    SeedFromOtherRat(*nr, *lte, signal.nrSsRsrp, signal.lteRsrp);
+  } else if (IsValid(lte->GetLastReportStrength())) {
+    SeedFromOtherRat(*lte, *nr, signal.lteRsrp, signal.nrSsRsrp);
+  }
+}
+
+void CheckIfNeedReport(KvrRilSignalStrength& signal, int slotId) noexcept {
+  KvSignalSmoothCache* lte = nullptr;
+  KvSignalSmoothCache* nr = nullptr;
+  if (!FindCaches(slotId, &lte, &nr)) return;
+  signal.needReport = lte->IsMaxDescendCountReached() || nr->IsMaxDescendCountReached() ||
+                      RatNeedsReport(lte->GetLastReportStrength(), signal.lteRsrp) ||
+                      RatNeedsReport(nr->GetLastReportStrength(), signal.nrSsRsrp);
+}
+
+void KvrSetSignalStrengthThresholds(std::vector<int> thresholds, int slotId) noexcept {
+  if (!IsValidSlot(slotId)) {
+    KVR_LOGE("RILH[%d] SetSignalStrengthThresholds: Invalid slotId info!", slotId);
+    return;
+  }
+  const size_t size = thresholds.size();
+  size_t pos = 0;
+  // A group needs its type and count; a lone trailing entry is ignored.
+  while (size - pos >= 2) {
+    const int type = thresholds[pos];
+    const int count = thresholds[pos + 1];
+    const size_t first = pos + 2;
+    // Compared as sizes, so a huge count cannot wrap the index arithmetic.
+    if (count < 0 || static_cast<size_t>(count) > size - first) {
+      KVR_LOGE("RILH[%d] SetSignalStrengthThresholds: Invalid threshold length!", slotId);
+      return;
+    }
+    pos = first + static_cast<size_t>(count);
+    KvSignalSmoothCache* cache;
+    if (type == kAccessNetworkEutran) {
+      cache = g_signalSmoothCaches[slotId][kRatLte].get();
+    } else if (type == kAccessNetworkNgran) {
+      cache = g_signalSmoothCaches[slotId][kRatNr].get();
+    } else {
+      KVR_LOGE("RILH[%d] SetSignalStrengthThresholds: Invalid rat info!", slotId);
+      continue;
+    }
+    if (cache == nullptr) continue;
+    const auto begin = thresholds.begin() + static_cast<std::ptrdiff_t>(first);
+    cache->SetStrengthThresholds(std::vector<int>(begin, begin + count));
+  }
+}
+
+void KvrClearSignalSmoothCache(int slotId) noexcept {
+  if (!IsValidSlot(slotId)) {
+    KVR_LOGE("RILH[%d] ClearSignalSmoothCache: Invalid slotId info!", slotId);
+    return;
+  }
+  ResetCaches(slotId);
+}
+
+void KvrExceptionalProc(int slotId) noexcept {
+  if (!IsValidSlot(slotId)) {
+    KVR_LOGE("RILH[%d] ExceptionalProc: Invalid slotId info!", slotId);
+    return;
+  }
+  if (!InvalidateSignalProp("persist.radio.nr.signalstrength", slotId)) {
+    KVR_LOGE("RILH[%d] set nr signal prop fail", slotId);
+  }
+  if (!InvalidateSignalProp("persist.radio.lte.signalstrength", slotId)) {
+    KVR_LOGE("RILH[%d] set lte signal prop fail", slotId);
+  }
+  ResetCaches(slotId);
+}
