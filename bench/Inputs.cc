@@ -1,0 +1,187 @@
+#include "Inputs.h"
+
+#include <android/log.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace kvbench {
+namespace {
+
+void PutLe32(std::string& out, int32_t value) {
+  auto v = static_cast<uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+}
+
+void PutLe16(std::string& out, uint16_t value) {
+  out.push_back(static_cast<char>(value & 0xFF));
+  out.push_back(static_cast<char>(value >> 8));
+}
+
+void PutField(std::string& out, const std::string& text, size_t size) {
+  std::string field = text.substr(0, size - 1);
+  field.resize(size, '\0');
+  out += field;
+}
+
+}  // namespace
+
+void DiscardLogLines() {
+  __android_log_set_logger([](const struct __android_logger_data*, const char*) {});
+}
+
+const std::string& Root() {
+  static const std::string root = [] {
+    char pattern[] = "/tmp/kvril-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+    return std::string(pattern);
+  }();
+  return root;
+}
+
+void UseDevice(const std::string& device) {
+  std::string dir = Root() + "/" + device;
+  std::filesystem::create_directories(dir + "/cellular_cloud");
+  std::filesystem::create_directories(dir + "/cfg");
+  setenv("KVRIL_CUST_ROOT", dir.c_str(), 1);
+  setenv("KVRIL_CFG_DIRS", (dir + "/cfg").c_str(), 1);
+}
+
+std::string Write(const std::string& rel, const std::string& content) {
+  std::string path = Root() + "/" + rel;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  if (!out) throw std::runtime_error("write " + path);
+  return path;
+}
+
+size_t FileSize(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+}
+
+std::vector<OnsRecord> OnsRecords(size_t count) {
+  std::vector<OnsRecord> records;
+  records.reserve(count);
+  // Distinct codes: MCC 200-799 with 3-digit MNCs, in a shuffled order, as in
+  // a real database that is not sorted.
+  std::vector<std::pair<int, int>> codes;
+  for (int mcc = 200; mcc < 800 && codes.size() < count; ++mcc) {
+    for (int mnc = 0; mnc < 100 && codes.size() < count; ++mnc) codes.emplace_back(mcc, mnc);
+  }
+  std::mt19937 rng(20261222);
+  std::shuffle(codes.begin(), codes.end(), rng);
+  for (const auto& [mcc, mnc] : codes) {
+    std::string brand = "Operator " + std::to_string(mcc) + "-" + std::to_string(mnc);
+    records.push_back({mcc, mnc, brand, brand + " Mobile Telecommunications Ltd."});
+  }
+  return records;
+}
+
+std::string OnsBytes(const std::vector<OnsRecord>& records) {
+  std::string out;
+  out.reserve(records.size() * 264);
+  for (const OnsRecord& r : records) {
+    PutLe32(out, r.mcc);
+    PutLe32(out, r.mnc);
+    PutField(out, r.shortName, 128);
+    PutField(out, r.longName, 128);
+  }
+  return out;
+}
+
+std::string OnsCode(const OnsRecord& record) {
+  char code[16];
+  std::snprintf(code, sizeof(code), "%03d%02d", record.mcc, record.mnc);
+  return code;
+}
+
+std::string ChipsetXml(size_t params) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<chipset>\n  <ParaList>\n";
+  for (size_t i = 0; i < params; ++i) {
+    std::string n = std::to_string(i);
+    xml += "    <param group=\"modem_param_" + n + "\">\n";
+    xml += "      <prism group=\"default\">" + n + "</prism>\n";
+    xml += "      <prism group=\"12.0.0,12.1.0\">\n";
+    xml += "        <product group=\"default\">1" + n + "</product>\n";
+    xml += "      </prism>\n";
+    xml += "      <prism group=\"13.0.0,13.1.0,14.0.0\">\n";
+    xml += "        <product group=\"default\">2" + n + "</product>\n";
+    xml += "        <product group=\"KV-N10,KV-N20,KV-N20P\">\n";
+    xml += "          <vendor group=\"default\">3" + n + "</vendor>\n";
+    xml += "          <vendor group=\"cmcc_cn,ct_cn,cu_cn\">4" + n + "</vendor>\n";
+    xml += "          <vendor group=\"open_eu,open_la,open_ru\">5" + n + "</vendor>\n";
+    xml += "        </product>\n";
+    xml += "        <product group=\"KV-T30,KV-T30P\">6" + n + "</product>\n";
+    xml += "      </prism>\n";
+    xml += "    </param>\n";
+  }
+  return xml + "  </ParaList>\n</chipset>\n";
+}
+
+std::string FeatureXml(size_t items) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ril_feature_config>\n";
+  xml += "  <config switch=\"1\" timer=\"5\">\n    <failcause>\n";
+  for (size_t i = 0; i < items; ++i) xml += "      <item cause=\"" + std::to_string(500 + i) + "\"/>\n";
+  xml += "    </failcause>\n    <plmnlist>\n";
+  for (size_t i = 0; i < items; ++i) xml += "      <item plmn=\"" + std::to_string(46000 + i) + "\"/>\n";
+  xml += "    </plmnlist>\n  </config>\n";
+  xml += "  <signalSmooth signalSmoothSwitch=\"1\">\n";
+  xml += "    <item smoothQueueSize=\"8\"/>\n    <item quickAscendCriteria=\"3\"/>\n";
+  xml += "    <item quickDescendCriteria=\"-5\"/>\n    <item quickDescendMaxNum=\"6\"/>\n";
+  xml += "    <item GoodSignalThresh=\"105\"/>\n  </signalSmooth>\n";
+  xml += "  <smsRetry smsRetrySwitch=\"1\">\n";
+  for (size_t i = 0; i < items / 4; ++i) {
+    xml += "    <failcause code=\"" + std::to_string(i) + "\">\n      <plmnlist>\n";
+    for (int j = 0; j < 4; ++j) xml += "        <item plmn=\"" + std::to_string(732100 + 4 * i + j) + "\"/>\n";
+    xml += "      </plmnlist>\n    </failcause>\n";
+  }
+  xml += "  </smsRetry>\n  <fusioncall fusioncall_switch=\"1\"/>\n";
+  xml += "  <FacNotSuppAsNoNwFeature FacNotSuppAsNoNwFeatureSwitch=\"1\">\n    <plmnlist>\n";
+  for (size_t i = 0; i < items; ++i) xml += "      <item plmn=\"" + std::to_string(740000 + i) + "\"/>\n";
+  xml += "    </plmnlist>\n  </FacNotSuppAsNoNwFeature>\n";
+  xml += "  <forceUssdOnePopFeature forceUssdOnePopFeatureSwitch=\"1\">\n    <plmnlist>\n";
+  for (size_t i = 0; i < items; ++i) xml += "      <item plmn=\"" + std::to_string(21400 + i) + "\"/>\n";
+  xml += "    </plmnlist>\n  </forceUssdOnePopFeature>\n</ril_feature_config>\n";
+  return xml;
+}
+
+std::string BandXml(size_t rows) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<bandInfo>\n  <bandInfoList>\n";
+  for (size_t i = 0; i < rows; ++i) {
+    int band = static_cast<int>(i % 90) + 1;
+    int low = static_cast<int>(i) * 100;
+    xml += "    <item band=\"" + std::to_string(band) + "\" minDownlink=\"" + std::to_string(low) +
+           "\" maxDownlink=\"" + std::to_string(low + 99) + "\"/>\n";
+  }
+  return xml + "  </bandInfoList>\n</bandInfo>\n";
+}
+
+std::string PhyComCfgBytes(size_t records) {
+  std::string out;
+  out.push_back(static_cast<char>(0xF2));  // version: bitmap keys
+  out.push_back(0x01);                     // header tag
+  PutLe16(out, 0x000D);                    // header length
+  for (size_t i = 0; i < records; ++i) {
+    const std::string cmds[2] = {"AT^ANTLOCK=1," + std::to_string(i), "AT^TXPOWER=" + std::to_string(i % 24)};
+    out.push_back(0x04);  // device state, bitmap form
+    PutLe16(out, 3);
+    out.push_back(2);     // cmdNum
+    PutLe16(out, static_cast<uint16_t>(i));
+    for (const std::string& cmd : cmds) {
+      out.push_back(0x03);  // command item
+      PutLe16(out, static_cast<uint16_t>(cmd.size()));
+      out += cmd;
+    }
+  }
+  return out;
+}
+
+}  // namespace kvbench

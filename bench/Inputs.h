@@ -1,0 +1,56 @@
+// Generated inputs of realistic shape for the benchmarks, written under a
+// private temporary directory.
+#ifndef KVRIL_BENCH_INPUTS_H
+#define KVRIL_BENCH_INPUTS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kvbench {
+
+// Installs a logger that drops every line, so that a benchmark measures the
+// library rather than the terminal. Lines below the default priority are
+// still filtered exactly as on the host.
+void DiscardLogLines();
+
+// The private root, created on first use.
+const std::string& Root();
+// Writes content to rel under the root, creating directories; returns the path.
+std::string Write(const std::string& rel, const std::string& content);
+// Points the customisation stand-in at <root>/<device>: its cloud tree is
+// <root>/<device>/cellular_cloud, its one configuration directory
+// <root>/<device>/cfg.
+void UseDevice(const std::string& device);
+size_t FileSize(const std::string& path);
+
+struct OnsRecord {
+  int32_t mcc;
+  int32_t mnc;
+  std::string shortName;
+  std::string longName;
+};
+// `count` records of distinct codes, in no particular order.
+std::vector<OnsRecord> OnsRecords(size_t count);
+std::string OnsBytes(const std::vector<OnsRecord>& records);
+// The 5-digit code of a record.
+std::string OnsCode(const OnsRecord& record);
+
+// A chipset parameter file of `params` parameters over the three levels.
+std::string ChipsetXml(size_t params);
+// A feature configuration file with every section and long lists.
+std::string FeatureXml(size_t items);
+// A band file of `rows` rows.
+std::string BandXml(size_t rows);
+// A command file (version 0xF2) of `records` device-state records.
+std::string PhyComCfgBytes(size_t records);
+
+// The device identity that ChipsetXml() selects values for.
+inline constexpr char kPrism[] = "13.1.0";
+inline constexpr char kModel[] = "KV-N20";
+inline constexpr char kVendor[] = "open";
+inline constexpr char kCountry[] = "eu";
+
+}  // namespace kvbench
+
+#endif  // KVRIL_BENCH_INPUTS_H
