@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 
@@ -7,6 +8,11 @@
 #include "KvrCustLib.h"
 
 namespace {
+
+// Callers rely on the start of both records: path then found, and 32 slots.
+static_assert(offsetof(CotaFileInfo, path) == 0 && sizeof(CotaFileInfo::path) == 200);
+static_assert(offsetof(CotaFileInfo, found) == 200 && sizeof(CotaFileInfo::found) == 1);
+static_assert(offsetof(CfgDirList, paths) == 0 && sizeof(CfgDirList::paths) == 32 * sizeof(char*));
 
 TEST(HostVestacust, NoRootGivesNoRecord) {
   kvtest::ResetHost();
