@@ -1,0 +1,297 @@
+// Configuration files and cloud data: located files, whole-file reads, the
+// pieces of the "mcc" and "dplmn" sets and their counts.
+#include <android/log.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostEnv.h"
+#include "KvrFrame.h"
+#include "LogCapture.h"
+
+namespace {
+
+using kvtest::Fmt;
+using Strings = std::vector<std::string>;
+
+// Takes ownership of a returned buffer.
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<char, FreeDeleter>;
+
+const std::string kCotaNull = "KvGetCfgFile: cota == nullptr";
+const std::string kCotaNotFound = "KvGetCfgFile: cota->found != 1";
+
+// Directory that the cloud-data calls report: the cloud root's tree.
+std::string CloudDir(const kvtest::CloudRoot& root) { return root.Join("cellular_cloud"); }
+
+TEST(CfgFile, ReturnsTheRecordOnlyWhenFound) {
+  kvtest::ResetHost();
+  kvtest::LogCapture log;
+  EXPECT_EQ(KvGetCfgFile("cellular_cloud/", "cellular_cloud/a.xml"), nullptr);
+  EXPECT_EQ(log.Texts(), Strings{kCotaNull});
+
+  kvtest::CloudRoot root;
+  log.Clear();
+  EXPECT_EQ(KvGetCfgFile("cellular_cloud/", "cellular_cloud/a.xml"), nullptr);
+  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, kCotaNotFound));
+
+  root.WriteCloud("a.xml", "<a/>");
+  log.Clear();
+  CotaFileInfo* info = KvGetCfgFile("cellular_cloud/", "cellular_cloud/a.xml");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(std::string(info->path), CloudDir(root) + "/a.xml");
+  EXPECT_TRUE(log.Texts().empty());
+  std::free(info);
+}
+
+TEST(CloudData, ReadsWholeFileTerminatedAndOneByteLonger) {
+  kvtest::ResetHost();
+  kvtest::TempDir dir;
+  const std::string bytes(
+      "ab\0\xff"
+      "cd",
+      6);  // no final line break, an inner zero
+  std::string path = dir.Write("piece", bytes);
+  kvtest::LogCapture log;
+  Buffer data(KvGetCloudData(path.c_str()));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::memcmp(data.get(), bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(data.get()[bytes.size()], '\0');
+  EXPECT_EQ(log.Texts(), Strings{"KvGetCloudData: read cloudData success, length = 6"});
+  EXPECT_EQ(log.Lines()[0].priority, ANDROID_LOG_DEBUG);
+}
+
+TEST(CloudData, SizeLimitIsBelowFiveMebibytes) {
+  kvtest::ResetHost();
+  kvtest::TempDir dir;
+  const size_t limit = 5 * 1024 * 1024;
+  std::string largest = dir.Write("largest", std::string(limit - 1, 'x'));
+  std::string tooLarge = dir.Write("tooLarge", std::string(limit, 'x'));
+  kvtest::LogCapture log;
+  Buffer data(KvGetCloudData(largest.c_str()));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::strlen(data.get()), limit - 1);
+  log.Clear();
+  EXPECT_EQ(KvGetCloudData(tooLarge.c_str()), nullptr);
+  EXPECT_EQ(log.Texts(), Strings{"KvGetCloudData: Error, so large a file, dataLen: 5242880\n"});
+  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, log.Texts()[0]));
+}
+
+TEST(CloudData, FailuresGiveNull) {
+  kvtest::ResetHost();
+  kvtest::TempDir dir;
+  std::string empty = dir.Write("empty", "");
+  struct Case {
+    const char* path;
+    Strings lines;
+  } cases[] = {
+      {empty.c_str(), {}},
+      {nullptr, {"KvGetCloudData, filePath is nullptr. \n"}},
+      {"/nonexistent/piece", {Fmt("KvGetCloudData, realpath failed, errno =  %s\n", std::strerror(ENOENT))}},
+  };
+  for (const Case& c : cases) {
+    kvtest::LogCapture log;
+    EXPECT_EQ(KvGetCloudData(c.path), nullptr) << (c.path ? c.path : "(null)");
+    EXPECT_EQ(log.Texts(), c.lines);
+    for (const std::string& line : c.lines) EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, line));
+  }
+}
+
+TEST(FileContent, ReadsUnderTheCloudDirectory) {
+  kvtest::ResetHost();
+  kvtest::CloudRoot root;
+  root.WriteCloud("mcc/list/list_0", "460,461");
+  Buffer data(KvrGetFileContent("mcc/list/list_0"));
+  ASSERT_NE(data, nullptr);
+  EXPECT_STREQ(data.get(), "460,461");
+}
+
+TEST(FileContent, NoCloudDirectoryLogsBothLines) {
+  kvtest::ResetHost();
+  kvtest::LogCapture log;
+  EXPECT_EQ(KvrGetFileContent("mcc/list/list_0"), nullptr);
+  EXPECT_EQ(log.Texts(), (Strings{kCotaNull, "KvrGetFileContent, get config file failed \n"}));
+}
+
+TEST(FileContent, FullPathOfMoreThan127CharactersIsNotShortened) {
+  kvtest::ResetHost();
+  kvtest::CloudRoot root;
+  const size_t room = 127 - CloudDir(root).size() - 1;  // characters left for relPath
+  std::string fits(room, 'f');
+  std::string longer(room + 1, 'g');
+  root.WriteCloud(fits, "fits");
+  root.WriteCloud(longer, "longer");
+  root.WriteCloud(longer.substr(0, room), "shortened");
+  kvtest::LogCapture log;
+  Buffer data(KvrGetFileContent(fits.c_str()));
+  ASSERT_NE(data, nullptr);
+  EXPECT_STREQ(data.get(), "fits");
+  log.Clear();
+  EXPECT_EQ(KvrGetFileContent(longer.c_str()), nullptr);
+  EXPECT_EQ(log.Texts(), Strings{"KvrGetFileContent snprintf_s filePath fail"});
+  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "KvrGetFileContent snprintf_s filePath fail"));
+}
+
+TEST(FileContent, RefusesNamesThatLeaveTheCloudDirectory) {
+  kvtest::ResetHost();
+  kvtest::CloudRoot root;
+  root.Write("secret", "outside");
+  root.WriteCloud("a..b/..c", "inside");
+  for (const char* rel : {"../secret", "mcc/../../secret", "/etc/hostname", "..", "mcc/.."}) {
+    kvtest::LogCapture log;
+    EXPECT_EQ(KvrGetFileContent(rel), nullptr) << rel;
+    EXPECT_EQ(log.Texts(), Strings{Fmt("KvrGetFileContent, name leaves the cloud directory: %s\n", rel)});
+    EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, log.Texts()[0]));
+  }
+  Buffer data(KvrGetFileContent("a..b/..c"));  // dots inside a name are harmless
+  ASSERT_NE(data, nullptr);
+  EXPECT_STREQ(data.get(), "inside");
+}
+
+TEST(PieceData, ReadsNumberedPiecesOfEachKind) {
+  kvtest::ResetHost();
+  kvtest::CloudRoot root;
+  root.WriteCloud("mcc/eu/eu_2", "mcc piece");
+  root.WriteCloud("dplmn/eu/eu_-1", "dplmn piece");
+  kvtest::LogCapture log;
+  Buffer mcc(KvrGetMccData("eu", 2));
+  ASSERT_NE(mcc, nullptr);
+  EXPECT_STREQ(mcc.get(), "mcc piece");
+  EXPECT_TRUE(log.Has(ANDROID_LOG_DEBUG, "KvrGetMccData filePath is: mcc/eu/eu_2"));
+  Buffer dplmn(KvrGetDplmnData("eu", -1));
+  ASSERT_NE(dplmn, nullptr);
+  EXPECT_STREQ(dplmn.get(), "dplmn piece");
+  EXPECT_TRUE(log.Has(ANDROID_LOG_DEBUG, "KvrGetDplmnData filePath is: dplmn/eu/eu_-1"));
+}
+
+TEST(PieceData, MissingCloudDirectoryLogsThreeLines) {
+  kvtest::ResetHost();
+  kvtest::LogCapture log;
+  EXPECT_EQ(KvrGetMccData("eu", 0), nullptr);
+  EXPECT_EQ(log.Texts(),
+            (Strings{"KvrGetMccData filePath is: mcc/eu/eu_0", kCotaNull,
+                     "KvrGetFileContent, get config file failed \n", "KvrGetMccData: mccData eu_0 is empty."}));
+  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "KvrGetMccData: mccData eu_0 is empty."));
+  log.Clear();
+  kvtest::CloudRoot root;
+  EXPECT_EQ(KvrGetDplmnData("eu", 7), nullptr);
+  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "KvrGetDplmnData: dplmnData eu_7 is empty."));
+}
+
+TEST(PieceData, RelativePathOfMoreThan127CharactersIsNotRead) {
+  kvtest::ResetHost();
+  kvtest::CloudRoot root;
+  // "mcc/" + name + "/" + name + "_0": 127 characters with a 60-character name.
+  std::string name(60, 'n');
+  std::string longer(61, 'n');
+  root.WriteCloud("mcc/" + name + "/" + name + "_0", "x");
+  kvtest::LogCapture log;
+  EXPECT_EQ(KvrGetMccData(longer.c_str(), 0), nullptr);
+  EXPECT_EQ(log.Texts(), Strings{"KvrGetMccData, snprintf_s filePath fail \n"});
+  log.Clear();
+  EXPECT_EQ(KvrGetDplmnData(longer.c_str(), 0), nullptr);
+  EXPECT_EQ(log.Texts(), Strings{"KvrGetDplmnData, snprintf_s filePath fail \n"});
+  log.Clear();
+  // The relative path fits, the full path does not.
+  EXPECT_EQ(KvrGetMccData(name.c_str(), 0), nullptr);
+  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "KvrGetFileContent snprintf_s filePath fail"));
+}
+
+TEST(PieceData, RefusesNamesThatLeaveTheCloudDirectory) {
+  kvtest::ResetHost();
+  kvtest::CloudRoot root;
+  root.Write("x/.._0", "outside");  // what mcc/../x/.._0 would reach
+  kvtest::LogCapture log;
+  EXPECT_EQ(KvrGetMccData("..", 0), nullptr);
+  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "KvrGetFileContent, name leaves the cloud directory: mcc/../.._0\n"));
+  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "KvrGetMccData: mccData .._0 is empty."));
+  log.Clear();
+  EXPECT_EQ(KvrGetDplmnData(nullptr, 0), nullptr);
+  EXPECT_EQ(log.Texts(), Strings{"KvrGetDplmnData, name is nullptr. \n"});
+}
+
+TEST(DataCount, CountsEntriesThatAreNotDirectories) {
+  kvtest::ResetHost();
+  kvtest::TempDir dir;
+  dir.Write("set/a_0", "a");
+  dir.Write("set/a_1", "b");
+  dir.MakeDir("set/sub");
+  ASSERT_EQ(symlink(dir.Join("set/sub").c_str(), dir.Join("set/link").c_str()), 0);
+  dir.MakeDir("empty");
+  EXPECT_EQ(KvrGetDataCount(dir.Join("set").c_str()), 3);
+  EXPECT_EQ(KvrGetDataCount(dir.Join("empty").c_str()), 0);
+
+  kvtest::LogCapture log;
+  EXPECT_EQ(KvrGetDataCount(dir.Join("none").c_str()), 0);
+  EXPECT_EQ(log.Texts(), Strings{Fmt("KvrGetDataCount, Cannot open directory: %s\n", dir.Join("none").c_str())});
+  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, log.Texts()[0]));
+}
+
+TEST(DataCount, EntryPathOver511CharactersDropsTheCount) {
+  kvtest::ResetHost();
+  kvtest::TempDir dir;
+  std::string deep = dir.path();
+  while (deep.size() < 490) deep += "/" + std::string(60, 'd');
+  deep.resize(490);
+  std::filesystem::create_directories(deep);
+  std::ofstream(deep + "/a").put('a');
+  std::ofstream(deep + "/" + std::string(30, 'e')).put('e');  // 490 + 1 + 30 > 511
+  kvtest::LogCapture log;
+  EXPECT_EQ(KvrGetDataCount(deep.c_str()), 0);
+  EXPECT_EQ(log.Texts(), Strings{"KvrGetDataCount: snprintf_s fail."});
+  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "KvrGetDataCount: snprintf_s fail."));
+}
+
+TEST(CloudDataCount, CountsThePiecesOfASet) {
+  kvtest::ResetHost();
+  kvtest::CloudRoot root;
+  root.WriteCloud("mcc/eu/eu_0", "a");
+  root.WriteCloud("mcc/eu/eu_1", "b");
+  root.WriteCloud("dplmn/eu/eu_0", "c");
+  kvtest::LogCapture log;
+  EXPECT_EQ(KvrGetCloudDataCount("eu", "mcc"), 2);
+  EXPECT_EQ(log.Texts(), Strings{"KvrGetCloudDataCount: count = 2"});
+  EXPECT_EQ(log.Lines()[0].priority, ANDROID_LOG_DEBUG);
+}
+
+TEST(CloudDataCount, FailuresCountZeroAndStillLogTheCount) {
+  kvtest::ResetHost();
+  {
+    kvtest::LogCapture log;  // no cloud directory: no error line
+    EXPECT_EQ(KvrGetCloudDataCount("eu", "mcc"), 0);
+    EXPECT_EQ(log.Texts(), Strings{"KvrGetCloudDataCount: count = 0"});
+  }
+  kvtest::CloudRoot root;
+  std::string name(127 - CloudDir(root).size() - 5 + 1, 'n');  // "<dir>/mcc/<name>" is 128
+  struct Case {
+    const char* name;
+    const char* kind;
+    Strings lines;
+  } cases[] = {
+      {"eu",
+       "mcc",
+       {"KvrGetDataCount, Cannot open directory: " + CloudDir(root) + "/mcc/eu\n", "KvrGetCloudDataCount: count = 0"}},
+      {name.c_str(), "mcc", {"KvrGetCloudDataCount: get filePath failed.", "KvrGetCloudDataCount: count = 0"}},
+      {"..", "mcc", {"KvrGetCloudDataCount, name leaves the cloud directory: ..\n", "KvrGetCloudDataCount: count = 0"}},
+      {"eu",
+       "/tmp",
+       {"KvrGetCloudDataCount, name leaves the cloud directory: /tmp\n", "KvrGetCloudDataCount: count = 0"}},
+  };
+  for (const Case& c : cases) {
+    kvtest::LogCapture log;
+    EXPECT_EQ(KvrGetCloudDataCount(c.name, c.kind), 0) << c.name << " " << c.kind;
+    EXPECT_EQ(log.Texts(), c.lines);
+  }
+}
+
+}  // namespace
