@@ -1,0 +1,72 @@
+// The band table: downlink channel-number ranges of LTE and NR bands, built
+// in and replaced wholly from "cellular_cloud/quarry/BandInfo.xml".
+#include <tinyxml2.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "KvrFeatureConfig.h"
+#include "frame/KvrCloudFile.h"
+#include "frame/KvrCloudXml.h"
+#include "frame/KvrLog.h"
+
+namespace {
+
+constexpr char kBandInfoPath[] = "cellular_cloud/quarry/BandInfo.xml";
+constexpr char kAttrBand[] = "band";
+constexpr char kAttrMinDownlink[] = "minDownlink";
+constexpr char kAttrMaxDownlink[] = "maxDownlink";
+
+// LTE EARFCN ranges first, then NR-ARFCN ranges.
+std::vector<BandInfo> g_bandInfoList = {
+    {1, 0, 599},          {3, 1200, 1949},      {5, 2400, 2649},      {8, 3450, 3799},
+    {34, 36200, 36349},   {38, 37750, 38249},   {39, 38250, 38649},   {40, 38650, 39649},
+    {41, 39650, 41589},   {1, 422000, 434000},  {5, 173800, 178800},  {8, 185000, 192000},
+    {28, 151600, 160600}, {41, 499200, 537999}, {78, 620000, 653333}, {79, 693334, 733333},
+};
+
+// Replaces the table with the rows of `bandInfoList`; an item lacking one
+// of the three attributes adds no row.
+void ReplaceBandTable(const tinyxml2::XMLElement* bandInfoList) {
+  g_bandInfoList.clear();
+  for (const tinyxml2::XMLElement& item : kvril::ElementList(bandInfoList, "item")) {
+    const tinyxml2::XMLAttribute* band = item.FindAttribute(kAttrBand);
+    const tinyxml2::XMLAttribute* minDownlink = item.FindAttribute(kAttrMinDownlink);
+    const tinyxml2::XMLAttribute* maxDownlink = item.FindAttribute(kAttrMaxDownlink);
+    if (band == nullptr || minDownlink == nullptr || maxDownlink == nullptr) continue;
+    g_bandInfoList.push_back({kvril::ParseIntText(band->Value()), kvril::ParseIntText(minDownlink->Value()),
+                              kvril::ParseIntText(maxDownlink->Value())});
+  }
+}
+
+}  // namespace
+
+void KvrDecodeBandInfoXml() noexcept {
+  kvril::CotaFile file = kvril::LocateCfgFile("KvrDecodeBandInfoXml", kvril::kCloudCfgType, kBandInfoPath);
+  if (!file) return;
+  KVR_LOGD("xmlFilePath is: %s", file.Path());
+  tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+  if (doc.LoadFile(file.Path()) != tinyxml2::XML_SUCCESS) {
+    KVR_LOGE("%s, %s\n", "KvrDecodeBandInfoXml", "Load BandInfo File failed");
+  }
+  const tinyxml2::XMLElement* root = doc.FirstChildElement();
+  if (root == nullptr) {
+    KVR_LOGE("%s, %s\n", "KvrDecodeBandInfoXml", "configBandInfo is NULL");
+    return;
+  }
+  const tinyxml2::XMLElement* bandInfoList = root->FirstChildElement("bandInfoList");
+  if (bandInfoList == nullptr) {
+    KVR_LOGE("%s, %s\n", "UpdateBandInfo", "No Band Info exist.");
+    return;
+  }
+  ReplaceBandTable(bandInfoList);
+}
+
+void KvrGetBandInfoByArfcn(uint32_t arfcn, std::vector<int>& bands) noexcept {
+  bands.clear();
+  for (const BandInfo& row : g_bandInfoList) {
+    if (static_cast<uint32_t>(row.minDownlink) <= arfcn && arfcn <= static_cast<uint32_t>(row.maxDownlink)) {
+      bands.push_back(row.band);
+    }
+  }
+}
