@@ -135,7 +135,9 @@ int KvSignalSmoothCache::SignalLevelSmooth(int value) noexcept {
   const int newLevel = GetLevel(value);
   if (lastLevel - newLevel < 2) return value;
   // Fall by one level only: the strongest value of the level below the last.
-  const int result = SaturateToInt(static_cast<int64_t>(mStrengthThresholds[lastLevel - 1]) + 1);
+  // A threshold at INT_MAX must not turn the result into the invalid value.
+  const int64_t limited = static_cast<int64_t>(mStrengthThresholds[lastLevel - 1]) + 1;
+  const int result = static_cast<int>(std::min<int64_t>(limited, kInvalidStrength - 1));
   mLevelSmoothApplied = true;
   KVR_LOGI("RILH[%d] Handle signal level smooth, result is: %d", mSlotId, result);
   return result;
