@@ -1,0 +1,241 @@
+// Physical command file "phycomcfg.bin" and its ignore list, read once into
+// the command table. The command file is read into memory whole and decoded
+// from there.
+//
+// Layout: a 4-byte header (version u8, tag u8, length u16), then records until
+// end of file, each starting with a tag byte:
+//   4  bitmap form: length u16 (< 4), cmdNum u8, bitmap u16, cmdNum item slots
+//   2  name form:   length u16 (<= 129), value [cmdNum u8, dev_stat name],
+//                   cmdNum item slots
+//   3  at record level: a single byte, skipped
+// An item slot is a diag cmd TLV (tag 3, length u16 <= 128, command bytes) or
+// any other single tag byte, which is skipped but counts towards cmdNum.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KvrPhyComCfg.h"
+#include "frame/DevicePath.h"
+#include "frame/KvrLog.h"
+#include "frame/KvrProperty.h"
+#include "phycomcfg/PhyComCfgTable.h"
+
+uint8_t g_phyComCfgVersion = 0;
+std::string g_ignorePhyComCfg;
+
+namespace {
+
+// 16-bit fields are little-endian: the low byte comes first.
+constexpr size_t kU16LowByte = 0;
+constexpr size_t kU16HighByte = 1;
+
+constexpr size_t kHeaderSize = 4;
+constexpr uint8_t kTagDevStateName = 2;
+constexpr uint8_t kTagDiagCmd = 3;
+constexpr uint8_t kTagDevStateBitmap = 4;
+// The bitmap form's length counts cmdNum and the bitmap only.
+constexpr uint16_t kMaxBitmapTlvLen = 3;
+constexpr uint16_t kMaxNameTlvLen = 129;
+constexpr uint16_t kMaxCmdLen = 128;
+constexpr uint8_t kMaxCmdNum = 16;
+constexpr size_t kIgnoreLineSize = 128;
+
+kvril::PhyComCfgTable g_phyComCfgTable;
+
+// Reads fields from a bounded byte range; a read that would pass its end
+// fails and takes nothing.
+class ByteReader {
+ public:
+  ByteReader(const uint8_t* data, size_t size, size_t start) : mData(data), mSize(size), mPos(start) {}
+
+  size_t Offset() const { return mPos; }
+  bool ReadU8(uint8_t* value) {
+    if (mSize - mPos < 1) return false;
+    *value = mData[mPos++];
+    return true;
+  }
+  bool ReadU16(uint16_t* value) {
+    if (mSize - mPos < 2) return false;
+    *value = static_cast<uint16_t>(mData[mPos + kU16LowByte] | (mData[mPos + kU16HighByte] << 8));
+    mPos += 2;
+    return true;
+  }
+  bool ReadBytes(size_t count, const uint8_t** bytes) {
+    if (mSize - mPos < count) return false;
+    *bytes = mData + mPos;
+    mPos += count;
+    return true;
+  }
+
+ private:
+  const uint8_t* mData;
+  size_t mSize;
+  size_t mPos;
+};
+
+enum class Decode { kOk, kOverLimit, kTruncated };
+
+// Reads cmdNum item slots into cmds; *lastTag is the tag of the last slot.
+Decode ReadItemSlots(ByteReader& in, uint8_t cmdNum, bool logEach, std::vector<std::string>* cmds,
+                     uint8_t* lastTag) {
+  cmds->reserve(cmdNum);
+  for (uint8_t i = 0; i < cmdNum; ++i) {
+    uint8_t tag = 0;
+    if (!in.ReadU8(&tag)) return Decode::kTruncated;
+    *lastTag = tag;
+    if (tag != kTagDiagCmd) continue;
+    uint16_t len = 0;
+    if (!in.ReadU16(&len)) return Decode::kTruncated;
+    if (len > kMaxCmdLen) return Decode::kOverLimit;
+    const uint8_t* bytes = nullptr;
+    if (!in.ReadBytes(len, &bytes)) return Decode::kTruncated;
+    if (logEach) KVR_LOGD(" diag cmd tlv tag is %d, len %d", kTagDiagCmd, len);
+    cmds->emplace_back(reinterpret_cast<const char*>(bytes), len);
+  }
+  return Decode::kOk;
+}
+
+Decode ReadBitmapRecord(ByteReader& in, uint8_t* lastTag) {
+  uint16_t len = 0;
+  if (!in.ReadU16(&len)) return Decode::kTruncated;
+  if (len > kMaxBitmapTlvLen) return Decode::kOverLimit;
+  uint8_t cmdNum = 0;
+  uint16_t bitmap = 0;
+  if (!in.ReadU8(&cmdNum) || !in.ReadU16(&bitmap)) return Decode::kTruncated;
+  KVR_LOGD("device state tlv tag is %d, tlv len %d, cmdNum:%d, devStatesBitmap:%d", kTagDevStateBitmap, len, cmdNum,
+           bitmap);
+  if (cmdNum > kMaxCmdNum) return Decode::kOverLimit;
+  std::vector<std::string> cmds;
+  Decode rc = ReadItemSlots(in, cmdNum, false, &cmds, lastTag);
+  if (rc != Decode::kOk) return rc;
+  g_phyComCfgTable.insert_or_assign(std::to_string(bitmap), std::move(cmds));
+  return Decode::kOk;
+}
+
+Decode ReadNameRecord(ByteReader& in, uint8_t* lastTag) {
+  uint16_t len = 0;
+  if (!in.ReadU16(&len)) return Decode::kTruncated;
+  if (len > kMaxNameTlvLen) return Decode::kOverLimit;
+  const uint8_t* value = nullptr;
+  if (!in.ReadBytes(len, &value)) return Decode::kTruncated;
+  // An empty value reads as the zeroed value buffer: cmdNum 0, empty name.
+  uint8_t cmdNum = len > 0 ? value[0] : 0;
+  const char* name = reinterpret_cast<const char*>(value) + 1;
+  std::string key(name, len > 0 ? strnlen(name, len - 1u) : 0);
+  KVR_LOGD(" device state tlv tag is %d, tlv len %d, cmdNum:%d dev_stat:%s", kTagDevStateName, len, cmdNum,
+           key.c_str());
+  if (cmdNum > kMaxCmdNum) return Decode::kOverLimit;
+  std::vector<std::string> cmds;
+  Decode rc = ReadItemSlots(in, cmdNum, true, &cmds, lastTag);
+  if (rc != Decode::kOk) return rc;
+  g_phyComCfgTable.insert_or_assign(std::move(key), std::move(cmds));
+  return Decode::kOk;
+}
+
+// Decodes the records after the header. A record cut short by the end of the
+// file is refused like one over its limits: nothing of it is stored.
+int DecodeRecords(const char* filePath, ByteReader& in) {
+  uint8_t lastTag = 0;
+  do {
+    size_t recordStart = in.Offset();
+    uint8_t tag = 0;
+    (void)in.ReadU8(&tag);  // at end of file the tag stays 0 and ends decoding
+    lastTag = tag;
+    Decode rc = Decode::kOk;
+    if (tag == kTagDevStateBitmap) {
+      rc = ReadBitmapRecord(in, &lastTag);
+    } else if (tag == kTagDevStateName) {
+      rc = ReadNameRecord(in, &lastTag);
+    }
+    if (rc == Decode::kOverLimit) {
+      KVR_LOGD("The len over standard exception");
+      return -1;
+    }
+    if (rc == Decode::kTruncated) {
+      KVR_LOGD("%s: record at byte %zu ends with the file", filePath, recordStart);
+      return -1;
+    }
+  } while (lastTag == kTagDevStateName || lastTag == kTagDiagCmd || lastTag == kTagDevStateBitmap);
+  return 0;
+}
+
+// Reads the whole of fp into a malloc'ed buffer; *size is the number of
+// bytes read, 0 when there is nothing to read.
+uint8_t* ReadWholeFile(const char* filePath, FILE* fp, size_t* size) {
+  *size = 0;
+  if (std::fseek(fp, 0L, SEEK_END) != 0) return nullptr;
+  long end = std::ftell(fp);
+  if (end <= 0 || std::fseek(fp, 0L, SEEK_SET) != 0) return nullptr;
+  auto* data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(end)));
+  if (data == nullptr) {
+    KVR_LOGD("%s: no memory for %ld bytes", filePath, end);
+    return nullptr;
+  }
+  *size = std::fread(data, 1, static_cast<size_t>(end), fp);
+  return data;
+}
+
+}  // namespace
+
+kvril::PhyComCfgTable& kvril::CommandTable() { return g_phyComCfgTable; }
+
+void KvrInitPhycomcfgTable() noexcept {
+  if (!g_phyComCfgTable.empty()) return;
+  std::string dir = std::string("/odm/etc/protocolconfig/") + kvril::ReadProperty("msc.sys.oemName", "").text;
+  std::string cfgPath = dir + "/phycomcfg.bin";
+  std::string ignorePath = dir + "/ignorePhyComCfg";
+  KVR_LOGD("phycomcfg file path:%s, ignorePhyComCfg path:%s", cfgPath.c_str(), ignorePath.c_str());
+  (void)GetIgnorePhyCfgFileData(kvril::DevicePath(ignorePath.c_str()).c_str());
+  if (GetFileData(kvril::DevicePath(cfgPath.c_str()).c_str()) == 0) {
+    KVR_LOGD("InitPhycomcfgTable success.");
+  } else {
+    KVR_LOGD("InitPhycomcfgTable fail");
+  }
+}
+
+int GetFileData(const char* filePath) noexcept {
+  if (filePath == nullptr) {
+    KVR_LOGD(" filePath is  NULL");
+    return -1;
+  }
+  FILE* fp = std::fopen(filePath, "rb");
+  if (fp == nullptr) {
+    KVR_LOGD("filePath is open fail!! %s", std::strerror(errno));
+    return -1;
+  }
+  size_t size = 0;
+  uint8_t* data = ReadWholeFile(filePath, fp, &size);
+  std::fclose(fp);
+  if (size == 0) {
+    std::free(data);
+    return -1;
+  }
+
+  // Header fields the file does not hold read as 0; they are only logged.
+  size_t headerSize = size < kHeaderSize ? size : kHeaderSize;
+  ByteReader header(data, headerSize, 0);
+  uint8_t headerTag = 0;
+  uint16_t headerLen = 0;
+  (void)header.ReadU8(&g_phyComCfgVersion);
+  (void)header.ReadU8(&headerTag);
+  (void)header.ReadU16(&headerLen);
+  KVR_LOGD("%s version is %d, tag is %d, len is %d", filePath, g_phyComCfgVersion, headerTag, headerLen);
+  ByteReader records(data, size, headerSize);
+  int rc = DecodeRecords(filePath, records);
+  std::free(data);
+  return rc;
+}
+
+int GetIgnorePhyCfgFileData(const char* filePath) noexcept {
+  FILE* fp = filePath != nullptr ? std::fopen(filePath, "rb") : nullptr;
+  if (fp == nullptr) return 0;
+  char line[kIgnoreLineSize] = {};
+  (void)std::fgets(line, sizeof(line), fp);
+  g_ignorePhyComCfg = line;
+  KVR_LOGD("GetIgnorePhyCfgFileData g_ignorePhyComCfg is %s", g_ignorePhyComCfg.c_str());
+  return std::fclose(fp);
+}
