@@ -1,25 +1,35 @@
 // Feature configuration store: process-wide containers of the radio feature
-// settings, created with their built-in contents at load.
+// settings, created with their built-in contents at load, and the decoder
+// that merges "cellular_cloud/brook/ril_feature_config.xml" into them.
+#include <tinyxml2.h>
+
+#include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "KvrConfigKeys.h"
 #include "KvrFeatureConfig.h"
+#include "KvrSignalSmooth.h"
+#include "frame/KvrCloudFile.h"
+#include "frame/KvrCloudXml.h"
 #include "frame/KvrLog.h"
 
 using namespace kvril;
 
 namespace {
 
-using IntMap = std::map<std::string, int>;
+// Transparent, so that keys from the file are looked up without a copy.
+using IntMap = std::map<std::string, int, std::less<>>;
 using StringList = std::vector<std::string>;
 using RuleSet = std::map<int, StringList>;
 
 IntMap g_signalConfigMap = {
-    {kKeySignalSmoothSwitch, 1},    {kKeySlowSmoothCycle, 6},       {kKeyFastSmoothCycle, 3},
-    {kKeySmoothQueueSize, 8},       {kKeyQuickAscendCriteria, 3},   {kKeyQuickDescendCriteria, -5},
-    {kKeyQuickDescendMaxNum, 6},    {kKeyGoodSignalThresh, 105},    {kKeyPoorSignalThresh, 120},
+    {kKeySignalSmoothSwitch, 1},     {kKeySlowSmoothCycle, 6},      {kKeyFastSmoothCycle, 3},
+    {kKeySmoothQueueSize, 8},        {kKeyQuickAscendCriteria, 3},  {kKeyQuickDescendCriteria, -5},
+    {kKeyQuickDescendMaxNum, 6},     {kKeyGoodSignalThresh, 105},   {kKeyPoorSignalThresh, 120},
     {kKeyDescendReportCriteria, -5}, {kKeyAscendReportCriteria, 0},
 };
 IntMap g_callSelfcureConfigMap = {{kKeyCallSelfcureSwitch, 1}, {kKeyCallSelfcureTimer, 3}, {kKeyFusionCallSwitch, 0}};
@@ -42,6 +52,170 @@ void GetConfigInt(const IntMap& map, const std::string& key, int* value) {
   *value = it->second;
 }
 
+// Decoding of the feature file. Attributes carry every value; a section is
+// the first child of the root with its name.
+
+using tinyxml2::XMLAttribute;
+using tinyxml2::XMLElement;
+
+constexpr char kFeatureConfigPath[] = "cellular_cloud/brook/ril_feature_config.xml";
+constexpr char kNoAttributeText[] = "QueryStringAttribute failed";
+// A PLMN of the "FacNotSuppAsNoNwFeature" list begins with its three MCC digits.
+constexpr size_t kMccLen = 3;
+
+// Inserts key with value, or overwrites the value it has.
+void SetInt(IntMap& map, std::string_view key, int value) {
+  auto it = map.find(key);
+  if (it == map.end()) {
+    map.emplace(std::string(key), value);
+  } else {
+    it->second = value;
+  }
+}
+
+// Sets key in map from the element's attribute of the same name.
+void SetIntFromAttribute(IntMap& map, const XMLElement& element, const char* key) {
+  const XMLAttribute* attr = element.FindAttribute(key);
+  if (attr == nullptr) {
+    KVR_LOGD("%s", kNoAttributeText);
+    return;
+  }
+  SetInt(map, key, kvril::ParseIntText(attr->Value()));
+}
+
+// The PLMN as the feature compares it: the MCC and the MNC each as a decimal
+// number without leading zeros, so "74002" becomes "7402". False for a text
+// too short to hold an MCC.
+bool NormalisePlmn(const char* text, std::string* plmn) {
+  if (strnlen(text, kMccLen) < kMccLen) {
+    KVR_LOGD("skip plmn %s, shorter than %zu characters", text, kMccLen);
+    return false;
+  }
+  char mccText[kMccLen + 1] = {};
+  std::memcpy(mccText, text, kMccLen);
+  int mcc = kvril::ParseIntText(mccText);
+  int mnc = kvril::ParseIntText(text + kMccLen);
+  KVR_LOGD("add mcc %d mnc %d", mcc, mnc);
+  *plmn = std::to_string(mcc) + std::to_string(mnc);
+  return true;
+}
+
+bool KeepText(const char* text, std::string* plmn) {
+  plmn->assign(text);
+  return true;
+}
+
+// When `section` has a child `listName`, empties `list` and refills it with
+// attribute `attr` of every item, passed through `convert`. Items without
+// the attribute are skipped.
+void ReplaceList(StringList& list, const XMLElement& section, const char* listName, const char* attr,
+                 bool (*convert)(const char*, std::string*) = KeepText) {
+  const XMLElement* parent = section.FirstChildElement(listName);
+  if (parent == nullptr) return;
+  list.clear();
+  std::string text;
+  for (const XMLElement& item : kvril::ElementList(parent, "item")) {
+    const XMLAttribute* value = item.FindAttribute(attr);
+    if (value != nullptr && convert(value->Value(), &text)) list.push_back(std::move(text));
+  }
+}
+
+void DecodeCallConfig(const XMLElement* config) {
+  if (config == nullptr) {
+    KVR_LOGD("No Call config exist.");
+    return;
+  }
+  SetIntFromAttribute(g_callSelfcureConfigMap, *config, kKeyCallSelfcureSwitch);
+  SetIntFromAttribute(g_callSelfcureConfigMap, *config, kKeyCallSelfcureTimer);
+  ReplaceList(g_callConfigCauseArray, *config, "failcause", kKeyCause);
+  ReplaceList(g_callConfigPlmnArray, *config, "plmnlist", kKeyPlmn);
+}
+
+// Each item sets the key named by its first attribute, in file order.
+void DecodeSignalSmooth(const XMLElement* signalSmooth) {
+  if (signalSmooth == nullptr) return;
+  SetIntFromAttribute(g_signalConfigMap, *signalSmooth, kKeySignalSmoothSwitch);
+  for (const XMLElement& item : kvril::ElementList(signalSmooth, "item")) {
+    const XMLAttribute* first = item.FirstAttribute();
+    if (first != nullptr) SetInt(g_signalConfigMap, first->Name(), kvril::ParseIntText(first->Value()));
+  }
+}
+
+// One rule per cause code: its PLMNs, when it has a code other than -1 and
+// at least one PLMN. The first rule of a code wins.
+void DecodeSmsRetry(const XMLElement* smsRetry) {
+  if (smsRetry == nullptr) {
+    KVR_LOGD("No sms retry config exist.");
+    return;
+  }
+  SetIntFromAttribute(g_smsRetryConfigMap, *smsRetry, kKeySmsRetrySwitch);
+  g_smsRetryCauseRuleSet.clear();
+  for (const XMLElement& failcause : kvril::ElementList(smsRetry, "failcause")) {
+    int code = -1;
+    const XMLAttribute* codeAttr = failcause.FindAttribute(kKeyCode);
+    if (codeAttr != nullptr) {
+      code = kvril::ParseIntText(codeAttr->Value());
+    } else {
+      KVR_LOGD("%s", kNoAttributeText);
+    }
+    StringList plmns;
+    for (const XMLElement& item : kvril::ElementList(failcause.FirstChildElement("plmnlist"), "item")) {
+      const XMLAttribute* plmn = item.FindAttribute(kKeyPlmn);
+      if (plmn != nullptr) {
+        plmns.emplace_back(plmn->Value());
+      } else {
+        KVR_LOGD("%s", kNoAttributeText);
+      }
+    }
+    if (code != -1 && !plmns.empty()) g_smsRetryCauseRuleSet.try_emplace(code, std::move(plmns));
+  }
+}
+
+void DecodeFusionCall(const XMLElement* fusionCall) {
+  if (fusionCall == nullptr) {
+    KVR_LOGD("No FusionCall config exist.");
+    return;
+  }
+  SetIntFromAttribute(g_callSelfcureConfigMap, *fusionCall, kKeyFusionCallSwitch);
+}
+
+void DecodeFacNotSupp(const XMLElement* feature) {
+  if (feature == nullptr) {
+    KVR_LOGD("No FacNotSuppAsNoNwFeature config exist.");
+    return;
+  }
+  SetIntFromAttribute(g_facNotSuppAsNoNwFeatureConfigMap, *feature, kKeyFacNotSuppAsNoNwFeatureSwitch);
+  ReplaceList(g_facNotSuppAsNoNwFeaturePlmnArray, *feature, "plmnlist", kKeyPlmn, NormalisePlmn);
+}
+
+void DecodeForceUssdOnePop(const XMLElement* feature) {
+  if (feature == nullptr) {
+    KVR_LOGD("No forceUssdOnePopFeature config exist.");
+    return;
+  }
+  SetIntFromAttribute(g_forceUssdOnePopFeatureConfigMap, *feature, kKeyForceUssdOnePopFeatureSwitch);
+  ReplaceList(g_forceUssdOnePopFeaturePlmnArray, *feature, "plmnlist", kKeyPlmn);
+}
+
+// Merges the file at path into the store; false when it has no root
+// element, in which case the store is untouched.
+bool DecodeFeatureFile(const char* path) {
+  tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+  if (doc.LoadFile(path) != tinyxml2::XML_SUCCESS) KVR_LOGE("%s, %s\n", "KvrDecodeConfigXml", "docXml.LoadFile failed");
+  const XMLElement* root = doc.FirstChildElement();
+  if (root == nullptr) {
+    KVR_LOGE("%s, %s\n", "KvrDecodeConfigXml", "configInfo is NULL");
+    return false;
+  }
+  DecodeCallConfig(root->FirstChildElement("config"));
+  DecodeSignalSmooth(root->FirstChildElement("signalSmooth"));
+  DecodeSmsRetry(root->FirstChildElement("smsRetry"));
+  DecodeFusionCall(root->FirstChildElement("fusioncall"));
+  DecodeFacNotSupp(root->FirstChildElement("FacNotSuppAsNoNwFeature"));
+  DecodeForceUssdOnePop(root->FirstChildElement("forceUssdOnePopFeature"));
+  return true;
+}
+
 }  // namespace
 
 void KvrGetSignalConfigInt(std::string key, int* value) noexcept { GetConfigInt(g_signalConfigMap, key, value); }
@@ -60,6 +234,14 @@ std::vector<std::string> KvrGetFacNotSuppAsNoNwFeaturePlmnArray() noexcept {
   return g_facNotSuppAsNoNwFeaturePlmnArray;
 }
 
-std::vector<std::string> KvrGetForceUssdOnePopFeaturePlmnArray() noexcept {
-  return g_forceUssdOnePopFeaturePlmnArray;
+std::vector<std::string> KvrGetForceUssdOnePopFeaturePlmnArray() noexcept { return g_forceUssdOnePopFeaturePlmnArray; }
+
+void KvrDecodeConfigXml() noexcept {
+  KVR_LOGD("enter KvrDecodeConfigXml");
+  KvrDecodeBandInfoXml();
+  kvril::CotaFile file = kvril::LocateCfgFile("KvrDecodeConfigXml", kvril::kCloudCfgType, kFeatureConfigPath);
+  if (!file) return;
+  KVR_LOGD("xmlFilePath is: %s", file.Path());
+  if (!DecodeFeatureFile(file.Path())) return;
+  OnSignalSmoothConfigLoaded();
 }
