@@ -72,15 +72,16 @@ TEST(SmoothProcessor, ReportDecisionAndLastReports) {
             {110, kInv, {105, kInv, false, 3}},
             {110, kInv, {110, kInv, true, 3}},    // released: IsMaxDescendCountReached
             {110, kInv, {110, kInv, false, 3}}});  // the report cleared it
-  RunSteps("an NR release reports the LTE value too",
+  RunSteps("an NR release is reported by its flag alone, with the LTE value",
            {{100, 90, {100, 90, true, 6}},
-            {101, 100, {100, 90, false, 6}},  // LTE [100,101] = 100; NR 100 held
-            {101, 100, {100, 90, false, 6}},
-            {101, 100, {100, 90, false, 6}},
-            {101, 100, {100, 90, false, 6}},
-            {101, 100, {100, 90, false, 6}},
-            {101, 100, {100, 100, true, 6}},    // NR released; LTE [100,101 x6] = 100
-            {100, 100, {100, 100, false, 6}}});  // last reports are now 100 and 100
+            {101, 95, {100, 90, false, 6}},  // LTE [100,101] = 100; NR 95 held (delta -5)
+            {101, 95, {100, 90, false, 6}},
+            {101, 95, {100, 90, false, 6}},
+            {101, 95, {100, 90, false, 6}},
+            {101, 95, {100, 90, false, 6}},
+            {101, 95, {100, 95, true, 6}},    // NR released: d = -5 is no reason, the flag is;
+                                              // LTE [100,101 x6] = 100
+            {100, 95, {100, 95, false, 6}}});  // last reports are now 100 and 95
 }
 
 TEST(SmoothProcessor, CycleChoiceAtTheGoodSignalThreshold) {
@@ -210,6 +211,20 @@ TEST(SmoothProcessor, BetaTracesRealAndProcessedValues) {
   EXPECT_EQ(lines.back(), (PLine{ANDROID_LOG_INFO,
                                  "RILH[1] KvProcessSignalSmooth: processed signal LteRsrp:100, NrSsRsrp:2147483647, "
                                  "needReport:1"}));
+}
+
+// Seeding needs the new value to be weaker than the other RAT's report by at
+// least 1; the seeded window shows only in the beta trace.
+TEST(SmoothProcessor, EqualValueDoesNotSeed) {
+  kvtest::ResetHost();
+  kvtest::SetProp("ro.logsystem.usertype", "3");
+  kvtest::LogCapture log;
+  KvrInitSignalSmoothProcessor(0);
+  Measure(kInv, 90);
+  log.Clear();
+  EXPECT_EQ(Measure(90, kInv), (Signal{90, kInv, true, 6}));
+  EXPECT_EQ(log.Count(ANDROID_LOG_INFO, "RILH[0]: rat[0] mSigQueue = [90] "), 1);
+  EXPECT_FALSE(log.HasFragment("mSigQueue = [90,90]"));
 }
 
 TEST(SmoothProcessor, CommercialBuildWritesNoProcessorTraces) {
