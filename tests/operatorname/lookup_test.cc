@@ -1,0 +1,336 @@
+#include <android/log.h>
+#include <cutils/properties.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HostEnv.h"
+#include "KvrOperatorName.h"
+#include "LogCapture.h"
+#include "OnsBuilder.h"
+
+namespace {
+
+using onstest::OnsBin;
+using onstest::Record;
+
+constexpr size_t kOutSize = 512;
+const char* const kFound = "custom ons has been found in ons.bin";
+const char* const kTrySystem = "fopen ons.bin failed! Try system path.";
+const char* const kAllFailed = "fopen ons.bin failed in all paths!!";
+const char* const kSizeExceeded = "file size exceed max size!!";
+
+struct Names {
+  std::string longOns;
+  std::string shortOns;
+  bool operator==(const Names& o) const { return longOns == o.longOns && shortOns == o.shortOns; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Names& n) { return os << "{" << n.longOns << ", " << n.shortOns << "}"; }
+
+const Names kNone{"", ""};
+
+Names Lookup(const char* mccMnc) {
+  char longOns[kOutSize];
+  char shortOns[kOutSize];
+  std::memset(longOns, 'x', sizeof(longOns));
+  std::memset(shortOns, 'x', sizeof(shortOns));
+  KvrLookupUECustomizedOns(mccMnc, longOns, shortOns);
+  return {longOns, shortOns};
+}
+
+std::string Line(const char* fmt, const std::string& arg) { return kvtest::Fmt(fmt, arg.c_str()); }
+
+class OnsLookup : public ::testing::Test {
+ protected:
+  void SetUp() override { kvtest::ResetHost(); }
+
+  // A configuration directory holding ons/ons.bin, listed in slot 0.
+  std::string UseDatabase(const std::string& content) {
+    std::string path = dir_.Write("ons/ons.bin", content);
+    kvtest::SetCfgDirs({dir_.path()});
+    return path;
+  }
+
+  kvtest::TempDir dir_;
+};
+
+TEST_F(OnsLookup, NullArgumentLeavesTheBuffers) {
+  kvtest::LogCapture log;
+  char longOns[kOutSize] = "keep-long";
+  char shortOns[kOutSize] = "keep-short";
+  KvrLookupUECustomizedOns(nullptr, longOns, shortOns);
+  KvrLookupUECustomizedOns("46000", nullptr, shortOns);
+  KvrLookupUECustomizedOns("46000", longOns, nullptr);
+  EXPECT_STREQ(longOns, "keep-long");
+  EXPECT_STREQ(shortOns, "keep-short");
+  EXPECT_EQ(log.Count(ANDROID_LOG_ERROR, "Invalid input, retrun"), 3);
+  EXPECT_EQ(log.Lines().size(), 3u);
+}
+
+TEST_F(OnsLookup, FiveAndSixDigitCodesFindTheSameRecord) {
+  std::string path = UseDatabase(OnsBin({{1, 1, "Short", "Long"}}));
+  kvtest::LogCapture log;
+  EXPECT_EQ(Lookup("00101"), (Names{"Long", "Short"}));
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{Line("ons.bin file path is %s", path),
+                                                   "lookup operator success, longOnsPtr is: Long",
+                                                   "lookup operator success, Add to buffer..", kFound}));
+  EXPECT_TRUE(log.Has(ANDROID_LOG_INFO, Line("ons.bin file path is %s", path)));
+  EXPECT_TRUE(log.Has(ANDROID_LOG_DEBUG, "lookup operator success, Add to buffer.."));
+  EXPECT_TRUE(log.Has(ANDROID_LOG_INFO, kFound));
+  EXPECT_EQ(Lookup("001001"), (Names{"Long", "Short"}));
+}
+
+TEST_F(OnsLookup, OtherQueryLengthsFindNothingAndClearTheOutputs) {
+  UseDatabase(OnsBin({{1, 1, "S", "L"}, {460, 1, "S2", "L2"}}));
+  for (const char* query : {"0011", "0010010", "", "4600", "4600100"}) {
+    char longOns[kOutSize];
+    char shortOns[kOutSize];
+    std::memset(longOns, 'x', sizeof(longOns));
+    std::memset(shortOns, 'x', sizeof(shortOns));
+    kvtest::LogCapture log;
+    KvrLookupUECustomizedOns(query, longOns, shortOns);
+    EXPECT_EQ(std::string(longOns, kOutSize), std::string(kOutSize, '\0')) << query;
+    EXPECT_EQ(std::string(shortOns, kOutSize), std::string(kOutSize, '\0')) << query;
+    EXPECT_FALSE(log.Has(ANDROID_LOG_INFO, kFound)) << query;
+  }
+}
+
+TEST_F(OnsLookup, FirstRecordWithTheCodeWins) {
+  UseDatabase(OnsBin({{460, 0, "s0", "l0"}, {460, 1, "first", "First"}, {460, 1, "second", "Second"}}));
+  EXPECT_EQ(Lookup("46001"), (Names{"First", "first"}));
+}
+
+TEST_F(OnsLookup, RepeatedQueryIsAnsweredFromTheBuffer) {
+  UseDatabase(OnsBin({{262, 2, "Kv", "Kv Net"}}));
+  EXPECT_EQ(Lookup("26202"), (Names{"Kv Net", "Kv"}));
+  // Neither the directory list nor any file is needed any more: a lookup that
+  // reached them would log either an open or the fall-back message.
+  std::filesystem::remove_all(dir_.path());
+  unsetenv("KVRIL_CFG_DIRS");
+  kvtest::LogCapture log;
+  EXPECT_EQ(Lookup("26202"), (Names{"Kv Net", "Kv"}));
+  EXPECT_EQ(Lookup("262002"), (Names{"Kv Net", "Kv"}));
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"lookup operator success, longOnsPtr is: Kv Net", kFound,
+                                                   "lookup operator success, longOnsPtr is: Kv Net", kFound}));
+  // A miss does go to the files.
+  EXPECT_EQ(Lookup("26203"), kNone);
+  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, kTrySystem));
+}
+
+TEST_F(OnsLookup, EleventhFindOverwritesTheOldestSlot) {
+  std::vector<Record> records;
+  for (int i = 0; i < 11; ++i) records.push_back({100 + i, 1, "s" + std::to_string(i), "l" + std::to_string(i)});
+  UseDatabase(OnsBin(records));
+  for (int i = 0; i < 11; ++i) {
+    EXPECT_EQ(Lookup(std::to_string(100 + i).append("01").c_str()).longOns, "l" + std::to_string(i));
+  }
+  kvtest::LogCapture log;
+  EXPECT_EQ(Lookup("10101").longOns, "l1");  // slot 1 still holds it
+  EXPECT_FALSE(log.HasFragment("ons.bin file path is"));
+  EXPECT_EQ(Lookup("10001").longOns, "l0");  // slot 0 was overwritten
+  EXPECT_TRUE(log.HasFragment("ons.bin file path is"));
+}
+
+TEST_F(OnsLookup, AllZeroCodeMatchesAnUnfilledSlot) {
+  UseDatabase(OnsBin({{0, 0, "zero", "Zero"}}));
+  kvtest::LogCapture log;
+  EXPECT_EQ(Lookup("00000"), kNone);
+  EXPECT_TRUE(log.Has(ANDROID_LOG_INFO, kFound));
+  EXPECT_FALSE(log.HasFragment("ons.bin file path is"));
+}
+
+TEST_F(OnsLookup, FileSizeLimits) {
+  const size_t kMax = 5 * 1024 * 1024;
+  std::vector<Record> records(kMax / onstest::kRecordSize, Record{200, 1, "no", "no"});
+  ASSERT_EQ(records.size(), 19859u);
+  records.back() = {999, 99, "last", "Last"};
+  std::string full = OnsBin(records);
+  std::string tail(kMax - full.size(), '\x7f');
+  ASSERT_EQ(tail.size(), 104u);
+
+  struct Case {
+    std::string content;
+    bool sizeMessage;
+    Names names;
+  } cases[] = {
+      {"", true, kNone},
+      {full + tail + "x", true, kNone},
+      {"x", false, kNone},                     // no whole record: silent
+      {std::string(263, '9'), false, kNone},
+      {full + tail, false, {"Last", "last"}},  // the last 104 bytes are ignored
+  };
+  for (const Case& c : cases) {
+    UseDatabase(c.content);
+    kvtest::LogCapture log;
+    EXPECT_EQ(Lookup("99999"), c.names) << c.content.size();
+    EXPECT_EQ(log.Has(ANDROID_LOG_ERROR, kSizeExceeded), c.sizeMessage) << c.content.size();
+    if (c.names == kNone) {
+      EXPECT_EQ(log.Lines().size(), c.sizeMessage ? 2u : 1u) << c.content.size();  // the open [, the size]
+    }
+  }
+}
+
+TEST_F(OnsLookup, UnterminatedNameIsNotCopied) {
+  std::string name127(127, 'n');
+  std::string name128(128, 'm');
+  UseDatabase(OnsBin({{310, 410, name128, name127}, {234, 15, "\xC3\xA9\xFF", "\x80 net"}}));
+  kvtest::LogCapture log;
+  EXPECT_EQ(Lookup("310410"), (Names{name127, ""}));
+  EXPECT_EQ(log.Count(ANDROID_LOG_ERROR, "LookupOperatorByMccMnc, strncpy_s fail!\n"), 1);
+  EXPECT_EQ(Lookup("23415"), (Names{"\x80 net", "\xC3\xA9\xFF"}));  // bytes copied as they are
+}
+
+TEST_F(OnsLookup, RecordWhoseCodeDoesNotFitIsLoggedUntilTheMatch) {
+  UseDatabase(OnsBin({{12345678, 1, "a", "A"}, {1, 1, "b", "B"}, {INT32_MIN, 0, "c", "C"}}));
+  const std::string kFail = "LookupOperatorByMccMnc, snprintf_s fail\n";
+  kvtest::LogCapture log;
+  EXPECT_EQ(Lookup("00101"), (Names{"B", "b"}));
+  EXPECT_EQ(log.Count(ANDROID_LOG_ERROR, kFail), 1);
+  log.Clear();
+  EXPECT_EQ(Lookup("99999"), kNone);
+  EXPECT_EQ(log.Count(ANDROID_LOG_ERROR, kFail), 2);
+}
+
+TEST_F(OnsLookup, GcfVariantOnlyWhenThePropertyIsExactlyTrue) {
+  const char* values[] = {"true", nullptr, "True", "false", "1", "true "};
+  for (int i = 0; i < 6; ++i) {
+    // A code of its own per case, so that no earlier find is in the buffer.
+    int32_t mcc = 300 + i;
+    std::string query = std::to_string(mcc) + "01";
+    std::string gcf = dir_.Write("ons/ons-gcf.bin", OnsBin({{mcc, 1, "gcf", "GCF"}}));
+    std::string plain = UseDatabase(OnsBin({{mcc, 1, "plain", "Plain"}}));
+    kvhost_property_reset();
+    if (values[i] != nullptr) kvtest::SetProp("ro.odm.enable.gcf_ons", values[i]);
+    bool gcfOn = values[i] != nullptr && std::strcmp(values[i], "true") == 0;
+    kvtest::LogCapture log;
+    EXPECT_EQ(Lookup(query.c_str()), gcfOn ? (Names{"GCF", "gcf"}) : (Names{"Plain", "plain"})) << i;
+    EXPECT_EQ(log.Has(ANDROID_LOG_INFO, Line("Success get gcf ONS bin: %s", gcf)), gcfOn) << i;
+    EXPECT_EQ(log.Has(ANDROID_LOG_INFO, Line("ons.bin file path is %s", plain)), !gcfOn) << i;
+  }
+}
+
+TEST_F(OnsLookup, MissingGcfVariantFallsBackToThePlainFile) {
+  std::string plain = UseDatabase(OnsBin({{1, 1, "plain", "Plain"}}));
+  kvtest::SetProp("ro.odm.enable.gcf_ons", "true");
+  kvtest::LogCapture log;
+  EXPECT_EQ(Lookup("00101"), (Names{"Plain", "plain"}));
+  EXPECT_EQ(log.Texts().front(), Line("ons.bin file path is %s", plain));
+}
+
+// Slot 31 is tried first, but every directory with one suffix before any
+// directory with the next suffix.
+TEST_F(OnsLookup, SearchOrderOfDirectoriesAndSuffixes) {
+  kvtest::TempDir low;
+  kvtest::TempDir high;
+  auto listBoth = [&] {
+    std::vector<std::string> slots(32);
+    slots[0] = low.path();
+    slots[31] = high.path();
+    kvtest::SetCfgDirs(slots);
+  };
+  struct Case {
+    const char* lowFile;   // nullptr: none
+    const char* highFile;  // nullptr: none
+    const char* winner;
+  } cases[] = {
+      {"ons/ons.bin", "ons/ons.bin", "high"},
+      {"ons/ons.bin", "carrier/network/ons/ons.bin", "low"},
+      {"carrier/network/ons/ons.bin", "global/ons.bin", "low"},
+      {"global/ons.bin", "global/ons.bin", "high"},
+      {nullptr, "global/ons.bin", "high"},
+  };
+  int32_t mnc = 10;
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(low.path());
+    std::filesystem::remove_all(high.path());
+    low.MakeDir("");
+    high.MakeDir("");
+    ++mnc;  // a code of its own per case
+    if (c.lowFile != nullptr) low.Write(c.lowFile, OnsBin({{460, mnc, "low", "low"}}));
+    if (c.highFile != nullptr) high.Write(c.highFile, OnsBin({{460, mnc, "high", "high"}}));
+    listBoth();
+    EXPECT_EQ(Lookup(("460" + std::to_string(mnc)).c_str()).longOns, c.winner) << c.lowFile << " " << c.highFile;
+  }
+}
+
+TEST_F(OnsLookup, SystemFileIsTheFallback) {
+  kvtest::DeviceRoot device;
+  device.Write("system/ons.bin", OnsBin({{505, 1, "sys", "System"}, {505, 2, "sys", "System"}}));
+  struct Case {
+    bool listDirs;
+    const char* query;  // a code of its own per case, so that it is not in the buffer
+  } cases[] = {{false, "50501"}, {true, "505002"}};
+  for (const Case& c : cases) {
+    if (c.listDirs) {
+      kvtest::SetCfgDirs({dir_.path()});  // listed, but holds no database
+    } else {
+      unsetenv("KVRIL_CFG_DIRS");
+    }
+    kvtest::LogCapture log;
+    EXPECT_EQ(Lookup(c.query), (Names{"System", "sys"}));
+    EXPECT_EQ(log.Texts().front(), kTrySystem);
+    EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, kTrySystem));
+    EXPECT_FALSE(log.HasFragment("ons.bin file path is"));
+    EXPECT_FALSE(log.Has(ANDROID_LOG_ERROR, kAllFailed));
+  }
+}
+
+TEST_F(OnsLookup, NoFileAnywhere) {
+  kvtest::DeviceRoot device;  // without system/ons.bin
+  kvtest::SetCfgDirs({dir_.path()});
+  kvtest::LogCapture log;
+  EXPECT_EQ(Lookup("46000"), kNone);
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{kTrySystem, kAllFailed}));
+  EXPECT_EQ(log.Count(ANDROID_LOG_ERROR, kAllFailed), 1);
+}
+
+// A path is composed into 128 bytes: 127 characters fit, 128 do not, and a
+// directory too long for one suffix is given up for that suffix.
+TEST_F(OnsLookup, OverlongPathsAreNeverShortened) {
+  const std::string base = dir_.path() + "/";
+  ASSERT_LT(base.size(), 100u);
+  const size_t kFitsPlain = 127 - std::strlen("/ons/ons.bin");
+  std::string leaf(kFitsPlain - base.size(), 'd');
+  std::string fits = base + leaf;
+  std::string fitsFile = dir_.Write(leaf + "/ons/ons.bin", OnsBin({{1, 1, "fits", "Fits"}}));
+  ASSERT_EQ(fitsFile.size(), 127u);
+
+  kvtest::SetCfgDirs({fits});
+  kvtest::SetProp("ro.odm.enable.gcf_ons", "true");
+  {
+    kvtest::LogCapture log;
+    EXPECT_EQ(Lookup("00101"), (Names{"Fits", "fits"}));
+    // "ons/ons-gcf.bin" is longer than "ons/ons.bin": only the GCF path fails.
+    EXPECT_EQ(log.Texts().front(), "GetGcfOnsCfgFile, snprintf_s fail!!");
+    EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "GetGcfOnsCfgFile, snprintf_s fail!!"));
+    EXPECT_TRUE(log.Has(ANDROID_LOG_INFO, Line("ons.bin file path is %s", fitsFile)));
+  }
+
+  kvhost_property_reset();
+  kvtest::TempDir other;
+  other.Write("ons/ons.bin", OnsBin({{1, 2, "other", "Other"}}));
+  kvtest::SetCfgDirs({other.path(), fits + "e"});  // the long one, in slot 1, is tried first
+  kvtest::LogCapture log;
+  EXPECT_EQ(Lookup("00102"), kNone);
+  const std::string kFail = "GetFileFpFromCfgDirList, snprintf_s fail!!";
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{kFail, kFail, kFail, kTrySystem, kAllFailed}));
+  EXPECT_EQ(log.Count(ANDROID_LOG_ERROR, kFail), 3);
+}
+
+// Whatever the file system reports for a directory opened as the database,
+// the lookup ends with an error and empty outputs.
+TEST_F(OnsLookup, DirectoryInPlaceOfTheFile) {
+  dir_.MakeDir("ons/ons.bin");
+  kvtest::SetCfgDirs({dir_.path()});
+  kvtest::LogCapture log;
+  EXPECT_EQ(Lookup("46000"), kNone);
+  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, kSizeExceeded) || log.Has(ANDROID_LOG_ERROR, "read ons.bin failed!!"));
+  EXPECT_FALSE(log.Has(ANDROID_LOG_INFO, kFound));
+}
+
+}  // namespace
