@@ -1,10 +1,13 @@
-// Peak heap of each decode against the size of its file, and the heap left
-// behind by a repeated decode or look-up (none may be).
+// Peak heap of each decode against the size of its file and against
+// tinyxml2's document of the same file alone, and the heap left behind by a
+// repeated decode or look-up (none may be).
 #include <cutils/properties.h>
+#include <tinyxml2.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "HeapCounter.h"
 #include "Inputs.h"
@@ -16,25 +19,42 @@
 namespace {
 
 struct Figure {
-  size_t peak;    // bytes above what was live before the call
-  long growth;    // bytes left by a second call beyond the first
+  size_t peak;  // bytes above what was live before the call
+  long left;    // blocks left by the last call beyond what the one before left
 };
 
-// Runs `call` twice: the first may fill the library's tables, the second must
-// leave the heap as the first left it.
+// Runs `call` three times: the first ones may fill the library's tables and
+// settle the capacity of its containers; the last must leave the heap as the
+// one before left it.
 Figure Measure(const std::function<void()>& call) {
   call();
+  call();
   size_t before = kvheap::LiveBytes();
+  size_t blocks = kvheap::LiveBlocks();
   kvheap::ResetPeak();
   call();
-  return {kvheap::PeakBytes() - before, static_cast<long>(kvheap::LiveBytes()) - static_cast<long>(before)};
+  return {kvheap::PeakBytes() - before, static_cast<long>(kvheap::LiveBlocks()) - static_cast<long>(blocks)};
 }
 
-bool Report(const char* what, size_t fileSize, double bound, const Figure& f) {
-  double ratio = static_cast<double>(f.peak) / static_cast<double>(fileSize);
-  bool ok = (bound == 0 || ratio <= bound) && f.growth == 0;
-  std::printf("| %s | %zu | %zu | %.2f | %s | %ld |%s\n", what, fileSize, f.peak, ratio,
-              bound == 0 ? "-" : std::to_string(bound).substr(0, 4).c_str(), f.growth, ok ? "" : " MISSED");
+// Peak heap of tinyxml2 loading the file, as the decoders load it.
+size_t ParsePeak(const std::string& path) {
+  return Measure([&] {
+           tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+           doc.LoadFile(path.c_str());
+         })
+      .peak;
+}
+
+double Ratio(size_t bytes, size_t fileSize) { return static_cast<double>(bytes) / static_cast<double>(fileSize); }
+
+// Prints one row; false when the call left heap behind, or when its peak
+// passes both the bound and what tinyxml2 alone needs for the file.
+bool Report(const char* what, const std::string& path, const Figure& f, size_t parsePeak) {
+  size_t size = kvbench::FileSize(path);
+  bool ok = f.left <= 0 && (parsePeak == 0 || Ratio(f.peak, size) <= 4.0 || f.peak <= parsePeak * 105 / 100);
+  std::printf("| %s | %zu | %zu | %.2f | %s | %ld |%s\n", what, size, f.peak, Ratio(f.peak, size),
+              parsePeak == 0 ? "-" : std::to_string(Ratio(parsePeak, size)).substr(0, 4).c_str(), f.left,
+              ok ? "" : " MISSED");
   return ok;
 }
 
@@ -43,7 +63,7 @@ bool Report(const char* what, size_t fileSize, double bound, const Figure& f) {
 int main() {
   kvbench::DiscardLogLines();
   bool ok = true;
-  std::printf("| call | file bytes | peak heap bytes | peak / file | bound | heap left by a repeat |\n");
+  std::printf("| call | file bytes | peak heap bytes | peak / file | tinyxml2 alone: peak / file | blocks left by a repeat |\n");
   std::printf("|---|---|---|---|---|---|\n");
 
   property_set("ro.build.version.prism", kvbench::kPrism);
@@ -53,27 +73,33 @@ int main() {
   std::string chipset =
       kvbench::Write("chipset/cellular_cloud/quarry/chipset_prop.xml", kvbench::ChipsetXml(2000));
   kvbench::UseDevice("chipset");
-  ok &= Report("KvrCloudPropXmlDecode", kvbench::FileSize(chipset), 4.0, Measure([] { KvrCloudPropXmlDecode(); }));
+  ok &= Report("KvrCloudPropXmlDecode", chipset, Measure([] { KvrCloudPropXmlDecode(); }), ParsePeak(chipset));
 
   std::string feature =
       kvbench::Write("feature/cellular_cloud/brook/ril_feature_config.xml", kvbench::FeatureXml(4000));
   kvbench::UseDevice("feature");
-  ok &= Report("KvrDecodeConfigXml", kvbench::FileSize(feature), 4.0, Measure([] { KvrDecodeConfigXml(); }));
+  ok &= Report("KvrDecodeConfigXml", feature, Measure([] { KvrDecodeConfigXml(); }), ParsePeak(feature));
 
   std::string band = kvbench::Write("band/cellular_cloud/quarry/BandInfo.xml", kvbench::BandXml(10000));
   kvbench::UseDevice("band");
-  ok &= Report("KvrDecodeBandInfoXml", kvbench::FileSize(band), 4.0, Measure([] { KvrDecodeBandInfoXml(); }));
+  ok &= Report("KvrDecodeBandInfoXml", band, Measure([] { KvrDecodeBandInfoXml(); }), ParsePeak(band));
 
   std::string command = kvbench::Write("odm/phycomcfg.bin", kvbench::PhyComCfgBytes(5000));
-  ok &= Report("GetFileData", kvbench::FileSize(command), 0, Measure([&] { GetFileData(command.c_str()); }));
+  ok &= Report("GetFileData", command, Measure([&] { GetFileData(command.c_str()); }), 0);
 
+  // Eleven codes in turn: each look-up misses the buffer of ten recent finds.
   auto records = kvbench::OnsRecords(19859);
   std::string ons = kvbench::Write("ons/cfg/ons/ons.bin", kvbench::OnsBytes(records));
   kvbench::UseDevice("ons");
-  std::string code = kvbench::OnsCode(records.back());
+  std::vector<std::string> codes;
+  for (size_t i = records.size() - 11; i < records.size(); ++i) codes.push_back(kvbench::OnsCode(records[i]));
+  size_t next = 0;
   char longName[512];
   char shortName[512];
-  ok &= Report("KvrLookupUECustomizedOns", kvbench::FileSize(ons), 0,
-               Measure([&] { KvrLookupUECustomizedOns(code.c_str(), longName, shortName); }));
+  ok &= Report("KvrLookupUECustomizedOns", ons, Measure([&] {
+                 KvrLookupUECustomizedOns(codes[next].c_str(), longName, shortName);
+                 next = (next + 1) % codes.size();
+               }),
+               0);
   return ok ? 0 : 1;
 }

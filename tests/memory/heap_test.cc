@@ -1,0 +1,127 @@
+// Decodes and look-ups leave nothing on the heap beyond the state they keep,
+// and a decode needs little more heap than tinyxml2's document of its file.
+#include <android/log.h>
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <functional>
+#include <string>
+
+#include "HeapCounter.h"
+#include "HostEnv.h"
+#include "KvrChipsetParam.h"
+#include "KvrFeatureConfig.h"
+#include "KvrOperatorName.h"
+#include "KvrPhyComCfg.h"
+
+namespace {
+
+struct Heap {
+  long blocksLeft;  // by the last call, beyond what the call before left
+  size_t peak;      // bytes above the heap in use when the last call began
+};
+
+// The first calls may fill the library's tables and settle the capacity of
+// its containers; the last one must then leave the heap as it found it.
+Heap Measure(const std::function<void()>& call) {
+  call();
+  call();
+  size_t bytes = kvheap::LiveBytes();
+  size_t blocks = kvheap::LiveBlocks();
+  kvheap::ResetPeak();
+  call();
+  return {static_cast<long>(kvheap::LiveBlocks()) - static_cast<long>(blocks), kvheap::PeakBytes() - bytes};
+}
+
+size_t ParsePeak(const std::string& path) {
+  return Measure([&] {
+           tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+           ASSERT_EQ(doc.LoadFile(path.c_str()), tinyxml2::XML_SUCCESS);
+         })
+      .peak;
+}
+
+std::string Repeat(const std::string& unit, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
+// What a decode keeps beside the document: a few small buffers and one
+// container node or string per item, all freed or kept in the tables.
+constexpr size_t kDecodeSlack = 64 * 1024;
+
+// Each case runs in a process of its own, so the host starts clean. Log
+// lines are formatted as usual but dropped, since keeping them would take
+// heap of its own.
+class HeapTest : public ::testing::Test {
+ protected:
+  HeapTest() {
+    __android_log_set_minimum_priority(ANDROID_LOG_VERBOSE);
+    __android_log_set_logger([](const struct __android_logger_data*, const char*) {});
+  }
+  kvtest::CloudRoot cloud_;
+};
+
+TEST_F(HeapTest, FeatureDecodeLeavesNothingAndNeedsLittleBeyondTheDocument) {
+  std::string xml = "<r><config switch=\"1\"><plmnlist>" + Repeat("<item plmn=\"46000\"/>", 2000) +
+                    "</plmnlist></config><smsRetry smsRetrySwitch=\"1\">" +
+                    Repeat("<failcause code=\"8\"><plmnlist><item plmn=\"1\"/></plmnlist></failcause>", 500) +
+                    "</smsRetry></r>";
+  std::string path = cloud_.WriteCloud("brook/ril_feature_config.xml", xml);
+  std::string band = cloud_.WriteCloud(
+      "quarry/BandInfo.xml", "<b><bandInfoList>" + Repeat("<item band=\"3\" minDownlink=\"1\" maxDownlink=\"2\"/>", 2000) +
+                                 "</bandInfoList></b>");
+  Heap heap = Measure([] { KvrDecodeConfigXml(); });
+  EXPECT_EQ(heap.blocksLeft, 0);
+  // The band file is decoded first, in a document of its own.
+  EXPECT_LE(heap.peak, std::max(ParsePeak(path), ParsePeak(band)) + kDecodeSlack);
+  EXPECT_EQ(KvrGetCallConfigPlmnArray().size(), 2000u);
+}
+
+TEST_F(HeapTest, ChipsetDecodeLeavesNothingAndNeedsLittleBeyondTheDocument) {
+  std::string path = cloud_.WriteCloud(
+      "quarry/chipset_prop.xml", "<c><ParaList>" +
+                                     Repeat("<param group=\"p\"><prism group=\"default\">1</prism>"
+                                            "<prism group=\"x\"><product group=\"default\">2</product></prism></param>",
+                                            2000) +
+                                     "</ParaList></c>");
+  Heap heap = Measure([] { EXPECT_EQ(KvrCloudPropXmlDecode(), 1); });
+  EXPECT_EQ(heap.blocksLeft, 0);
+  EXPECT_LE(heap.peak, ParsePeak(path) + kDecodeSlack);
+}
+
+TEST_F(HeapTest, CommandFileReadLeavesNothingOnRepeat) {
+  std::string bytes = {static_cast<char>(0xF2), 1, 13, 0};
+  for (int i = 0; i < 500; ++i) {
+    bytes += {4, 3, 0, 1, static_cast<char>(i & 0xFF), static_cast<char>(i >> 8), 3, 4, 0};
+    bytes += "AT^X";
+  }
+  kvtest::TempDir dir;
+  std::string path = dir.Write("phycomcfg.bin", bytes);
+  Heap heap = Measure([&] { EXPECT_EQ(GetFileData(path.c_str()), 0); });
+  EXPECT_EQ(heap.blocksLeft, 0);
+}
+
+TEST_F(HeapTest, OperatorLookupFreesTheDatabase) {
+  kvtest::TempDir cfg;
+  std::string record(264, '\0');
+  record[0] = 0x01;  // MCC 1, MNC 1, names "S" and "L"
+  record[4] = 0x01;
+  record[8] = 'S';
+  record[136] = 'L';
+  std::string db = Repeat(std::string(264, '\0'), 1000) + record;
+  cfg.Write("ons/ons.bin", db);
+  kvtest::SetCfgDirs({cfg.path()});
+  char longName[512];
+  char shortName[512];
+  // Nothing in the file matches, so every call reads the whole file.
+  Heap miss = Measure([&] { KvrLookupUECustomizedOns("99999", longName, shortName); });
+  EXPECT_EQ(miss.blocksLeft, 0);
+  EXPECT_GE(miss.peak, db.size());
+  Heap found = Measure([&] { KvrLookupUECustomizedOns("00101", longName, shortName); });
+  EXPECT_EQ(found.blocksLeft, 0);
+  EXPECT_STREQ(longName, "L");
+}
+
+}  // namespace
