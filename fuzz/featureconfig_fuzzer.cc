@@ -1,0 +1,29 @@
+// Feeds arbitrary bytes as the downloaded feature configuration file, then
+// reads the store back through every accessor.
+#include <cstdint>
+#include <cstdlib>
+
+#include "FuzzSupport.h"
+#include "KvrFeatureConfig.h"
+#include "KvrSignalSmooth.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = [] {
+    setenv("KVRIL_CUST_ROOT", kvfuzz::Root().c_str(), 1);
+    kvfuzz::MakeDirs("cellular_cloud/brook");
+    return true;
+  }();
+  (void)ready;
+  kvfuzz::WriteFile("cellular_cloud/brook/ril_feature_config.xml", data, size);
+  KvrDecodeConfigXml();
+  int value = 0;
+  KvrGetSignalConfigInt("smoothQueueSize", &value);
+  KvrGetCallSelfcureConfigInt("timer", &value);
+  (void)KvrGetCallConfigCauseArray();
+  (void)KvrGetCallConfigPlmnArray();
+  (void)KvrGetSmsRetryCauseRuleSet();
+  (void)KvrGetFacNotSuppAsNoNwFeaturePlmnArray();
+  (void)KvrGetForceUssdOnePopFeaturePlmnArray();
+  (void)KvrIsSignalSmoothPropEnabled();
+  return 0;
+}
