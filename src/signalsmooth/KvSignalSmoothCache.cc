@@ -5,6 +5,7 @@
 // (negative ones, or near INT_MAX) must not overflow a delta or a sum.
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -5,6 +5,7 @@
 // Slots other than 0 and 1 never index the table: every entry point checks
 // the slot first.
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
