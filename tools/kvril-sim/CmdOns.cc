@@ -1,0 +1,39 @@
+// kvril-sim ons: build, dump and look up the operator-name database.
+#include <iostream>
+
+#include "Commands.h"
+#include "Lookups.h"
+#include "OnsFile.h"
+#include "Report.h"
+#include "Text.h"
+
+namespace kvsim {
+
+int RunOnsBuild(const Args& args) {
+  const std::string& source = args.Positional()[0];
+  const std::string& target = args.Positional()[1];
+  std::vector<OnsRecord> records = ReadOnsCsv(source);
+  Bytes file = EncodeOns(records, source);
+  WriteBytes(target, file);
+  std::cout << "wrote " << target << ": " << records.size() << " records, " << file.size() << " bytes\n";
+  return 0;
+}
+
+int RunOnsDump(const Args& args) {
+  const std::string& path = args.Positional()[0];
+  std::cout << OnsCsv(DecodeOns(ReadBytes(path), path));
+  return 0;
+}
+
+int RunOnsLookup(const Args& args) {
+  WorkDir work;
+  HostSetup host = HostIn(work);
+  work.CopyIn(args.Positional()[0], "cfg/0/ons/ons.bin");
+  Session session(args, host, work.Path());
+  OnsApi ons = BindOns(session.Lib());
+  Report report(std::cout, session);
+  for (size_t i = 1; i < args.Positional().size(); ++i) report.Step(OnsLine(ons, args.Positional()[i]));
+  return 0;
+}
+
+}  // namespace kvsim

@@ -1,0 +1,80 @@
+// kvril-sim run: the whole example device, in the daemon's calling order.
+#include <iostream>
+
+#include "Commands.h"
+#include "Device.h"
+#include "Lookups.h"
+#include "Player.h"
+#include "Report.h"
+#include "Svg.h"
+#include "Text.h"
+
+namespace kvsim {
+namespace {
+
+std::string YesNo(bool value) { return value ? "yes" : "no"; }
+
+}  // namespace
+
+int RunDevice(const Args& args) {
+  const std::string& dir = args.Positional()[0];
+  WorkDir work(args.Get("work"));
+  Device device = LayOutDevice(dir, work);
+  std::vector<Sample> samples = ReadTrace(device.trace);
+  std::vector<Event> events = device.events.empty() ? std::vector<Event>{} : ReadEvents(device.events);
+
+  Session session(args, device.host, work.Path());
+  const Library& lib = session.Lib();
+  SmoothApi smooth = BindSmooth(lib);
+  ConfigApi config = BindConfig(lib);
+  DeviceApis api{BindBand(lib), BindOns(lib), BindPhy(lib), BindFrame(lib), BindChipset(lib), BindProperties(lib)};
+  Report report(std::cout, session);
+  report.Step("kvril-sim: device " + dir);
+
+  report.Section("Device");
+  report.Step({"run mode           factory " + YesNo(api.frame.isFactory()) + ", rd " + YesNo(api.frame.isRd()) +
+                   ", beta " + YesNo(api.frame.isBeta()) + ", commercial " + YesNo(api.frame.isCommercial()) +
+                   ", china " + YesNo(api.frame.isChina()),
+               "product            " + session.GetProperty("ro.product.model") + " (" +
+                   session.GetProperty("msc.sys.oemName") + "), release " +
+                   session.GetProperty("ro.build.version.prism") + ", vendor " +
+                   session.GetProperty("msc.sys.vendor") + "_" + session.GetProperty("msc.sys.country")});
+  report.Step("antenna control    " + std::string(api.frame.antControlSupported() ? "supported" : "not supported"));
+
+  report.Section("Signal smoothing: both slots initialised");
+  smooth.init(0);
+  smooth.init(1);
+  report.Step("caches of slots 0 and 1 created");
+
+  report.Section("Feature configuration");
+  config.decode();
+  std::vector<std::string> store = FeatureStoreLines(config, {});
+  store.push_back("smoothing switch   " + std::string(smooth.enabled() ? "on" : "off"));
+  report.Step(store);
+
+  report.Section("Chipset parameters");
+  int count = api.chipset.decode();
+  std::vector<std::string> chipset{std::to_string(count) + " parameter(s) selected for this device"};
+  if (!device.chipsetFile.empty()) {
+    std::vector<std::string> rows = ChipsetLines(api.chipset, ChipsetParamNames(device.chipsetFile));
+    chipset.insert(chipset.end(), rows.begin(), rows.end());
+  }
+  report.Step(chipset);
+
+  report.Section("Physical commands");
+  api.phy.init();
+  report.Step(PhyTableLine(api.phy));
+
+  report.Section("Scenario: " + std::to_string(samples.size()) + " measurements, " + std::to_string(events.size()) +
+                 " events");
+  Player player(report, smooth, &api);
+  player.Play(samples, events);
+  report.Summary(player.Result());
+  if (args.Has("svg")) {
+    WriteText(args.Get("svg"), PlotSvg(player.Result(), "kvril-sim run " + dir));
+    report.Step("plot written to " + args.Get("svg"));
+  }
+  return 0;
+}
+
+}  // namespace kvsim

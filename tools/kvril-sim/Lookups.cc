@@ -1,0 +1,182 @@
+#include "Lookups.h"
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "Error.h"
+#include "KvrConfigKeys.h"
+#include "PhyComCfgFile.h"
+#include "Text.h"
+
+namespace kvsim {
+namespace {
+
+constexpr size_t kPropertyBuffer = 92;
+constexpr size_t kOnsOutput = 512;
+
+const char* const kSignalKeys[] = {
+    kvril::kKeySignalSmoothSwitch,    kvril::kKeySlowSmoothCycle,       kvril::kKeyFastSmoothCycle,
+    kvril::kKeySmoothQueueSize,       kvril::kKeyQuickAscendCriteria,   kvril::kKeyQuickDescendCriteria,
+    kvril::kKeyQuickDescendMaxNum,    kvril::kKeyGoodSignalThresh,      kvril::kKeyPoorSignalThresh,
+    kvril::kKeyDescendReportCriteria, kvril::kKeyAscendReportCriteria,
+};
+const char* const kCallSelfcureKeys[] = {kvril::kKeyCallSelfcureSwitch, kvril::kKeyCallSelfcureTimer,
+                                         kvril::kKeyFusionCallSwitch};
+
+template <typename Getter>
+std::string KeyValues(Getter get, const std::vector<std::string>& keys) {
+  std::string text;
+  for (const std::string& key : keys) {
+    int value = INT_MIN;
+    get(key, &value);
+    text += (text.empty() ? "" : ", ") + key + " " + (value == INT_MIN ? "(none)" : std::to_string(value));
+  }
+  return text;
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+  if (items.empty()) return "(none)";
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
+  return text;
+}
+
+std::string Padded(std::string text, size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> FeatureStoreLines(const ConfigApi& api, const std::vector<std::string>& extraKeys) {
+  std::vector<std::string> signalKeys(std::begin(kSignalKeys), std::end(kSignalKeys));
+  signalKeys.insert(signalKeys.end(), extraKeys.begin(), extraKeys.end());
+  std::string rules;
+  for (const auto& [cause, plmns] : api.smsRules()) {
+    rules += (rules.empty() ? "" : "; ") + std::to_string(cause) + ": " + Joined(plmns);
+  }
+  return {
+      "signal smoothing          " + KeyValues(api.signalInt, signalKeys),
+      "call self-cure            " +
+          KeyValues(api.callSelfcureInt, {std::begin(kCallSelfcureKeys), std::end(kCallSelfcureKeys)}),
+      "  failure causes          " + Joined(api.causes()),
+      "  PLMNs                   " + Joined(api.plmns()),
+      "SMS retry rules           " + (rules.empty() ? "(none)" : rules),
+      "FacNotSuppAsNoNwFeature   " + Joined(api.facNotSuppPlmns()),
+      "forceUssdOnePopFeature    " + Joined(api.forceUssdPlmns()),
+  };
+}
+
+std::vector<std::string> ChipsetParamNames(const std::string& path) {
+  tinyxml2::XMLDocument doc;
+  if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
+    throw ToolError(path + ": not a readable XML file: " + doc.ErrorStr());
+  }
+  const tinyxml2::XMLElement* root = doc.FirstChildElement();
+  const tinyxml2::XMLElement* list = root != nullptr ? root->FirstChildElement("ParaList") : nullptr;
+  if (list == nullptr) throw ToolError(path + ": no ParaList element under the root");
+  std::vector<std::string> names;
+  std::map<std::string, bool> seen;
+  for (const tinyxml2::XMLElement* p = list->FirstChildElement("param"); p != nullptr; p = p->NextSiblingElement()) {
+    const char* name = p->Attribute("group");
+    if (name == nullptr || seen[name]) continue;
+    seen[name] = true;
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> ChipsetLines(const ChipsetApi& api, const std::vector<std::string>& names) {
+  size_t width = 4;
+  for (const std::string& name : names) width = std::max(width, name.size());
+  std::vector<std::string> lines{"  " + Padded("name", width) + "  " + Padded("text", 24) + "  int          bool"};
+  for (const std::string& name : names) {
+    char text[kPropertyBuffer] = {};
+    api.text(name.c_str(), text, sizeof(text), "");
+    std::string line = "  " + Padded(name, width) + "  ";
+    if (text[0] == '\0') {
+      lines.push_back(line + "(no value: the daemon's default applies)");
+      continue;
+    }
+    int number = 0;
+    bool flag = false;
+    api.integer(name.c_str(), &number, 0);
+    api.boolean(name.c_str(), &flag, false);
+    lines.push_back(line + Padded(Quoted(text, true), 24) + "  " + Padded(std::to_string(number), 11) + "  " +
+                    (flag ? "true" : "false"));
+  }
+  return lines;
+}
+
+std::string BandLine(const BandApi& api, uint32_t arfcn) {
+  std::vector<int> bands{-1};  // the library empties it first
+  api.byArfcn(arfcn, bands);
+  std::string text;
+  for (int band : bands) text += (text.empty() ? "" : ", ") + std::to_string(band);
+  return "band " + std::to_string(arfcn) + ": " + (bands.empty() ? "no band" : "band " + text);
+}
+
+std::string OnsLine(const OnsApi& api, const std::string& mccMnc) {
+  char longName[kOnsOutput] = {};
+  char shortName[kOnsOutput] = {};
+  api.lookup(mccMnc.c_str(), longName, shortName);
+  std::string head = "ons " + mccMnc + ": ";
+  if (longName[0] == '\0' && shortName[0] == '\0') return head + "no name";
+  return head + "long " + Quoted(longName, true) + ", short " + Quoted(shortName, true);
+}
+
+std::string PhyTableLine(const PhyApi& api) {
+  uint8_t version = *api.version;
+  char hex[8];
+  std::snprintf(hex, sizeof(hex), "0x%02X", version);
+  std::string kind = version == kPhyVersionNames    ? "name keys"
+                     : version == kPhyVersionBitmap ? "bitmap keys"
+                                                    : "no keys";
+  return std::string("command file version ") + hex + " (" + kind + "), ignore list " +
+         Quoted(*api.ignoreList);
+}
+
+std::vector<std::string> DeviceEventLines(const PhyApi& api, const std::string& device, const std::string& state) {
+  std::string key = api.cmdKey(device, state);
+  std::string head = "device " + device + " " + state + ": ";
+  std::string bitmap;
+  if (*api.version == kPhyVersionBitmap) {
+    char hex[8];
+    std::snprintf(hex, sizeof(hex), "0x%04X", *api.bitmap);
+    bitmap = std::string(" (bitmap ") + hex + " " + BitmapWords(*api.bitmap) + ")";
+  }
+  if (key.empty()) return {head + "no key, nothing to send" + bitmap};
+  std::vector<std::string> cmds;
+  api.antLockCmds(key, cmds);
+  std::vector<std::string> lines{head + "key " + Quoted(key) + bitmap + ", " +
+                                 (cmds.empty() ? "no commands stored" : std::to_string(cmds.size()) + " command(s)")};
+  for (const std::string& cmd : cmds) lines.push_back("  send " + AsWord(cmd));
+  return lines;
+}
+
+std::vector<std::string> CloudDataLines(const FrameApi& api, const std::string& kind, const std::string& name) {
+  int count = api.cloudDataCount(name.c_str(), kind.c_str());
+  std::vector<std::string> lines{"cloud " + kind + " " + name + ": " + std::to_string(count) + " piece(s)"};
+  for (int index = 0; index < count; ++index) {
+    char* data = kind == "mcc" ? api.mccData(name.c_str(), index) : api.dplmnData(name.c_str(), index);
+    std::string piece = "  " + kind + "/" + name + "/" + name + "_" + std::to_string(index) + ": ";
+    if (data == nullptr) {
+      lines.push_back(piece + "not read");
+      continue;
+    }
+    std::string text = data;
+    std::free(data);
+    std::string first = text.substr(0, text.find('\n'));
+    if (first.size() > 60) first = first.substr(0, 57) + "...";
+    lines.push_back(piece + std::to_string(text.size()) + " bytes, first line " + Quoted(first, true));
+  }
+  return lines;
+}
+
+}  // namespace kvsim

@@ -1,0 +1,32 @@
+// Queries of the library as the report shows them: each asks the library
+// and returns the lines a person reads. Used by the whole-device run, its
+// events and the subcommands alike.
+#ifndef KVRIL_TOOLS_SIM_LOOKUPS_H
+#define KVRIL_TOOLS_SIM_LOOKUPS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Api.h"
+
+namespace kvsim {
+
+// The feature configuration store; `extraKeys` are further signal keys.
+std::vector<std::string> FeatureStoreLines(const ConfigApi& api, const std::vector<std::string>& extraKeys);
+// The parameter names of a chipset parameter file, in file order.
+std::vector<std::string> ChipsetParamNames(const std::string& path);
+// One line a parameter: its text, integer and boolean look-ups.
+std::vector<std::string> ChipsetLines(const ChipsetApi& api, const std::vector<std::string>& names);
+std::string BandLine(const BandApi& api, uint32_t arfcn);
+std::string OnsLine(const OnsApi& api, const std::string& mccMnc);
+// The command file's version and ignore list, as the library holds them.
+std::string PhyTableLine(const PhyApi& api);
+// A device-state event: its command key and the commands to send.
+std::vector<std::string> DeviceEventLines(const PhyApi& api, const std::string& device, const std::string& state);
+// The pieces of a cloud data set ("mcc" or "dplmn").
+std::vector<std::string> CloudDataLines(const FrameApi& api, const std::string& kind, const std::string& name);
+
+}  // namespace kvsim
+
+#endif  // KVRIL_TOOLS_SIM_LOOKUPS_H

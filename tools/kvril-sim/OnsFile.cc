@@ -1,0 +1,129 @@
+#include "OnsFile.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Error.h"
+#include "Text.h"
+
+namespace kvsim {
+namespace {
+
+bool AllDigits(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+std::string CheckedName(const std::string& name, const char* what, const std::string& where) {
+  if (name.size() >= kOnsNameField) {
+    throw ToolError(where + ": " + what + " has " + std::to_string(name.size()) + " bytes (at most " +
+                    std::to_string(kOnsNameField - 1) + ")");
+  }
+  if (name.find('\0') != std::string::npos) throw ToolError(where + ": " + what + " holds a zero byte");
+  return name;
+}
+
+void PutName(Bytes& out, const std::string& name) {
+  out.insert(out.end(), name.begin(), name.end());
+  out.insert(out.end(), kOnsNameField - name.size(), 0);
+}
+
+std::string GetName(const Bytes& file, size_t offset, const std::string& path) {
+  const uint8_t* field = file.data() + offset;
+  const void* end = std::memchr(field, 0, kOnsNameField);
+  if (end == nullptr) {
+    throw ToolError(path + ": damaged: the name field at byte " + std::to_string(offset) +
+                    " has no terminating zero byte");
+  }
+  return std::string(reinterpret_cast<const char*>(field), static_cast<const uint8_t*>(end) - field);
+}
+
+}  // namespace
+
+std::vector<OnsRecord> ReadOnsCsv(const std::string& path) {
+  std::vector<std::string> lines = ReadLines(path);
+  std::vector<OnsRecord> records;
+  bool headerSeen = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string where = At(path, static_cast<int>(i + 1));
+    if (IsBlankOrComment(lines[i])) continue;
+    if (!headerSeen) {
+      if (lines[i] != kOnsCsvHeader) throw ToolError(where + ": expected the header " + kOnsCsvHeader);
+      headerSeen = true;
+      continue;
+    }
+    std::vector<std::string> f = SplitCsv(lines[i], where);
+    if (f.size() != 5) {
+      throw ToolError(where + ": expected 5 fields, found " + std::to_string(f.size()));
+    }
+    if (f[0].size() != 3 || !AllDigits(f[0])) throw ToolError(where + ": bad mcc '" + f[0] + "' (3 digits)");
+    if ((f[1].size() != 2 && f[1].size() != 3) || !AllDigits(f[1])) {
+      throw ToolError(where + ": bad mnc '" + f[1] + "' (2 or 3 digits)");
+    }
+    if (f[2] != std::to_string(f[1].size())) {
+      throw ToolError(where + ": mnc_digits '" + f[2] + "' does not match mnc '" + f[1] + "'");
+    }
+    records.push_back(OnsRecord{std::stoi(f[0]), std::stoi(f[1]), CheckedName(f[3], "short_name", where),
+                                CheckedName(f[4], "long_name", where)});
+  }
+  if (!headerSeen) throw ToolError(path + ": empty: expected the header " + kOnsCsvHeader);
+  return records;
+}
+
+Bytes EncodeOns(const std::vector<OnsRecord>& records, const std::string& source) {
+  if (records.empty()) throw ToolError(source + ": no operator records (the library reads no empty ons.bin)");
+  if (records.size() > kOnsMaxFileSize / kOnsRecordSize) {
+    throw ToolError(source + ": " + std::to_string(records.size()) + " records do not fit in " + std::to_string(kOnsMaxFileSize) +
+                    " bytes (at most " + std::to_string(kOnsMaxFileSize / kOnsRecordSize) + ")");
+  }
+  Bytes out;
+  out.reserve(records.size() * kOnsRecordSize);
+  for (const OnsRecord& r : records) {
+    PutLe32(out, static_cast<uint32_t>(r.mcc));
+    PutLe32(out, static_cast<uint32_t>(r.mnc));
+    PutName(out, r.shortName);
+    PutName(out, r.longName);
+  }
+  return out;
+}
+
+std::vector<OnsRecord> DecodeOns(const Bytes& file, const std::string& path) {
+  if (file.empty() || file.size() > kOnsMaxFileSize) {
+    throw ToolError(path + ": damaged: " + std::to_string(file.size()) + " bytes (the library reads 1 to " +
+                    std::to_string(kOnsMaxFileSize) + ")");
+  }
+  if (file.size() % kOnsRecordSize != 0) {
+    throw ToolError(path + ": damaged: " + std::to_string(file.size()) + " bytes is not a whole number of " +
+                    std::to_string(kOnsRecordSize) + "-byte records (" +
+                    std::to_string(file.size() % kOnsRecordSize) + " bytes left over at byte " +
+                    std::to_string(file.size() - file.size() % kOnsRecordSize) + ")");
+  }
+  std::vector<OnsRecord> records;
+  for (size_t at = 0; at < file.size(); at += kOnsRecordSize) {
+    int32_t mcc = static_cast<int32_t>(GetLe32(file.data() + at + kOnsMccOffset));
+    int32_t mnc = static_cast<int32_t>(GetLe32(file.data() + at + kOnsMncOffset));
+    if (mcc < 0 || mcc > 999 || mnc < 0 || mnc > 999) {
+      throw ToolError(path + ": damaged: the record at byte " + std::to_string(at) + " has mcc " +
+                      std::to_string(mcc) + " and mnc " + std::to_string(mnc) + " (0 to 999 each)");
+    }
+    records.push_back(OnsRecord{mcc, mnc, GetName(file, at + kOnsShortOffset, path),
+                                GetName(file, at + kOnsLongOffset, path)});
+  }
+  return records;
+}
+
+std::string OnsCsv(const std::vector<OnsRecord>& records) {
+  std::string text = std::string(kOnsCsvHeader) + "\n";
+  for (const OnsRecord& r : records) {
+    char codes[32];
+    int digits = r.mnc < 100 ? 2 : 3;
+    std::snprintf(codes, sizeof(codes), "%03d,%0*d,%d,", r.mcc, digits, r.mnc, digits);
+    text += codes + CsvField(r.shortName) + "," + CsvField(r.longName) + "\n";
+  }
+  return text;
+}
+
+}  // namespace kvsim

@@ -1,0 +1,54 @@
+// Command-line options of one subcommand: "--name value", "--name=value" or
+// a flag "--name", plus positional arguments. Unknown options, missing
+// values and a wrong number of arguments are UsageErrors.
+#ifndef KVRIL_TOOLS_SIM_OPTIONS_H
+#define KVRIL_TOOLS_SIM_OPTIONS_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kvsim {
+
+struct OptionSpec {
+  std::string name;       // without the leading "--"
+  std::string valueName;  // empty for a flag
+  std::string help;       // empty for an option that --help does not show
+};
+
+struct CommandSpec {
+  std::string name;      // "run", "ons build", ...
+  std::string synopsis;  // the arguments, as --help shows them
+  std::string summary;   // one line
+  std::string details;   // further paragraphs, may be empty
+  std::vector<OptionSpec> options;
+  size_t minArgs;
+  size_t maxArgs;
+};
+
+class Args {
+ public:
+  bool Has(const std::string& name) const { return values_.count(name) != 0; }
+  // The last value given for the option, or `def`.
+  std::string Get(const std::string& name, const std::string& def = "") const;
+  // Every value given for the option, in order.
+  std::vector<std::string> All(const std::string& name) const;
+  const std::vector<std::string>& Positional() const { return positional_; }
+  bool Help() const { return help_; }
+
+ private:
+  friend Args ParseArgs(const CommandSpec& spec, const std::vector<std::string>& argv);
+  std::map<std::string, std::vector<std::string>> values_;
+  std::vector<std::string> positional_;
+  bool help_ = false;
+};
+
+Args ParseArgs(const CommandSpec& spec, const std::vector<std::string>& argv);
+std::string HelpText(const CommandSpec& spec);
+
+// The options of every subcommand that loads the library.
+std::vector<OptionSpec> LibraryOptions();
+
+}  // namespace kvsim
+
+#endif  // KVRIL_TOOLS_SIM_OPTIONS_H

@@ -1,0 +1,265 @@
+#include "PhyComCfgFile.h"
+
+#include <cstdio>
+#include <map>
+
+#include "Error.h"
+#include "Text.h"
+
+namespace kvsim {
+namespace {
+
+constexpr size_t kDeviceCount = sizeof(kDeviceStateNames) / sizeof(kDeviceStateNames[0]);
+
+uint16_t BitOf(const std::string& word, const std::string& where) {
+  for (size_t bit = 0; bit < kDeviceCount; ++bit) {
+    if (word == kDeviceStateNames[bit]) return static_cast<uint16_t>(1u << bit);
+  }
+  if (!word.empty() && word[0] >= '0' && word[0] <= '9') {
+    return static_cast<uint16_t>(ParseInt(word, 0, 0xFFFF, "bitmap", where));
+  }
+  std::string known;
+  for (const char* name : kDeviceStateNames) known += std::string(" ") + name;
+  throw ToolError(where + ": unknown device '" + word + "' (known:" + known + ", or a number)");
+}
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "0x%0*X", digits, value);
+  return text;
+}
+
+std::string CheckedBytes(const Word& word, size_t max, const char* what, const std::string& where) {
+  if (word.text.size() > max) {
+    throw ToolError(where + ": " + what + " has " + std::to_string(word.text.size()) + " bytes (at most " +
+                    std::to_string(max) + ")");
+  }
+  return word.text;
+}
+
+// Reads the file with the library's rules, checking every read.
+class Reader {
+ public:
+  Reader(const Bytes& file, const std::string& path) : file_(file), path_(path) {}
+
+  bool AtEnd() const { return pos_ >= file_.size(); }
+  size_t Pos() const { return pos_; }
+  uint8_t U8(size_t recordStart) {
+    Need(1, recordStart);
+    return file_[pos_++];
+  }
+  uint16_t U16(size_t recordStart) {
+    Need(2, recordStart);
+    uint16_t v = GetLe16(file_.data() + pos_);
+    pos_ += 2;
+    return v;
+  }
+  std::string Take(size_t n, size_t recordStart) {
+    Need(n, recordStart);
+    std::string bytes(reinterpret_cast<const char*>(file_.data() + pos_), n);
+    pos_ += n;
+    return bytes;
+  }
+  [[noreturn]] void Fail(size_t at, const std::string& what) const {
+    throw ToolError(path_ + ": damaged: " + what + " at byte " + std::to_string(at));
+  }
+
+ private:
+  void Need(size_t n, size_t recordStart) const {
+    if (file_.size() - pos_ < n) {
+      Fail(recordStart, "the record is cut short by the end of the file (" + std::to_string(file_.size()) +
+                            " bytes)");
+    }
+  }
+  const Bytes& file_;
+  const std::string& path_;
+  size_t pos_ = 0;
+};
+
+// Reads the command items of a record; returns the tag byte read last.
+uint8_t ReadItems(Reader& in, size_t start, uint8_t cmdNum, uint8_t lastTag, PhyRecord& record) {
+  for (unsigned i = 0; i < cmdNum; ++i) {
+    size_t itemStart = in.Pos();
+    lastTag = in.U8(start);
+    if (lastTag != kPhyTagCommand) {
+      ++record.skippedSlots;
+      continue;
+    }
+    uint16_t length = in.U16(start);
+    if (length > kPhyMaxCommandBytes) {
+      in.Fail(itemStart, "a command of " + std::to_string(length) + " bytes (the library accepts at most " +
+                             std::to_string(kPhyMaxCommandBytes) + ")");
+    }
+    record.commands.push_back(in.Take(length, start));
+  }
+  return lastTag;
+}
+
+void CheckCmdNum(Reader& in, size_t start, uint8_t cmdNum) {
+  if (cmdNum > kPhyMaxCommands) {
+    in.Fail(start, "a record of " + std::to_string(cmdNum) + " commands (the library accepts at most " +
+                       std::to_string(kPhyMaxCommands) + ")");
+  }
+}
+
+void PutRecord(Bytes& out, const PhyRecord& r) {
+  uint8_t cmdNum = static_cast<uint8_t>(r.commands.size());
+  if (r.bitmapForm) {
+    out.push_back(kPhyTagBitmap);
+    PutLe16(out, kPhyBitmapLength);
+    out.push_back(cmdNum);
+    PutLe16(out, r.bitmap);
+  } else {
+    out.push_back(kPhyTagName);
+    PutLe16(out, static_cast<uint16_t>(1 + r.name.size()));
+    out.push_back(cmdNum);
+    out.insert(out.end(), r.name.begin(), r.name.end());
+  }
+  for (const std::string& cmd : r.commands) {
+    out.push_back(kPhyTagCommand);
+    PutLe16(out, static_cast<uint16_t>(cmd.size()));
+    out.insert(out.end(), cmd.begin(), cmd.end());
+  }
+}
+
+}  // namespace
+
+std::string PhyRecord::Key() const { return bitmapForm ? std::to_string(bitmap) : name; }
+
+std::string BitmapWords(uint16_t bitmap) {
+  if (bitmap == 0) return "0";
+  std::string words;
+  for (size_t bit = 0; bit < kDeviceCount; ++bit) {
+    if (bitmap & (1u << bit)) words += std::string(words.empty() ? "" : " ") + kDeviceStateNames[bit];
+  }
+  unsigned unnamed = bitmap & ~((1u << kDeviceCount) - 1);
+  if (unnamed != 0) words += (words.empty() ? "" : " ") + Hex(unnamed, 4);
+  return words;
+}
+
+PhyComCfg ReadPhyText(const std::string& path) {
+  std::vector<std::string> lines = ReadLines(path);
+  PhyComCfg config{0, kPhyHeaderTag, 0, {}, 0, 0};
+  bool versionSeen = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string where = At(path, static_cast<int>(i + 1));
+    std::vector<Word> words = SplitWords(lines[i], where);
+    if (words.empty()) continue;
+    const std::string& keyword = words[0].text;
+    if (!versionSeen && keyword != "version") throw ToolError(where + ": the first statement must be 'version'");
+    if (keyword == "version") {
+      if (versionSeen) throw ToolError(where + ": a second 'version'");
+      if (words.size() != 2) throw ToolError(where + ": 'version' takes one byte value");
+      config.version = static_cast<uint8_t>(ParseInt(words[1].text, 0, 255, "version", where));
+      versionSeen = true;
+    } else if (keyword == "bitmap") {
+      if (words.size() < 2) throw ToolError(where + ": 'bitmap' needs device names or a number");
+      PhyRecord record{true, 0, "", {}, 0};
+      for (size_t w = 1; w < words.size(); ++w) record.bitmap |= BitOf(words[w].text, where);
+      config.records.push_back(record);
+    } else if (keyword == "name") {
+      if (words.size() != 2) throw ToolError(where + ": 'name' takes one word, the key");
+      std::string name = CheckedBytes(words[1], kPhyMaxNameBytes, "the name", where);
+      if (name.empty() || name.find('\0') != std::string::npos) {
+        throw ToolError(where + ": a name must be non-empty and hold no zero byte");
+      }
+      config.records.push_back(PhyRecord{false, 0, name, {}, 0});
+    } else if (keyword == "cmd") {
+      if (config.records.empty()) throw ToolError(where + ": 'cmd' before any 'bitmap' or 'name' record");
+      if (words.size() != 2) throw ToolError(where + ": 'cmd' takes one word (quote a command with blanks)");
+      std::vector<std::string>& commands = config.records.back().commands;
+      if (commands.size() == kPhyMaxCommands) {
+        throw ToolError(where + ": more than " + std::to_string(kPhyMaxCommands) + " commands in one record");
+      }
+      commands.push_back(CheckedBytes(words[1], kPhyMaxCommandBytes, "the command", where));
+    } else {
+      throw ToolError(where + ": unknown statement '" + keyword + "' (version, bitmap, name, cmd)");
+    }
+  }
+  if (!versionSeen) throw ToolError(path + ": no 'version' statement");
+  return config;
+}
+
+Bytes EncodePhy(const PhyComCfg& config, const std::string& source) {
+  Bytes out{config.version, config.headerTag, 0, 0};
+  for (const PhyRecord& record : config.records) PutRecord(out, record);
+  size_t length = out.size() - kPhyHeaderSize;
+  if (length > 0xFFFF) {
+    throw ToolError(source + ": the records take " + std::to_string(length) +
+                    " bytes, more than the header length field holds (65535)");
+  }
+  out[2] = static_cast<uint8_t>(length & 0xFF);
+  out[3] = static_cast<uint8_t>(length >> 8);
+  return out;
+}
+
+PhyComCfg DecodePhy(const Bytes& file, const std::string& path) {
+  Reader in(file, path);
+  if (file.size() < kPhyHeaderSize) {
+    in.Fail(0, "a file of " + std::to_string(file.size()) + " bytes, shorter than the 4-byte header");
+  }
+  PhyComCfg config{in.U8(0), in.U8(0), in.U16(0), {}, 0, file.size()};
+  while (!in.AtEnd()) {
+    size_t start = in.Pos();
+    uint8_t tag = in.U8(start);
+    uint8_t lastTag = tag;
+    if (tag == kPhyTagBitmap) {
+      uint16_t length = in.U16(start);
+      if (length > kPhyBitmapLength) {
+        in.Fail(start, "a bitmap record of length " + std::to_string(length) + " (the library accepts at most 3)");
+      }
+      uint8_t cmdNum = in.U8(start);
+      PhyRecord record{true, in.U16(start), "", {}, 0};
+      CheckCmdNum(in, start, cmdNum);
+      lastTag = ReadItems(in, start, cmdNum, lastTag, record);
+      config.records.push_back(record);
+    } else if (tag == kPhyTagName) {
+      uint16_t length = in.U16(start);
+      if (length > kPhyMaxNameBytes + 1) {
+        in.Fail(start, "a name record of length " + std::to_string(length) + " (the library accepts at most 129)");
+      }
+      std::string value = in.Take(length, start);
+      uint8_t cmdNum = value.empty() ? 0 : static_cast<uint8_t>(value[0]);
+      std::string name = value.empty() ? "" : value.substr(1);
+      PhyRecord record{false, 0, name.substr(0, name.find('\0')), {}, 0};
+      CheckCmdNum(in, start, cmdNum);
+      lastTag = ReadItems(in, start, cmdNum, lastTag, record);
+      config.records.push_back(record);
+    }
+    // The library goes on only while the tag byte it read last is 2, 3 or 4
+    // (a command tag at record level is a single byte it skips).
+    if (lastTag != kPhyTagName && lastTag != kPhyTagCommand && lastTag != kPhyTagBitmap) {
+      if (!in.AtEnd()) config.stopOffset = in.Pos();
+      break;
+    }
+  }
+  return config;
+}
+
+std::string PhyText(const PhyComCfg& config) {
+  std::string kind = config.version == kPhyVersionNames    ? "name keys"
+                     : config.version == kPhyVersionBitmap ? "bitmap keys"
+                                                           : "a version the library gives no keys for";
+  std::string text = "version " + Hex(config.version, 2) + "  # " + kind + "; header tag " +
+                     std::to_string(config.headerTag) + ", header length " + std::to_string(config.headerLength) +
+                     "\n";
+  std::map<std::string, bool> seen;
+  for (const PhyRecord& r : config.records) {
+    std::string comment = r.bitmapForm ? "key \"" + r.Key() + "\"" : "";
+    if (seen[r.Key()]) comment += std::string(comment.empty() ? "" : "; ") + "replaces an earlier record's commands";
+    seen[r.Key()] = true;
+    text += (r.bitmapForm ? "bitmap " + BitmapWords(r.bitmap) : "name " + AsWord(r.name)) +
+            (comment.empty() ? "" : "  # " + comment) + "\n";
+    for (const std::string& cmd : r.commands) text += "  cmd " + AsWord(cmd) + "\n";
+    if (r.skippedSlots > 0) {
+      text += "  # " + std::to_string(r.skippedSlots) + " item slot(s) without the command tag, skipped\n";
+    }
+  }
+  if (config.stopOffset != 0) {
+    text += "# the library stops before byte " + std::to_string(config.stopOffset) + " (after a tag other than 2, 3 or 4): " +
+            std::to_string(config.fileSize - config.stopOffset) + " bytes are not read\n";
+  }
+  return text;
+}
+
+}  // namespace kvsim

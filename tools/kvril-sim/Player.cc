@@ -1,0 +1,133 @@
+#include "Player.h"
+
+#include "Error.h"
+#include "Lookups.h"
+
+namespace kvsim {
+namespace {
+
+constexpr int kRatTypeLte = 3;
+constexpr int kRatTypeNr = 6;
+const char* const kRatNames[] = {"LTE", "NR"};
+
+std::string Dbm(const std::vector<int>& values) {
+  std::string text;
+  for (int v : values) text += (text.empty() ? "" : " ") + std::to_string(-v);
+  return text;
+}
+
+std::string NitzProperty(int slot) { return slot == 0 ? "persist.radio.nitz_kv_name" : "persist.radio.nitz_kv_name1"; }
+
+std::string PropertyText(const PropertyApi& api, const std::string& name) {
+  char value[92] = {};
+  api.get(name.c_str(), value, "");
+  return name + " = \"" + value + "\"";
+}
+
+}  // namespace
+
+void Player::Play(const std::vector<Sample>& samples, const std::vector<Event>& events) {
+  report_.MeasurementHeader();
+  size_t next = 0;
+  for (const Sample& sample : samples) {
+    while (next < events.size() && events[next].timeMs <= sample.timeMs) Apply(events[next++]);
+    Measure(sample);
+  }
+  while (next < events.size()) Apply(events[next++]);
+}
+
+void Player::Measure(const Sample& sample) {
+  Measurement m{sample.timeMs, sample.slot, {sample.rsrp[0], sample.rsrp[1]}, {sample.rsrp[0], sample.rsrp[1]},
+                {-1, -1}, {-1, -1}, smooth_.enabled(), true, -1};
+  if (m.smoothed) {
+    KvrRilSignalStrength signal{sample.rsrp[kRatLte], sample.rsrp[kRatNr], false, 0};
+    smooth_.process(signal, sample.slot);
+    m.reported[kRatLte] = signal.lteRsrp;
+    m.reported[kRatNr] = signal.nrSsRsrp;
+    m.needReport = signal.needReport;
+    m.smoothCycle = signal.smoothCycle;
+  }
+  for (int rat : {kRatLte, kRatNr}) {
+    m.rawLevel[rat] = LevelOf(ThresholdsOf(m.slot, rat), m.raw[rat]);
+    m.level[rat] = LevelOf(ThresholdsOf(m.slot, rat), m.reported[rat]);
+  }
+  replay_.measurements.push_back(m);
+  report_.MeasurementRow(m);
+}
+
+void Player::Apply(const Event& event) {
+  std::vector<std::string> lines;
+  std::string slot = std::to_string(event.slot);
+  if (event.kind == "thresholds") {
+    lines = SetThresholds(event);
+  } else if (event.kind == "clear") {
+    smooth_.clear(event.slot);
+    lines = {"clear slot " + slot + ": smoothing history forgotten"};
+    replay_.markers.push_back(Marker{event.timeMs, event.slot, "clear"});
+  } else if (device_ == nullptr) {
+    throw ToolError(event.where + ": a '" + event.kind + "' event needs a whole device (kvril-sim run)");
+  } else {
+    lines = DeviceEvent(event);
+  }
+  report_.EventRow(event.timeMs, lines);
+}
+
+std::vector<std::string> Player::SetThresholds(const Event& event) {
+  const std::vector<int>& list = event.numbers;
+  smooth_.setThresholds(list, event.slot);
+  std::vector<std::string> lines{"thresholds slot " + std::to_string(event.slot) + ":"};
+  size_t i = 0;
+  while (i + 1 < list.size()) {
+    int type = list[i];
+    int count = list[i + 1];
+    if (count < 0 || static_cast<size_t>(count) > list.size() - i - 2) {
+      lines.push_back("  entry " + std::to_string(i) + ": a group of " + std::to_string(count) +
+                      " runs past the end of the list; the rest is not read");
+      break;
+    }
+    std::vector<int> values(list.begin() + static_cast<long>(i) + 2, list.begin() + static_cast<long>(i) + 2 + count);
+    i += 2 + static_cast<size_t>(count);
+    int rat = type == kRatTypeLte ? kRatLte : type == kRatTypeNr ? kRatNr : -1;
+    if (rat < 0) {
+      lines.push_back("  RAT type " + std::to_string(type) + " is neither 3 (LTE) nor 6 (NR): group skipped");
+    } else if (count != 4 && count != 5) {
+      lines.push_back(std::string("  ") + kRatNames[rat] + ": " + std::to_string(count) +
+                      " values, not 4 or 5: refused");
+    } else {
+      thresholds_[event.slot][rat] = values;
+      replay_.thresholds.push_back(ThresholdSet{event.timeMs, event.slot, rat, values});
+      lines.push_back(std::string("  ") + kRatNames[rat] + " levels 0-" + std::to_string(count) +
+                      ", boundaries " + Dbm(values) + " dBm");
+    }
+  }
+  if (lines.size() == 1) lines[0] += " no threshold group";
+  return lines;
+}
+
+std::vector<std::string> Player::DeviceEvent(const Event& event) {
+  const DeviceApis& api = *device_;
+  std::string slot = std::to_string(event.slot);
+  if (event.kind == "exceptional") {
+    smooth_.exceptional(event.slot);
+    replay_.markers.push_back(Marker{event.timeMs, event.slot, "exceptional"});
+    return {"exceptional slot " + slot + ": history forgotten",
+            "  " + PropertyText(api.properties, "persist.radio.nr.signalstrength" + slot),
+            "  " + PropertyText(api.properties, "persist.radio.lte.signalstrength" + slot)};
+  }
+  if (event.kind == "device") {
+    replay_.markers.push_back(Marker{event.timeMs, -1, event.words[0] + " " + event.words[1]});
+    return DeviceEventLines(api.phy, event.words[0], event.words[1]);
+  }
+  if (event.kind == "ons") return {OnsLine(api.ons, event.words[0])};
+  if (event.kind == "band") return {BandLine(api.band, event.arfcn)};
+  if (event.kind == "nitz") {
+    bool scan = event.words.size() > 1;
+    api.ons.updateNitz(event.words[0] == "on", scan ? 1 : 0, event.slot);
+    return {"nitz slot " + slot + " " + event.words[0] + (scan ? " during a scan" : "") + ": " +
+            PropertyText(api.properties, NitzProperty(event.slot))};
+  }
+  if (event.kind == "cloud") return CloudDataLines(api.frame, event.words[0], event.words[1]);
+  return ChipsetLines(api.chipset, {event.words[0]});
+}
+
+}  // namespace kvsim

@@ -1,0 +1,53 @@
+// Plays a scenario the way the daemon makes its calls: per measurement
+// KvrIsSignalSmoothPropEnabled then KvrProcessSignalSmooth, and the events
+// between them in time order (events first at equal times). Writes the
+// report as it goes and keeps the replay for the plot.
+#ifndef KVRIL_TOOLS_SIM_PLAYER_H
+#define KVRIL_TOOLS_SIM_PLAYER_H
+
+#include <vector>
+
+#include "Api.h"
+#include "Events.h"
+#include "Replay.h"
+#include "Report.h"
+#include "Trace.h"
+
+namespace kvsim {
+
+// The functions events other than the smoothing ones use.
+struct DeviceApis {
+  BandApi band;
+  OnsApi ons;
+  PhyApi phy;
+  FrameApi frame;
+  ChipsetApi chipset;
+  PropertyApi properties;
+};
+
+class Player {
+ public:
+  // `device` may be null when the scenario has only smoothing events.
+  Player(Report& report, const SmoothApi& smooth, const DeviceApis* device)
+      : report_(report), smooth_(smooth), device_(device) {}
+
+  void Play(const std::vector<Sample>& samples, const std::vector<Event>& events);
+  const Replay& Result() const { return replay_; }
+
+ private:
+  void Measure(const Sample& sample);
+  void Apply(const Event& event);
+  std::vector<std::string> SetThresholds(const Event& event);
+  std::vector<std::string> DeviceEvent(const Event& event);
+  const std::vector<int>& ThresholdsOf(int slot, int rat) const { return thresholds_[slot][rat]; }
+
+  Report& report_;
+  const SmoothApi& smooth_;
+  const DeviceApis* device_;
+  std::vector<int> thresholds_[2][2];
+  Replay replay_;
+};
+
+}  // namespace kvsim
+
+#endif  // KVRIL_TOOLS_SIM_PLAYER_H

@@ -1,0 +1,48 @@
+#include "RadioLog.h"
+
+#include <android/log.h>
+
+namespace kvsim {
+namespace {
+
+std::vector<LogLine>& Captured() {
+  static std::vector<LogLine> lines;
+  return lines;
+}
+
+void Keep(const struct __android_logger_data* data, const char* message) {
+  std::string text = message != nullptr ? message : "";
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  Captured().push_back(LogLine{data->priority, text});
+}
+
+void Drop(const struct __android_logger_data*, const char*) {}
+
+}  // namespace
+
+void AttachRadioLog(const Library& library, bool keep) {
+  auto setMinimum = library.Function<int (*)(int)>("__android_log_set_minimum_priority");
+  auto setLogger = library.Function<void (*)(__android_logger_function)>("__android_log_set_logger");
+  setMinimum(ANDROID_LOG_DEBUG);
+  setLogger(keep ? Keep : Drop);
+}
+
+std::vector<LogLine> TakeRadioLog() {
+  std::vector<LogLine> lines;
+  lines.swap(Captured());
+  return lines;
+}
+
+const char* PriorityLetter(int priority) {
+  switch (priority) {
+    case ANDROID_LOG_VERBOSE: return "V";
+    case ANDROID_LOG_DEBUG: return "D";
+    case ANDROID_LOG_INFO: return "I";
+    case ANDROID_LOG_WARN: return "W";
+    case ANDROID_LOG_ERROR: return "E";
+    case ANDROID_LOG_FATAL: return "F";
+    default: return "?";
+  }
+}
+
+}  // namespace kvsim

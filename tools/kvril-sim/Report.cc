@@ -1,0 +1,88 @@
+#include "Report.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "RadioLog.h"
+#include "Trace.h"
+
+namespace kvsim {
+namespace {
+
+std::string Level(int level) { return level < 0 ? "-" : std::to_string(level); }
+
+std::string Row(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Row(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  return text;
+}
+
+}  // namespace
+
+void Report::Log() {
+  for (const LogLine& line : session_.TakeLog()) out_ << "        > " << PriorityLetter(line.priority) << " " << line.text << "\n";
+}
+
+void Report::Section(const std::string& title) {
+  Log();
+  out_ << "\n== " << title << "\n";
+}
+
+void Report::Step(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) out_ << line << "\n";
+  Log();
+}
+
+void Report::MeasurementHeader() {
+  Step(std::vector<std::string>{"  RSRP in dBm; lv = signal level under the thresholds handed over; report = needReport",
+        "   time slot    LTE raw  rep lv     NR raw  rep lv   report cycle"});
+}
+
+void Report::MeasurementRow(const Measurement& m) {
+  std::string report = !m.smoothed ? "raw" : m.needReport ? "yes" : "no";
+  std::string cycle = m.smoothCycle < 0 ? "-" : std::to_string(m.smoothCycle);
+  Step(Row("%7s %4d %10s %4s %2s %10s %4s %2s   %-6s %5s", FormatTime(m.timeMs).c_str(), m.slot,
+           FormatDbm(m.raw[kRatLte]).c_str(), FormatDbm(m.reported[kRatLte]).c_str(), Level(m.level[kRatLte]).c_str(),
+           FormatDbm(m.raw[kRatNr]).c_str(), FormatDbm(m.reported[kRatNr]).c_str(), Level(m.level[kRatNr]).c_str(),
+           report.c_str(), cycle.c_str()));
+}
+
+void Report::EventRow(long long timeMs, const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    out.push_back(Row("%7s    * ", i == 0 ? FormatTime(timeMs).c_str() : "") + lines[i]);
+  }
+  Step(out);
+}
+
+void Report::Summary(const Replay& replay) {
+  Section("Summary");
+  const char* ratNames[] = {"LTE", "NR"};
+  for (int slot = 0; slot < kSlots; ++slot) {
+    for (int rat : {kRatLte, kRatNr}) {
+      int measured = 0, passed = 0, suppressed = 0, rawChanges = 0, shownChanges = 0;
+      int lastRaw = -2, shown = -2;
+      for (const Measurement& m : replay.measurements) {
+        if (m.slot != slot || m.raw[rat] == kAbsent) continue;
+        ++measured;
+        bool passedOn = !m.smoothed || m.needReport;
+        passedOn ? ++passed : ++suppressed;
+        if (m.rawLevel[rat] >= 0 && lastRaw >= 0 && m.rawLevel[rat] != lastRaw) ++rawChanges;
+        lastRaw = m.rawLevel[rat];
+        if (passedOn && m.level[rat] >= 0) {
+          if (shown >= 0 && m.level[rat] != shown) ++shownChanges;
+          shown = m.level[rat];
+        }
+      }
+      if (measured == 0) continue;
+      Step(Row("slot %d %-3s  %4d measurements, %4d passed on, %4d suppressed; level changes: raw %d, shown %d", slot,
+               ratNames[rat], measured, passed, suppressed, rawChanges, shownChanges));
+    }
+  }
+}
+
+}  // namespace kvsim

@@ -1,0 +1,226 @@
+#include "Text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "Error.h"
+
+namespace kvsim {
+namespace {
+
+std::string OpenError(const std::string& path, const char* what) {
+  return path + ": cannot " + what + ": " + std::strerror(errno);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads a quoted string starting after its opening quote at line[i].
+std::string ReadQuoted(const std::string& line, size_t& i, const std::string& where) {
+  std::string out;
+  while (i < line.size()) {
+    char c = line[i++];
+    if (c == '"') return out;
+    if (c != '\\') {
+      out.push_back(c);
+      continue;
+    }
+    if (i >= line.size()) break;
+    char e = line[i++];
+    switch (e) {
+      case '\\': out.push_back('\\'); break;
+      case '"': out.push_back('"'); break;
+      case 'n': out.push_back('\n'); break;
+      case 'r': out.push_back('\r'); break;
+      case 't': out.push_back('\t'); break;
+      case '0': out.push_back('\0'); break;
+      case 'x': {
+        int hi = i < line.size() ? HexDigit(line[i]) : -1;
+        int lo = i + 1 < line.size() ? HexDigit(line[i + 1]) : -1;
+        if (hi < 0 || lo < 0) throw ToolError(where + ": \\x needs two hexadecimal digits");
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        break;
+      }
+      default: throw ToolError(where + ": unknown escape \\" + std::string(1, e));
+    }
+  }
+  throw ToolError(where + ": unterminated quoted string");
+}
+
+bool IsBareChar(unsigned char c) { return c > ' ' && c < 0x7F && c != '"' && c != '#' && c != '\\'; }
+
+}  // namespace
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ToolError(OpenError(path, "open"));
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  if (in.bad()) throw ToolError(OpenError(path, "read"));
+  return lines;
+}
+
+Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ToolError(OpenError(path, "open"));
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) throw ToolError(OpenError(path, "read"));
+  std::string text = content.str();
+  return Bytes(text.begin(), text.end());
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw ToolError(OpenError(path, "create"));
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) throw ToolError(OpenError(path, "write"));
+}
+
+void WriteText(const std::string& path, const std::string& text) { WriteBytes(path, Bytes(text.begin(), text.end())); }
+
+std::string Trim(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  size_t begin = text.find_first_not_of(blanks);
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+}
+
+bool IsBlankOrComment(const std::string& line) {
+  std::string t = Trim(line);
+  return t.empty() || t[0] == '#';
+}
+
+std::vector<std::string> SplitCsv(const std::string& line, const std::string& where) {
+  std::vector<std::string> fields(1);
+  size_t i = 0;
+  bool fieldStart = true;
+  while (i < line.size()) {
+    char c = line[i++];
+    if (c == ',') {
+      fields.emplace_back();
+      fieldStart = true;
+      continue;
+    }
+    if (c == '"' && fieldStart) {
+      // A quoted field runs to the next quote that is not doubled.
+      for (;;) {
+        if (i >= line.size()) throw ToolError(where + ": unterminated quoted field");
+        char q = line[i++];
+        if (q != '"') {
+          fields.back().push_back(q);
+        } else if (i < line.size() && line[i] == '"') {
+          fields.back().push_back('"');
+          ++i;
+        } else {
+          break;
+        }
+      }
+      if (i < line.size() && line[i] != ',') throw ToolError(where + ": text after a quoted field");
+      fieldStart = false;
+      continue;
+    }
+    fields.back().push_back(c);
+    fieldStart = false;
+  }
+  return fields;
+}
+
+std::string CsvField(const std::string& text) {
+  bool needsQuotes = text.find_first_of(",\"\r\n") != std::string::npos ||
+                     (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+  if (!needsQuotes) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  return out + "\"";
+}
+
+std::vector<Word> SplitWords(const std::string& line, const std::string& where) {
+  std::vector<Word> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    if (c == ' ' || c == '\t') {
+      ++i;
+    } else if (c == '#') {
+      break;
+    } else if (c == '"') {
+      ++i;
+      words.push_back(Word{ReadQuoted(line, i, where), true});
+      if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '#') {
+        throw ToolError(where + ": text right after a quoted string");
+      }
+    } else {
+      size_t start = i;
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '#' && line[i] != '"') ++i;
+      words.push_back(Word{line.substr(start, i - start), false});
+    }
+  }
+  return words;
+}
+
+std::string AsWord(const std::string& bytes) {
+  bool bare = !bytes.empty();
+  for (char c : bytes) bare = bare && IsBareChar(static_cast<unsigned char>(c));
+  return bare ? bytes : Quoted(bytes);
+}
+
+std::string Quoted(const std::string& bytes, bool keepUtf8) {
+  std::string out = "\"";
+  for (char ch : bytes) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if ((c >= ' ' && c < 0x7F) || (keepUtf8 && c >= 0x80)) {
+          out.push_back(static_cast<char>(c));
+        } else {
+          char hex[8];
+          std::snprintf(hex, sizeof(hex), "\\x%02X", c);
+          out += hex;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+long long ParseInt(const std::string& text, long long min, long long max, const std::string& what,
+                   const std::string& where) {
+  std::string range = " (expected an integer from " + std::to_string(min) + " to " + std::to_string(max) + ")";
+  std::string bad = where + ": bad " + what + " '" + text + "'" + range;
+  bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  size_t start = hex ? 2 : (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+  if (start >= text.size()) throw ToolError(bad);
+  unsigned long long magnitude = 0;
+  for (size_t i = start; i < text.size(); ++i) {
+    int digit = hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+    if (digit < 0) throw ToolError(bad);
+    magnitude = magnitude * (hex ? 16 : 10) + static_cast<unsigned>(digit);
+    if (magnitude > (1ULL << 40)) throw ToolError(bad);
+  }
+  long long value = static_cast<long long>(magnitude);
+  if (!hex && text[0] == '-') value = -value;
+  if (value < min || value > max) throw ToolError(bad);
+  return value;
+}
+
+}  // namespace kvsim

@@ -1,0 +1,52 @@
+// Text helpers shared by the file formats: reading and writing files,
+// CSV rows, whitespace-separated words with quoted strings, and integers.
+// Every parse failure throws a ToolError that names the place given.
+#ifndef KVRIL_TOOLS_SIM_TEXT_H
+#define KVRIL_TOOLS_SIM_TEXT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ByteOrder.h"
+
+namespace kvsim {
+
+// The lines of a text file, without their line ends ("\n" or "\r\n").
+std::vector<std::string> ReadLines(const std::string& path);
+Bytes ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const Bytes& bytes);
+void WriteText(const std::string& path, const std::string& text);
+
+std::string Trim(const std::string& text);
+// True for an empty line or one whose first non-blank character is '#'.
+bool IsBlankOrComment(const std::string& line);
+
+// The fields of one CSV row: comma-separated, a field in double quotes may
+// hold commas and doubled quotes. `where` names the row in messages.
+std::vector<std::string> SplitCsv(const std::string& line, const std::string& where);
+// A field as a CSV row holds it, quoted when it needs to be.
+std::string CsvField(const std::string& text);
+
+// A word of a line of the text forms: either bare (no blank, '"' or '#') or
+// a quoted string with the escapes \\ \" \n \r \t \0 and \xHH.
+struct Word {
+  std::string text;
+  bool quoted;
+};
+// The words of a line; '#' outside a quoted string starts a comment.
+std::vector<Word> SplitWords(const std::string& line, const std::string& where);
+// Bytes written as a word: bare when that reads back the same, else quoted.
+std::string AsWord(const std::string& bytes);
+// Bytes shown in double quotes, control characters escaped; bytes from
+// 0x80 on are escaped too unless `keepUtf8` (for names meant as UTF-8).
+std::string Quoted(const std::string& bytes, bool keepUtf8 = false);
+
+// An integer from min to max: decimal with an optional sign, or 0x-hex.
+// `what` names the value in the message.
+long long ParseInt(const std::string& text, long long min, long long max, const std::string& what,
+                   const std::string& where);
+
+}  // namespace kvsim
+
+#endif  // KVRIL_TOOLS_SIM_TEXT_H

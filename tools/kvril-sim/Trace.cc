@@ -1,0 +1,69 @@
+#include "Trace.h"
+
+#include <cstdio>
+
+#include "Error.h"
+#include "Text.h"
+
+namespace kvsim {
+namespace {
+
+constexpr char kHeader[] = "time,slot,lte_rsrp,nr_ssrsrp";
+
+int32_t ParseRsrp(const std::string& field, const char* what, const std::string& where) {
+  std::string text = Trim(field);
+  if (text.empty()) return kAbsent;
+  return static_cast<int32_t>(-ParseInt(text, -156, -31, what, where));
+}
+
+}  // namespace
+
+long long ParseTime(const std::string& text, const std::string& where) {
+  std::string bad = where + ": bad time '" + text + "' (seconds, at most 3 decimals)";
+  size_t dot = text.find('.');
+  std::string whole = text.substr(0, dot);
+  std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
+  if (whole.empty() || whole.size() > 9 || fraction.size() > 3 || (dot != std::string::npos && fraction.empty())) {
+    throw ToolError(bad);
+  }
+  for (char c : whole + fraction) {
+    if (c < '0' || c > '9') throw ToolError(bad);
+  }
+  fraction.resize(3, '0');
+  return std::stoll(whole) * 1000 + std::stoll(fraction);
+}
+
+std::string FormatTime(long long timeMs) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.1f", static_cast<double>(timeMs) / 1000.0);
+  return text;
+}
+
+std::string FormatDbm(int32_t value) { return value == kAbsent ? "-" : std::to_string(-value); }
+
+std::vector<Sample> ReadTrace(const std::string& path) {
+  std::vector<std::string> lines = ReadLines(path);
+  std::vector<Sample> samples;
+  bool headerSeen = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string where = At(path, static_cast<int>(i + 1));
+    if (IsBlankOrComment(lines[i])) continue;
+    if (!headerSeen) {
+      if (lines[i] != kHeader) throw ToolError(where + ": expected the header " + kHeader);
+      headerSeen = true;
+      continue;
+    }
+    std::vector<std::string> f = SplitCsv(lines[i], where);
+    if (f.size() != 4) throw ToolError(where + ": expected 4 fields, found " + std::to_string(f.size()));
+    Sample s{ParseTime(Trim(f[0]), where), static_cast<int>(ParseInt(Trim(f[1]), 0, kSlots - 1, "slot", where)),
+             {ParseRsrp(f[2], "LTE RSRP", where), ParseRsrp(f[3], "NR SS-RSRP", where)}};
+    if (!samples.empty() && s.timeMs < samples.back().timeMs) {
+      throw ToolError(where + ": time " + Trim(f[0]) + " is before the line above");
+    }
+    samples.push_back(s);
+  }
+  if (!headerSeen) throw ToolError(path + ": empty: expected the header " + kHeader);
+  return samples;
+}
+
+}  // namespace kvsim

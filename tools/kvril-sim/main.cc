@@ -1,0 +1,89 @@
+// kvril-sim: runs libkvril.so on a host the way the RIL daemon does, and
+// builds and inspects the library's binary product files.
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "Error.h"
+
+namespace {
+
+using kvsim::AllCommands;
+using kvsim::Command;
+
+std::string Overview() {
+  std::string text =
+      "usage: kvril-sim COMMAND [ARGS] [--help]\n\n"
+      "Loads libkvril.so as the RIL daemon does (dlopen, every function bound by its mangled name)\n"
+      "and drives it from files; builds and inspects the library's binary files.\n\ncommands:\n";
+  for (const Command& command : AllCommands()) {
+    std::string name = "  " + command.spec->name;
+    name.resize(20, ' ');
+    text += name + command.spec->summary + "\n";
+  }
+  return text + "\nStart with: kvril-sim run examples/device\n";
+}
+
+// The command named by the first one or two words.
+const Command& FindCommand(const std::vector<std::string>& words, size_t* used) {
+  std::string choices;
+  for (const Command& command : AllCommands()) {
+    const std::string& name = command.spec->name;
+    size_t space = name.find(' ');
+    if (space == std::string::npos) {
+      if (words[0] == name) {
+        *used = 1;
+        return command;
+      }
+      continue;
+    }
+    if (words[0] != name.substr(0, space)) continue;
+    if (words.size() > 1 && words[1] == name.substr(space + 1)) {
+      *used = 2;
+      return command;
+    }
+    choices += (choices.empty() ? "" : ", ") + name.substr(space + 1);
+  }
+  if (!choices.empty()) {
+    std::string given = words.size() > 1 ? "unknown '" + words[0] + "' command '" + words[1] + "'" : "'" + words[0] + "' needs a command";
+    throw kvsim::UsageError(given + " (" + choices + ")");
+  }
+  throw kvsim::UsageError("unknown command '" + words[0] + "' (see: kvril-sim --help)");
+}
+
+int Main(const std::vector<std::string>& words) {
+  if (words.empty()) {
+    std::cerr << Overview();
+    return 2;
+  }
+  if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
+    std::cout << Overview();
+    return 0;
+  }
+  size_t used = 0;
+  const Command& command = FindCommand(words, &used);
+  kvsim::Args args = kvsim::ParseArgs(*command.spec, {words.begin() + static_cast<long>(used), words.end()});
+  if (args.Help()) {
+    std::cout << kvsim::HelpText(*command.spec);
+    return 0;
+  }
+  return command.run(args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const kvsim::UsageError& e) {
+    std::cout.flush();
+    std::cerr << "kvril-sim: " << e.what() << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cout.flush();
+    std::cerr << "kvril-sim: error: " << e.what() << "\n";
+    return 1;
+  }
+}
