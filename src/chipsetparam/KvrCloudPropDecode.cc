@@ -98,7 +98,7 @@ void KvrProcessProductInfo() {
 bool ParseLevel(const XMLElement* first, const MatchLevel& level, const DeviceIdentity& device, const char** value) {
   const char* deviceValue = device.values[level.index];
   for (const XMLElement* element = first; element != nullptr; element = element->NextSiblingElement()) {
-    const tinyxml2::XMLAttribute* group = element->FindAttribute(kAttrGroup);
+    const tinyxml2::XMLAttribute* group = kvril::FindAttr(*element, kAttrGroup);
     if (group == nullptr) {
       KVR_LOGE("%s, %s %s\n", level.stepName, level.noGroupText, "");
       return false;
@@ -114,7 +114,7 @@ bool ParseLevel(const XMLElement* first, const MatchLevel& level, const DeviceId
       *value = text;
       continue;
     }
-    const XMLElement* nextFirst = element->FirstChildElement(level.next->elementName);
+    const XMLElement* nextFirst = kvril::FirstChildNamed(element, level.next->elementName);
     if (nextFirst == nullptr) {
       KVR_LOGE("%s, %s %s\n", level.stepName, level.noNextText, "");
       return false;
@@ -127,12 +127,12 @@ bool ParseLevel(const XMLElement* first, const MatchLevel& level, const DeviceId
 // Applies one parameter element to g_cloudPropMap: its selected value
 // replaces the entry, and an error anywhere inside removes it.
 void KvrCloudConfigXmlParse(const XMLElement& param, const DeviceIdentity& device) {
-  const tinyxml2::XMLAttribute* name = param.FindAttribute(kAttrGroup);
+  const tinyxml2::XMLAttribute* name = kvril::FindAttr(param, kAttrGroup);
   if (name == nullptr) {
     KVR_LOGE("%s, %s\n", "KvrCloudConfigXmlParse", "param name get fail.");
     return;
   }
-  const XMLElement* prism = param.FirstChildElement(kKeyPrism);
+  const XMLElement* prism = kvril::FirstChildNamed(&param, kKeyPrism);
   if (prism == nullptr) {
     KVR_LOGE("%s, %s\n", "KvrCloudConfigXmlParse", "No prism exist.");
     return;
@@ -154,7 +154,7 @@ void ParseParamList(const tinyxml2::XMLDocument& doc) {
     KVR_LOGE("%s, %s\n", "KvrCloudPropXmlDecode", "config is NULL");
     return;
   }
-  const XMLElement* paraList = root->FirstChildElement("ParaList");
+  const XMLElement* paraList = kvril::FirstChildNamed(root, "ParaList");
   if (paraList == nullptr) {
     KVR_LOGE("%s, %s\n", "KvrCloudPropXmlDecode", "paraList is NULL");
     return;

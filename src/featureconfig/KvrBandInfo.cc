@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "KvrFeatureConfig.h"
@@ -25,17 +26,38 @@ std::vector<BandInfo> g_bandInfoList = {
     {28, 151600, 160600}, {41, 499200, 537999}, {78, 620000, 653333}, {79, 693334, 733333},
 };
 
+// The three values of a row; null where the item lacks the attribute.
+struct RowTexts {
+  const char* band = nullptr;
+  const char* minDownlink = nullptr;
+  const char* maxDownlink = nullptr;
+};
+
+// One pass over the item's attributes (names are unique within an element).
+RowTexts FindRowTexts(const tinyxml2::XMLElement& item) {
+  RowTexts row;
+  for (const tinyxml2::XMLAttribute* attr = item.FirstAttribute(); attr != nullptr; attr = attr->Next()) {
+    const char* name = attr->Name();
+    if (std::strcmp(name, kAttrBand) == 0) {
+      row.band = attr->Value();
+    } else if (std::strcmp(name, kAttrMinDownlink) == 0) {
+      row.minDownlink = attr->Value();
+    } else if (std::strcmp(name, kAttrMaxDownlink) == 0) {
+      row.maxDownlink = attr->Value();
+    }
+  }
+  return row;
+}
+
 // Replaces the table with the rows of `bandInfoList`; an item lacking one
 // of the three attributes adds no row.
 void ReplaceBandTable(const tinyxml2::XMLElement* bandInfoList) {
   g_bandInfoList.clear();
   for (const tinyxml2::XMLElement& item : kvril::ElementList(bandInfoList, "item")) {
-    const tinyxml2::XMLAttribute* band = item.FindAttribute(kAttrBand);
-    const tinyxml2::XMLAttribute* minDownlink = item.FindAttribute(kAttrMinDownlink);
-    const tinyxml2::XMLAttribute* maxDownlink = item.FindAttribute(kAttrMaxDownlink);
-    if (band == nullptr || minDownlink == nullptr || maxDownlink == nullptr) continue;
-    g_bandInfoList.push_back({kvril::ParseIntText(band->Value()), kvril::ParseIntText(minDownlink->Value()),
-                              kvril::ParseIntText(maxDownlink->Value())});
+    RowTexts row = FindRowTexts(item);
+    if (row.band == nullptr || row.minDownlink == nullptr || row.maxDownlink == nullptr) continue;
+    g_bandInfoList.push_back(
+        {kvril::ParseIntText(row.band), kvril::ParseIntText(row.minDownlink), kvril::ParseIntText(row.maxDownlink)});
   }
 }
 
@@ -54,7 +76,7 @@ void KvrDecodeBandInfoXml() noexcept {
     KVR_LOGE("%s, %s\n", "KvrDecodeBandInfoXml", "configBandInfo is NULL");
     return;
   }
-  const tinyxml2::XMLElement* bandInfoList = root->FirstChildElement("bandInfoList");
+  const tinyxml2::XMLElement* bandInfoList = kvril::FirstChildNamed(root, "bandInfoList");
   if (bandInfoList == nullptr) {
     KVR_LOGE("%s, %s\n", "UpdateBandInfo", "No Band Info exist.");
     return;

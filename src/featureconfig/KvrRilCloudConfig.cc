@@ -3,6 +3,7 @@
 // that merges "cellular_cloud/brook/ril_feature_config.xml" into them.
 #include <tinyxml2.h>
 
+#include <charconv>
 #include <cstring>
 #include <map>
 #include <string>
@@ -62,6 +63,8 @@ constexpr char kFeatureConfigPath[] = "cellular_cloud/brook/ril_feature_config.x
 constexpr char kNoAttributeText[] = "QueryStringAttribute failed";
 // A PLMN of the "FacNotSuppAsNoNwFeature" list begins with its three MCC digits.
 constexpr size_t kMccLen = 3;
+// Room for the decimal text of any int.
+constexpr size_t kIntTextSize = 12;
 
 // Inserts key with value, or overwrites the value it has.
 void SetInt(IntMap& map, std::string_view key, int value) {
@@ -75,7 +78,7 @@ void SetInt(IntMap& map, std::string_view key, int value) {
 
 // Sets key in map from the element's attribute of the same name.
 void SetIntFromAttribute(IntMap& map, const XMLElement& element, const char* key) {
-  const XMLAttribute* attr = element.FindAttribute(key);
+  const XMLAttribute* attr = kvril::FindAttr(element, key);
   if (attr == nullptr) {
     KVR_LOGD("%s", kNoAttributeText);
     return;
@@ -83,40 +86,38 @@ void SetIntFromAttribute(IntMap& map, const XMLElement& element, const char* key
   SetInt(map, key, kvril::ParseIntText(attr->Value()));
 }
 
-// The PLMN as the feature compares it: the MCC and the MNC each as a decimal
-// number without leading zeros, so "74002" becomes "7402". False for a text
-// too short to hold an MCC.
-bool NormalisePlmn(const char* text, std::string* plmn) {
+// Appends the PLMN as the feature compares it: the MCC and the MNC each as a
+// decimal number without leading zeros, so "74002" becomes "7402". A text
+// too short to hold an MCC is skipped.
+void AppendNormalisedPlmn(StringList& list, const char* text) {
   if (strnlen(text, kMccLen) < kMccLen) {
     KVR_LOGD("skip plmn %s, shorter than %zu characters", text, kMccLen);
-    return false;
+    return;
   }
   char mccText[kMccLen + 1] = {};
   std::memcpy(mccText, text, kMccLen);
   int mcc = kvril::ParseIntText(mccText);
   int mnc = kvril::ParseIntText(text + kMccLen);
   KVR_LOGD("add mcc %d mnc %d", mcc, mnc);
-  *plmn = std::to_string(mcc) + std::to_string(mnc);
-  return true;
+  char plmn[2 * kIntTextSize];
+  char* end = std::to_chars(plmn, plmn + kIntTextSize, mcc).ptr;
+  end = std::to_chars(end, end + kIntTextSize, mnc).ptr;
+  list.emplace_back(plmn, end);
 }
 
-bool KeepText(const char* text, std::string* plmn) {
-  plmn->assign(text);
-  return true;
-}
+void AppendText(StringList& list, const char* text) { list.emplace_back(text); }
 
 // When `section` has a child `listName`, empties `list` and refills it with
-// attribute `attr` of every item, passed through `convert`. Items without
-// the attribute are skipped.
+// attribute `attr` of every item, through `append`. Items without the
+// attribute are skipped.
 void ReplaceList(StringList& list, const XMLElement& section, const char* listName, const char* attr,
-                 bool (*convert)(const char*, std::string*) = KeepText) {
-  const XMLElement* parent = section.FirstChildElement(listName);
+                 void (*append)(StringList&, const char*) = AppendText) {
+  const XMLElement* parent = kvril::FirstChildNamed(&section, listName);
   if (parent == nullptr) return;
   list.clear();
-  std::string text;
   for (const XMLElement& item : kvril::ElementList(parent, "item")) {
-    const XMLAttribute* value = item.FindAttribute(attr);
-    if (value != nullptr && convert(value->Value(), &text)) list.push_back(std::move(text));
+    const XMLAttribute* value = kvril::FindAttr(item, attr);
+    if (value != nullptr) append(list, value->Value());
   }
 }
 
@@ -150,24 +151,25 @@ void DecodeSmsRetry(const XMLElement* smsRetry) {
   }
   SetIntFromAttribute(g_smsRetryConfigMap, *smsRetry, kKeySmsRetrySwitch);
   g_smsRetryCauseRuleSet.clear();
+  StringList plmns;  // reused, so that each rule takes one exact allocation
   for (const XMLElement& failcause : kvril::ElementList(smsRetry, "failcause")) {
     int code = -1;
-    const XMLAttribute* codeAttr = failcause.FindAttribute(kKeyCode);
+    const XMLAttribute* codeAttr = kvril::FindAttr(failcause, kKeyCode);
     if (codeAttr != nullptr) {
       code = kvril::ParseIntText(codeAttr->Value());
     } else {
       KVR_LOGD("%s", kNoAttributeText);
     }
-    StringList plmns;
-    for (const XMLElement& item : kvril::ElementList(failcause.FirstChildElement("plmnlist"), "item")) {
-      const XMLAttribute* plmn = item.FindAttribute(kKeyPlmn);
+    plmns.clear();
+    for (const XMLElement& item : kvril::ElementList(kvril::FirstChildNamed(&failcause, "plmnlist"), "item")) {
+      const XMLAttribute* plmn = kvril::FindAttr(item, kKeyPlmn);
       if (plmn != nullptr) {
         plmns.emplace_back(plmn->Value());
       } else {
         KVR_LOGD("%s", kNoAttributeText);
       }
     }
-    if (code != -1 && !plmns.empty()) g_smsRetryCauseRuleSet.try_emplace(code, std::move(plmns));
+    if (code != -1 && !plmns.empty()) g_smsRetryCauseRuleSet.try_emplace(code, plmns.begin(), plmns.end());
   }
 }
 
@@ -185,7 +187,7 @@ void DecodeFacNotSupp(const XMLElement* feature) {
     return;
   }
   SetIntFromAttribute(g_facNotSuppAsNoNwFeatureConfigMap, *feature, kKeyFacNotSuppAsNoNwFeatureSwitch);
-  ReplaceList(g_facNotSuppAsNoNwFeaturePlmnArray, *feature, "plmnlist", kKeyPlmn, NormalisePlmn);
+  ReplaceList(g_facNotSuppAsNoNwFeaturePlmnArray, *feature, "plmnlist", kKeyPlmn, AppendNormalisedPlmn);
 }
 
 void DecodeForceUssdOnePop(const XMLElement* feature) {
@@ -207,12 +209,12 @@ bool DecodeFeatureFile(const char* path) {
     KVR_LOGE("%s, %s\n", "KvrDecodeConfigXml", "configInfo is NULL");
     return false;
   }
-  DecodeCallConfig(root->FirstChildElement("config"));
-  DecodeSignalSmooth(root->FirstChildElement("signalSmooth"));
-  DecodeSmsRetry(root->FirstChildElement("smsRetry"));
-  DecodeFusionCall(root->FirstChildElement("fusioncall"));
-  DecodeFacNotSupp(root->FirstChildElement("FacNotSuppAsNoNwFeature"));
-  DecodeForceUssdOnePop(root->FirstChildElement("forceUssdOnePopFeature"));
+  DecodeCallConfig(kvril::FirstChildNamed(root, "config"));
+  DecodeSignalSmooth(kvril::FirstChildNamed(root, "signalSmooth"));
+  DecodeSmsRetry(kvril::FirstChildNamed(root, "smsRetry"));
+  DecodeFusionCall(kvril::FirstChildNamed(root, "fusioncall"));
+  DecodeFacNotSupp(kvril::FirstChildNamed(root, "FacNotSuppAsNoNwFeature"));
+  DecodeForceUssdOnePop(kvril::FirstChildNamed(root, "forceUssdOnePopFeature"));
   return true;
 }
 
