@@ -21,10 +21,13 @@ struct Ratio {
 const Ratio kRatios[] = {
     {"ons.bin look-up missing the buffer / plain read", "BM_OnsLookupMiss", "BM_OnsPlainRead", 1.3},
     {"ons.bin look-up hitting the buffer / ten code compares", "BM_OnsLookupHit", "BM_CompareTenCodes", 2.0},
+    {"  the same, info lines filtered / ten code compares", "BM_OnsLookupHitQuiet", "BM_CompareTenCodes", 2.0},
+    {"  the same / clear, compare and copy (the floor of a hit)", "BM_OnsLookupHitQuiet", "BM_OnsHitFloor", 2.0},
     {"KvrCloudPropXmlDecode / tinyxml2 parse", "BM_ChipsetDecode", "BM_ChipsetParseOnly", 1.25},
     {"KvrDecodeConfigXml / tinyxml2 parse", "BM_FeatureDecode", "BM_FeatureParseOnly", 1.25},
     {"KvrDecodeBandInfoXml / tinyxml2 parse", "BM_BandDecode", "BM_BandParseOnly", 1.25},
     {"GetFileData / plain read", "BM_PhyComCfgRead", "BM_PhyComCfgPlainRead", 1.5},
+    {"  GetFileData / plain read and table update (its floor)", "BM_PhyComCfgRead", "BM_PhyComCfgFloor", 1.5},
     {"smoothing per measurement, 1,000,000 / 1,000", "BM_Smooth/1000000", "BM_Smooth/1000", 1.1},
 };
 

@@ -1,6 +1,8 @@
 // Operator-name look-ups against the unavoidable work: reading the database,
 // or comparing the query with ten codes.
+#include <android/log.h>
 #include <benchmark/benchmark.h>
+#include <securec.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +80,46 @@ void BM_OnsLookupHit(benchmark::State& state) {
   if (longName[0] == '\0') state.SkipWithError("look-up found nothing");
 }
 BENCHMARK(BM_OnsLookupHit);
+
+// The same hit with the library's info and debug lines filtered out before
+// they are formatted, as on a device whose radio log level is above info.
+void BM_OnsLookupHitQuiet(benchmark::State& state) {
+  int saved = __android_log_set_minimum_priority(ANDROID_LOG_WARN);
+  BM_OnsLookupHit(state);
+  __android_log_set_minimum_priority(saved);
+}
+BENCHMARK(BM_OnsLookupHitQuiet);
+
+// The floor of a hit: clearing both 512-byte outputs and both 128-byte name
+// buffers, comparing the query with ten codes, and copying the two names
+// into the name buffers and on into the outputs.
+void BM_OnsHitFloor(benchmark::State& state) {
+  const OnsInput& in = Input();
+  std::vector<std::string> codes(in.codes.begin(), in.codes.begin() + 10);
+  std::string query = in.codes[9];
+  char field[128] = "Operator 799-99 Mobile Telecommunications Ltd.";
+  char longName[512];
+  char shortName[512];
+  for (auto _ : state) {
+    (void)memset_s(longName, sizeof(longName), 0, sizeof(longName));
+    (void)memset_s(shortName, sizeof(shortName), 0, sizeof(shortName));
+    char longOns[128] = {};
+    char shortOns[128] = {};
+    benchmark::DoNotOptimize(query.data());
+    int found = -1;
+    for (int i = 0; i < 10 && found < 0; ++i) {
+      if (std::strcmp(query.c_str(), codes[static_cast<size_t>(i)].c_str()) == 0) found = i;
+    }
+    benchmark::DoNotOptimize(found);
+    (void)strncpy_s(longOns, sizeof(longOns), field, sizeof(field));
+    (void)strncpy_s(shortOns, sizeof(shortOns), field, sizeof(field));
+    (void)strncpy_s(longName, sizeof(longName), longOns, std::strlen(longOns));
+    (void)strncpy_s(shortName, sizeof(shortName), shortOns, std::strlen(shortOns));
+    benchmark::DoNotOptimize(longName);
+    benchmark::DoNotOptimize(shortName);
+  }
+}
+BENCHMARK(BM_OnsHitFloor);
 
 void BM_CompareTenCodes(benchmark::State& state) {
   const OnsInput& in = Input();

@@ -3,7 +3,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Inputs.h"
 #include "KvrPhyComCfg.h"
@@ -17,20 +20,42 @@ const std::string& CommandFile() {
   return path;
 }
 
+// Open, size, read into a heap buffer, free.
+void PlainRead(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  std::fseek(f, 0, SEEK_END);
+  long size = std::ftell(f);
+  std::fseek(f, 0, SEEK_SET);
+  void* buf = std::malloc(static_cast<size_t>(size));
+  benchmark::DoNotOptimize(std::fread(buf, 1, static_cast<size_t>(size), f));
+  std::free(buf);
+  std::fclose(f);
+}
+
 void BM_PhyComCfgPlainRead(benchmark::State& state) {
   const std::string& path = CommandFile();
-  for (auto _ : state) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    std::fseek(f, 0, SEEK_END);
-    long size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    void* buf = std::malloc(static_cast<size_t>(size));
-    benchmark::DoNotOptimize(std::fread(buf, 1, static_cast<size_t>(size), f));
-    std::free(buf);
-    std::fclose(f);
-  }
+  for (auto _ : state) PlainRead(path);
 }
 BENCHMARK(BM_PhyComCfgPlainRead)->Unit(benchmark::kMicrosecond);
+
+// The floor of GetFileData: the plain read, and the table it must keep up to
+// date, with the same keys and commands put into an ordered map of the same
+// shape as a repeated read does.
+void BM_PhyComCfgFloor(benchmark::State& state) {
+  const std::string& path = CommandFile();
+  std::vector<std::pair<uint16_t, std::vector<std::string>>> records;
+  for (size_t i = 0; i < kRecords; ++i) {
+    records.push_back({static_cast<uint16_t>(i),
+                       {"AT^ANTLOCK=1," + std::to_string(i), "AT^TXPOWER=" + std::to_string(i % 24)}});
+  }
+  std::map<std::string, std::vector<std::string>> table;
+  for (auto _ : state) {
+    PlainRead(path);
+    for (const auto& [bitmap, cmds] : records) table.insert_or_assign(std::to_string(bitmap), cmds);
+    benchmark::DoNotOptimize(table.size());
+  }
+}
+BENCHMARK(BM_PhyComCfgFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_PhyComCfgRead(benchmark::State& state) {
   const std::string& path = CommandFile();
