@@ -47,6 +47,25 @@ std::string Joined(const std::vector<std::string>& items) {
   return text;
 }
 
+constexpr char kNoParamValue[] = "(no value: the daemon's default applies)";
+
+struct ParamValue {
+  std::string text;  // empty: neither the file nor a property sets it
+  int number;
+  bool flag;
+};
+
+// The three look-ups of a parameter; int and bool only when there is text.
+ParamValue LookUpParam(const ChipsetApi& api, const std::string& name) {
+  char text[kPropertyBuffer] = {};
+  api.text(name.c_str(), text, sizeof(text), "");
+  ParamValue v{text, 0, false};
+  if (v.text.empty()) return v;
+  api.integer(name.c_str(), &v.number, 0);
+  api.boolean(name.c_str(), &v.flag, false);
+  return v;
+}
+
 std::string Padded(std::string text, size_t width) {
   if (text.size() < width) text.resize(width, ' ');
   return text;
@@ -97,21 +116,21 @@ std::vector<std::string> ChipsetLines(const ChipsetApi& api, const std::vector<s
   for (const std::string& name : names) width = std::max(width, name.size());
   std::vector<std::string> lines{"  " + Padded("name", width) + "  " + Padded("text", 24) + "  int          bool"};
   for (const std::string& name : names) {
-    char text[kPropertyBuffer] = {};
-    api.text(name.c_str(), text, sizeof(text), "");
+    ParamValue v = LookUpParam(api, name);
     std::string line = "  " + Padded(name, width) + "  ";
-    if (text[0] == '\0') {
-      lines.push_back(line + "(no value: the daemon's default applies)");
-      continue;
-    }
-    int number = 0;
-    bool flag = false;
-    api.integer(name.c_str(), &number, 0);
-    api.boolean(name.c_str(), &flag, false);
-    lines.push_back(line + Padded(Quoted(text, true), 24) + "  " + Padded(std::to_string(number), 11) + "  " +
-                    (flag ? "true" : "false"));
+    lines.push_back(v.text.empty() ? line + kNoParamValue
+                                   : line + Padded(Quoted(v.text, true), 24) + "  " +
+                                         Padded(std::to_string(v.number), 11) + "  " + (v.flag ? "true" : "false"));
   }
   return lines;
+}
+
+std::string ChipsetParamLine(const ChipsetApi& api, const std::string& name) {
+  ParamValue v = LookUpParam(api, name);
+  std::string head = "param " + name + ": ";
+  if (v.text.empty()) return head + kNoParamValue;
+  return head + Quoted(v.text, true) + ", as int " + std::to_string(v.number) + ", as bool " +
+         (v.flag ? "true" : "false");
 }
 
 std::string BandLine(const BandApi& api, uint32_t arfcn) {
@@ -149,7 +168,7 @@ std::vector<std::string> DeviceEventLines(const PhyApi& api, const std::string& 
   if (*api.version == kPhyVersionBitmap) {
     char hex[8];
     std::snprintf(hex, sizeof(hex), "0x%04X", *api.bitmap);
-    bitmap = std::string(" (bitmap ") + hex + " " + BitmapWords(*api.bitmap) + ")";
+    bitmap = std::string(" (bitmap ") + hex + " " + (*api.bitmap == 0 ? "none" : BitmapWords(*api.bitmap)) + ")";
   }
   if (key.empty()) return {head + "no key, nothing to send" + bitmap};
   std::vector<std::string> cmds;

@@ -18,6 +18,8 @@ std::vector<std::string> FeatureStoreLines(const ConfigApi& api, const std::vect
 std::vector<std::string> ChipsetParamNames(const std::string& path);
 // One line a parameter: its text, integer and boolean look-ups.
 std::vector<std::string> ChipsetLines(const ChipsetApi& api, const std::vector<std::string>& names);
+// One parameter on one line, for an event.
+std::string ChipsetParamLine(const ChipsetApi& api, const std::string& name);
 std::string BandLine(const BandApi& api, uint32_t arfcn);
 std::string OnsLine(const OnsApi& api, const std::string& mccMnc);
 // The command file's version and ignore list, as the library holds them.

@@ -127,7 +127,7 @@ std::vector<std::string> Player::DeviceEvent(const Event& event) {
             PropertyText(api.properties, NitzProperty(event.slot))};
   }
   if (event.kind == "cloud") return CloudDataLines(api.frame, event.words[0], event.words[1]);
-  return ChipsetLines(api.chipset, {event.words[0]});
+  return {ChipsetParamLine(api.chipset, event.words[0])};
 }
 
 }  // namespace kvsim

@@ -1,25 +1,15 @@
 #include "Report.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 #include "RadioLog.h"
+#include "Text.h"
 #include "Trace.h"
 
 namespace kvsim {
 namespace {
 
 std::string Level(int level) { return level < 0 ? "-" : std::to_string(level); }
-
-std::string Row(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Row(const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof(text), format, args);
-  va_end(args);
-  return text;
-}
 
 }  // namespace
 
@@ -45,7 +35,7 @@ void Report::MeasurementHeader() {
 void Report::MeasurementRow(const Measurement& m) {
   std::string report = !m.smoothed ? "raw" : m.needReport ? "yes" : "no";
   std::string cycle = m.smoothCycle < 0 ? "-" : std::to_string(m.smoothCycle);
-  Step(Row("%7s %4d %10s %4s %2s %10s %4s %2s   %-6s %5s", FormatTime(m.timeMs).c_str(), m.slot,
+  Step(Format("%7s %4d %10s %4s %2s %10s %4s %2s   %-6s %5s", FormatTime(m.timeMs).c_str(), m.slot,
            FormatDbm(m.raw[kRatLte]).c_str(), FormatDbm(m.reported[kRatLte]).c_str(), Level(m.level[kRatLte]).c_str(),
            FormatDbm(m.raw[kRatNr]).c_str(), FormatDbm(m.reported[kRatNr]).c_str(), Level(m.level[kRatNr]).c_str(),
            report.c_str(), cycle.c_str()));
@@ -54,7 +44,7 @@ void Report::MeasurementRow(const Measurement& m) {
 void Report::EventRow(long long timeMs, const std::vector<std::string>& lines) {
   std::vector<std::string> out;
   for (size_t i = 0; i < lines.size(); ++i) {
-    out.push_back(Row("%7s    * ", i == 0 ? FormatTime(timeMs).c_str() : "") + lines[i]);
+    out.push_back(Format("%7s    * ", i == 0 ? FormatTime(timeMs).c_str() : "") + lines[i]);
   }
   Step(out);
 }
@@ -79,7 +69,7 @@ void Report::Summary(const Replay& replay) {
         }
       }
       if (measured == 0) continue;
-      Step(Row("slot %d %-3s  %4d measurements, %4d passed on, %4d suppressed; level changes: raw %d, shown %d", slot,
+      Step(Format("slot %d %-3s  %4d measurements, %4d passed on, %4d suppressed; level changes: raw %d, shown %d", slot,
                ratNames[rat], measured, passed, suppressed, rawChanges, shownChanges));
     }
   }

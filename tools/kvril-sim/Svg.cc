@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 
+#include "Text.h"
 #include "Trace.h"
 
 namespace kvsim {
@@ -22,16 +22,6 @@ constexpr char kShownColour[] = "#1f5fbf";
 constexpr char kSuppressedColour[] = "#e07000";
 constexpr char kThresholdColour[] = "#3a9a3a";
 constexpr char kMarkerColour[] = "#9040a0";
-
-std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof(text), format, args);
-  va_end(args);
-  return text;
-}
 
 std::string Escaped(const std::string& text) {
   std::string out;
@@ -84,46 +74,46 @@ std::vector<Span> ThresholdSpans(const Replay& replay, int slot, int rat, long l
 }
 
 void Legend(std::string& svg, const std::string& title) {
-  svg += Fmt("<text x=\"%.0f\" y=\"22\" font-size=\"16\" font-weight=\"bold\">%s</text>\n", kLeft,
+  svg += Format("<text x=\"%.0f\" y=\"22\" font-size=\"16\" font-weight=\"bold\">%s</text>\n", kLeft,
              Escaped(title).c_str());
   double x = kLeft;
   double y = 44;
-  svg += Fmt("<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"%s\" stroke-width=\"1\"/>"
+  svg += Format("<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"%s\" stroke-width=\"1\"/>"
              "<circle cx=\"%.0f\" cy=\"%.0f\" r=\"1.6\" fill=\"%s\"/>\n",
              x, y - 4, x + 24, y - 4, kRawColour, x + 12, y - 4, kRawColour);
-  svg += Fmt("<text x=\"%.0f\" y=\"%.0f\">raw from the modem</text>\n", x + 30, y);
+  svg += Format("<text x=\"%.0f\" y=\"%.0f\">raw from the modem</text>\n", x + 30, y);
   x += 170;
-  svg += Fmt("<polyline points=\"%.0f,%.0f %.0f,%.0f %.0f,%.0f\" fill=\"none\" stroke=\"%s\" stroke-width=\"2\"/>"
+  svg += Format("<polyline points=\"%.0f,%.0f %.0f,%.0f %.0f,%.0f\" fill=\"none\" stroke=\"%s\" stroke-width=\"2\"/>"
              "<circle cx=\"%.0f\" cy=\"%.0f\" r=\"2.8\" fill=\"%s\"/>\n",
              x, y - 1, x + 12, y - 1, x + 12, y - 8, kShownColour, x + 12, y - 8, kShownColour);
-  svg += Fmt("<text x=\"%.0f\" y=\"%.0f\">reported (dot) and shown until the next report</text>\n", x + 30, y);
+  svg += Format("<text x=\"%.0f\" y=\"%.0f\">reported (dot) and shown until the next report</text>\n", x + 30, y);
   x += 330;
-  svg += Fmt("<circle cx=\"%.0f\" cy=\"%.0f\" r=\"3\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.4\"/>\n", x + 12,
+  svg += Format("<circle cx=\"%.0f\" cy=\"%.0f\" r=\"3\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.4\"/>\n", x + 12,
              y - 4, kSuppressedColour);
-  svg += Fmt("<text x=\"%.0f\" y=\"%.0f\">suppressed (needReport false)</text>\n", x + 24, y);
+  svg += Format("<text x=\"%.0f\" y=\"%.0f\">suppressed (needReport false)</text>\n", x + 24, y);
   x += 210;
-  svg += Fmt("<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"%s\" stroke-dasharray=\"5,3\"/>\n", x,
+  svg += Format("<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"%s\" stroke-dasharray=\"5,3\"/>\n", x,
              y - 4, x + 24, y - 4, kThresholdColour);
-  svg += Fmt("<text x=\"%.0f\" y=\"%.0f\">level thresholds</text>\n", x + 30, y);
+  svg += Format("<text x=\"%.0f\" y=\"%.0f\">level thresholds</text>\n", x + 30, y);
 }
 
 void Axes(std::string& svg, const Frame& f, const std::string& title) {
-  svg += Fmt("<text x=\"%.0f\" y=\"%.1f\" font-size=\"13\" font-weight=\"bold\">%s</text>\n", kLeft, f.top - 8,
+  svg += Format("<text x=\"%.0f\" y=\"%.1f\" font-size=\"13\" font-weight=\"bold\">%s</text>\n", kLeft, f.top - 8,
              Escaped(title).c_str());
-  svg += Fmt("<rect x=\"%.0f\" y=\"%.1f\" width=\"%.0f\" height=\"%.1f\" fill=\"#fbfbfb\" stroke=\"#999\"/>\n",
+  svg += Format("<rect x=\"%.0f\" y=\"%.1f\" width=\"%.0f\" height=\"%.1f\" fill=\"#fbfbfb\" stroke=\"#999\"/>\n",
              kLeft, f.top, kWidth - kLeft - kRight, f.bottom - f.top);
   for (int dbm = f.dbmLow; dbm <= f.dbmHigh; dbm += 10) {
     double y = f.Y(-dbm);
-    svg += Fmt("<line x1=\"%.0f\" y1=\"%.1f\" x2=\"%.0f\" y2=\"%.1f\" stroke=\"#e4e4e4\"/>"
+    svg += Format("<line x1=\"%.0f\" y1=\"%.1f\" x2=\"%.0f\" y2=\"%.1f\" stroke=\"#e4e4e4\"/>"
                "<text x=\"%.0f\" y=\"%.1f\" text-anchor=\"end\">%d</text>\n",
                kLeft, y, kWidth - kRight, y, kLeft - 6, y + 4, dbm);
   }
-  svg += Fmt("<text x=\"14\" y=\"%.1f\" transform=\"rotate(-90 14 %.1f)\" text-anchor=\"middle\">dBm</text>\n",
+  svg += Format("<text x=\"14\" y=\"%.1f\" transform=\"rotate(-90 14 %.1f)\" text-anchor=\"middle\">dBm</text>\n",
              (f.top + f.bottom) / 2, (f.top + f.bottom) / 2);
   long long step = TimeStep(f.t1 - f.t0);
   for (long long t = (f.t0 + step - 1) / step * step; t <= f.t1; t += step) {
     double x = f.X(t);
-    svg += Fmt("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#999\"/>"
+    svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#999\"/>"
                "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%lld s</text>\n",
                x, f.bottom, x, f.bottom + 5, x, f.bottom + 18, t / 1000);
   }
@@ -136,7 +126,7 @@ void Thresholds(std::string& svg, const Frame& f, const std::vector<Span>& spans
     const std::vector<int>& t = *span.values;
     for (int value : t) {
       if (-value < f.dbmLow || -value > f.dbmHigh) continue;
-      svg += Fmt("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-dasharray=\"5,3\"/>\n",
+      svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-dasharray=\"5,3\"/>\n",
                  x0, f.Y(value), x1, f.Y(value), kThresholdColour);
     }
     if (&span != &spans.back()) continue;
@@ -148,7 +138,7 @@ void Thresholds(std::string& svg, const Frame& f, const std::vector<Span>& spans
       strong = std::max(strong, -static_cast<double>(f.dbmHigh));
       if (strong >= weak) continue;
       double y = f.bottom - (f.bottom - f.top) * (-(weak + strong) / 2 - f.dbmLow) / (f.dbmHigh - f.dbmLow);
-      svg += Fmt("<text x=\"%.0f\" y=\"%.1f\" fill=\"%s\">lv %zu</text>\n", kWidth - kRight + 6, y + 4,
+      svg += Format("<text x=\"%.0f\" y=\"%.1f\" fill=\"%s\">lv %zu</text>\n", kWidth - kRight + 6, y + 4,
                  kThresholdColour, level);
     }
   }
@@ -158,7 +148,7 @@ void Markers(std::string& svg, const Frame& f, const std::vector<Marker>& marker
   for (const Marker& m : markers) {
     if (m.slot != -1 && m.slot != slot) continue;
     double x = f.X(m.timeMs);
-    svg += Fmt("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-dasharray=\"2,3\"/>"
+    svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-dasharray=\"2,3\"/>"
                "<text x=\"%.1f\" y=\"%.1f\" font-size=\"10\" fill=\"%s\" transform=\"rotate(-90 %.1f %.1f)\" "
                "text-anchor=\"end\">%s</text>\n",
                x, f.top, x, f.bottom, kMarkerColour, x + 3, f.top + 4, kMarkerColour, x + 3, f.top + 4,
@@ -172,15 +162,15 @@ void Series(std::string& svg, const Frame& f, const std::vector<const Measuremen
   std::string dots;
   for (const Measurement* m : ms) {
     if (m->raw[rat] == kAbsent) {
-      if (!raw.empty()) svg += Fmt("<polyline points=\"%s\" fill=\"none\" stroke=\"%s\"/>\n", raw.c_str(), kRawColour);
+      if (!raw.empty()) svg += Format("<polyline points=\"%s\" fill=\"none\" stroke=\"%s\"/>\n", raw.c_str(), kRawColour);
       raw.clear();
       continue;
     }
-    raw += Fmt("%.1f,%.1f ", f.X(m->timeMs), f.Y(m->raw[rat]));
-    dots += Fmt("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"1.6\"/>", f.X(m->timeMs), f.Y(m->raw[rat]));
+    raw += Format("%.1f,%.1f ", f.X(m->timeMs), f.Y(m->raw[rat]));
+    dots += Format("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"1.6\"/>", f.X(m->timeMs), f.Y(m->raw[rat]));
   }
-  if (!raw.empty()) svg += Fmt("<polyline points=\"%s\" fill=\"none\" stroke=\"%s\"/>\n", raw.c_str(), kRawColour);
-  svg += Fmt("<g fill=\"%s\">%s</g>\n", kRawColour, dots.c_str());
+  if (!raw.empty()) svg += Format("<polyline points=\"%s\" fill=\"none\" stroke=\"%s\"/>\n", raw.c_str(), kRawColour);
+  svg += Format("<g fill=\"%s\">%s</g>\n", kRawColour, dots.c_str());
 
   // The value shown: the last one passed on, held until the next report.
   std::string shown;
@@ -189,7 +179,7 @@ void Series(std::string& svg, const Frame& f, const std::vector<const Measuremen
   int32_t held = kAbsent;
   auto flush = [&]() {
     if (!shown.empty()) {
-      svg += Fmt("<polyline points=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"2\"/>\n", shown.c_str(),
+      svg += Format("<polyline points=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"2\"/>\n", shown.c_str(),
                  kShownColour);
     }
     shown.clear();
@@ -199,23 +189,23 @@ void Series(std::string& svg, const Frame& f, const std::vector<const Measuremen
     bool passed = !m->smoothed || m->needReport;
     if (!passed) {
       if (m->reported[rat] != kAbsent) {
-        suppressed += Fmt("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"3\"/>", x, f.Y(m->reported[rat]));
+        suppressed += Format("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"3\"/>", x, f.Y(m->reported[rat]));
       }
       continue;
     }
-    if (held != kAbsent) shown += Fmt("%.1f,%.1f ", x, f.Y(held));
+    if (held != kAbsent) shown += Format("%.1f,%.1f ", x, f.Y(held));
     held = m->reported[rat];
     if (held == kAbsent) {
       flush();
       continue;
     }
-    shown += Fmt("%.1f,%.1f ", x, f.Y(held));
-    reports += Fmt("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.8\"/>", x, f.Y(held));
+    shown += Format("%.1f,%.1f ", x, f.Y(held));
+    reports += Format("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.8\"/>", x, f.Y(held));
   }
-  if (held != kAbsent && !ms.empty()) shown += Fmt("%.1f,%.1f ", f.X(ms.back()->timeMs), f.Y(held));
+  if (held != kAbsent && !ms.empty()) shown += Format("%.1f,%.1f ", f.X(ms.back()->timeMs), f.Y(held));
   flush();
-  svg += Fmt("<g fill=\"%s\">%s</g>\n", kShownColour, reports.c_str());
-  svg += Fmt("<g fill=\"none\" stroke=\"%s\" stroke-width=\"1.4\">%s</g>\n", kSuppressedColour, suppressed.c_str());
+  svg += Format("<g fill=\"%s\">%s</g>\n", kShownColour, reports.c_str());
+  svg += Format("<g fill=\"none\" stroke=\"%s\" stroke-width=\"1.4\">%s</g>\n", kSuppressedColour, suppressed.c_str());
 }
 
 }  // namespace
@@ -245,10 +235,10 @@ std::string PlotSvg(const Replay& replay, const std::string& title) {
     }
   }
   double height = kLegendHeight + kPanelHeight * static_cast<double>(std::max<size_t>(panels.size(), 1));
-  std::string svg = Fmt("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
+  std::string svg = Format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
                         "viewBox=\"0 0 %.0f %.0f\" font-family=\"sans-serif\" font-size=\"12\">\n",
                         kWidth, height, kWidth, height);
-  svg += Fmt("<rect width=\"%.0f\" height=\"%.0f\" fill=\"white\"/>\n", kWidth, height);
+  svg += Format("<rect width=\"%.0f\" height=\"%.0f\" fill=\"white\"/>\n", kWidth, height);
   Legend(svg, title);
   double top = kLegendHeight;
   for (const Panel& panel : panels) {

@@ -1,6 +1,7 @@
 #include "Text.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -201,6 +202,19 @@ std::string Quoted(const std::string& bytes, bool keepUtf8) {
     }
   }
   return out + "\"";
+}
+
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
 }
 
 long long ParseInt(const std::string& text, long long min, long long max, const std::string& what,

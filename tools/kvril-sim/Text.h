@@ -42,6 +42,9 @@ std::string AsWord(const std::string& bytes);
 // 0x80 on are escaped too unless `keepUtf8` (for names meant as UTF-8).
 std::string Quoted(const std::string& bytes, bool keepUtf8 = false);
 
+// printf into a string of any length.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // An integer from min to max: decimal with an optional sign, or 0x-hex.
 // `what` names the value in the message.
 long long ParseInt(const std::string& text, long long min, long long max, const std::string& what,
