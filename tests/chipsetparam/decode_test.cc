@@ -176,15 +176,20 @@ TEST_F(ChipsetDecode, ErrorsRemoveTheParameter) {
 }
 
 TEST_F(ChipsetDecode, UnusableFilesLeaveTheMapEmpty) {
+  const char* kLoadFailed = "KvrCloudPropXmlDecode, docXml.LoadFile failed\n";
+  std::string deep = "<param group=\"p\"><prism group=\"default\">1</prism></param>";
+  for (int i = 0; i < 1000; ++i) deep = "<ParaList>" + deep + "</ParaList>";
   struct Case {
-    const char* content;
+    std::string content;
     const char* error;
   } cases[] = {
-      {"", "KvrCloudPropXmlDecode, docXml.LoadFile failed\n"},
-      {"<chipset><ParaList><param group=\"p\">", "KvrCloudPropXmlDecode, docXml.LoadFile failed\n"},
-      {"\x7f"
-       "ELF\x02\x01\x01",
-       "KvrCloudPropXmlDecode, docXml.LoadFile failed\n"},
+      {"", kLoadFailed},
+      {"<chipset><ParaList><param group=\"p\">", kLoadFailed},
+      {std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0",
+                   9),
+       kLoadFailed},
+      {"<chipset>" + deep + "</chipset>", kLoadFailed},
       {"<chipset><paralist/></chipset>", "KvrCloudPropXmlDecode, paraList is NULL\n"},
       {"<chipset><ParaList><para group=\"p\"/></ParaList></chipset>", "KvrCloudPropXmlDecode, No para config exist\n"},
   };
@@ -193,10 +198,10 @@ TEST_F(ChipsetDecode, UnusableFilesLeaveTheMapEmpty) {
     ASSERT_EQ(Value("p"), "1");
     root.WriteCloud(kChipsetFile, c.content);
     kvtest::LogCapture log;
-    EXPECT_EQ(KvrCloudPropXmlDecode(), 0) << c.content;
-    EXPECT_EQ(Value("p"), kUnset) << c.content;
-    EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, c.error)) << c.content;
-    if (std::string(c.error).find("LoadFile") != std::string::npos) {
+    EXPECT_EQ(KvrCloudPropXmlDecode(), 0) << c.content.substr(0, 40);
+    EXPECT_EQ(Value("p"), kUnset);
+    EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, c.error)) << c.content.substr(0, 40);
+    if (c.error == kLoadFailed) {
       EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "KvrCloudPropXmlDecode, config is NULL\n"));
     }
   }

@@ -38,29 +38,30 @@ TEST(BandInfo, BuiltInRowsWithInclusiveBounds) {
 // Files that name no band list leave the table as it was; the log says why.
 TEST(BandInfo, UnusableFilesKeepTheTable) {
   kvtest::ResetHost();
+  const Strings kLoadFailed = {"KvrDecodeBandInfoXml, Load BandInfo File failed\n",
+                               "KvrDecodeBandInfoXml, configBandInfo is NULL\n"};
+  std::string deep = "<item band=\"7\" minDownlink=\"0\" maxDownlink=\"9\"/>";
+  for (int i = 0; i < 1000; ++i) deep = "<bandInfoList>" + deep + "</bandInfoList>";
   struct Case {
     const char* name;
-    const char* content;  // nullptr: no file
+    bool present;
+    std::string content;
     Strings errors;
   } cases[] = {
-      {"no file", nullptr, {"KvrDecodeBandInfoXml: cota->found != 1"}},
-      {"empty",
-       "",
-       {"KvrDecodeBandInfoXml, Load BandInfo File failed\n", "KvrDecodeBandInfoXml, configBandInfo is NULL\n"}},
-      {"truncated",
-       "<bandConfig><bandInfoList><item band=\"7\" minDownlink=\"0\" max",
-       {"KvrDecodeBandInfoXml, Load BandInfo File failed\n", "KvrDecodeBandInfoXml, configBandInfo is NULL\n"}},
-      {"binary",
-       "\x01\xff\xfe<\x00\x80>",
-       {"KvrDecodeBandInfoXml, Load BandInfo File failed\n", "KvrDecodeBandInfoXml, configBandInfo is NULL\n"}},
+      {"no file", false, "", {"KvrDecodeBandInfoXml: cota->found != 1"}},
+      {"empty", true, "", kLoadFailed},
+      {"truncated", true, "<bandConfig><bandInfoList><item band=\"7\" minDownlink=\"0\" max", kLoadFailed},
+      {"binary", true, std::string("\x01\xff\xfe<\x00\x80>", 7), kLoadFailed},
+      {"nested too deep", true, "<bandConfig>" + deep + "</bandConfig>", kLoadFailed},
       {"no list",
+       true,
        "<bandConfig><bandinfolist><item band=\"7\" minDownlink=\"0\" maxDownlink=\"9\"/></bandinfolist>"
        "</bandConfig>",
        {"UpdateBandInfo, No Band Info exist.\n"}},
   };
   for (const Case& c : cases) {
     kvtest::CloudRoot root;
-    if (c.content != nullptr) root.WriteCloud(kBandFile, c.content);
+    if (c.present) root.WriteCloud(kBandFile, c.content);
     kvtest::LogCapture log;
     KvrDecodeBandInfoXml();
     Strings errors;
@@ -88,7 +89,8 @@ TEST(BandInfo, FileReplacesTheWholeTableInFileOrder) {
                "<item band=\"5\" minDownlink=\"2750\"/>"                          // lacks maxDownlink
                "<row band=\"66\" minDownlink=\" +3000x\" maxDownlink=\"3000\"/>"  // any name after the first item
                "<item band=\"9\" minDownlink=\"5000\" maxDownlink=\"4000\"/>"     // never matches
-               "<item band=\"abc\" minDownlink=\"-1\" maxDownlink=\"-1\"/>"));
+               "<item band=\"abc\" minDownlink=\"-1\" maxDownlink=\"-1\"/>"
+               "<item band=\"\" minDownlink=\"\" maxDownlink=\"\"/>"));  // empty texts read as 0
   kvtest::LogCapture log;
   KvrDecodeBandInfoXml();
   EXPECT_EQ(log.Texts(), Strings{"xmlFilePath is: " + path});
@@ -96,6 +98,7 @@ TEST(BandInfo, FileReplacesTheWholeTableInFileOrder) {
   EXPECT_EQ(Lookup(2750), (Bands{7, 38}));
   EXPECT_EQ(Lookup(3000), (Bands{7, 38, 66}));
   EXPECT_EQ(Lookup(50), Bands{});
+  EXPECT_EQ(Lookup(0), Bands{0});
   EXPECT_EQ(Lookup(300), Bands{});  // built-in rows are gone
   EXPECT_EQ(Lookup(4500), Bands{});
   EXPECT_EQ(Lookup(4294967295u), Bands{0});

@@ -97,15 +97,19 @@ TEST_F(FeatureDecode, NoCloudRootLogsTheNullRecord) {
 }
 
 TEST_F(FeatureDecode, UnreadableFilesLeaveTheStoreAndDoNotNotify) {
-  for (const char* content : {"", "<ril_feature_config><config switch=\"0\" timer=\"9\">", "\x89PNG\r\n\x1a\n\x01",
-                              "<?xml version=\"1.0\"?><!-- only a comment -->"}) {
+  std::string deep = "<config switch=\"0\"/>";
+  for (int i = 0; i < 1000; ++i) deep = "<ril_feature_config>" + deep + "</ril_feature_config>";
+  const std::vector<std::string> contents = {"", "<ril_feature_config><config switch=\"0\" timer=\"9\">",
+                                             std::string("\x89PNG\r\n\x1a\n\0\x01", 10),
+                                             "<?xml version=\"1.0\"?><!-- only a comment -->", deep};
+  for (const std::string& content : contents) {
     root.WriteCloud(kFeatureFile, content);
     kvtest::LogCapture log;
     KvrDecodeConfigXml();
-    EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "KvrDecodeConfigXml, configInfo is NULL\n")) << content;
-    EXPECT_EQ(CallInt("switch"), 1) << content;
+    EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "KvrDecodeConfigXml, configInfo is NULL\n")) << content.substr(0, 40);
+    EXPECT_EQ(CallInt("switch"), 1);
     ExpectBuiltInStore();
-    EXPECT_FALSE(Notified()) << content;
+    EXPECT_FALSE(Notified());
   }
   kvtest::LogCapture log;
   root.WriteCloud(kFeatureFile, "<a>");
