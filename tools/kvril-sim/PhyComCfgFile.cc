@@ -256,8 +256,9 @@ std::string PhyText(const PhyComCfg& config) {
     }
   }
   if (config.stopOffset != 0) {
-    text += "# the library stops before byte " + std::to_string(config.stopOffset) + " (after a tag other than 2, 3 or 4): " +
-            std::to_string(config.fileSize - config.stopOffset) + " bytes are not read\n";
+    text += "# the library stops at the tag at byte " + std::to_string(config.stopOffset - 1) +
+            " (not 2, 3 or 4): the " + std::to_string(config.fileSize - config.stopOffset) +
+            " byte(s) after it are not read\n";
   }
   return text;
 }

@@ -91,7 +91,7 @@ void Legend(std::string& svg, const std::string& title) {
   svg += Format("<circle cx=\"%.0f\" cy=\"%.0f\" r=\"3\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.4\"/>\n", x + 12,
              y - 4, kSuppressedColour);
   svg += Format("<text x=\"%.0f\" y=\"%.0f\">suppressed (needReport false)</text>\n", x + 24, y);
-  x += 210;
+  x += 230;
   svg += Format("<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"%s\" stroke-dasharray=\"5,3\"/>\n", x,
              y - 4, x + 24, y - 4, kThresholdColour);
   svg += Format("<text x=\"%.0f\" y=\"%.0f\">level thresholds</text>\n", x + 30, y);
