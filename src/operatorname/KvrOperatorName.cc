@@ -189,8 +189,10 @@ bool LookupInFile(FILE* fp, const char* mccMnc, char* longOns, char* shortOns) {
   return rc == 0;
 }
 
-void CopyOutput(char* out, const char* name) {
-  if (strncpy_s(out, kOutputSize, name, std::strlen(name)) != EOK) {
+// name is a local 128-byte buffer, terminated within it: the copy takes its
+// whole length.
+void CopyOutput(char* out, const char (&name)[kNameSize]) {
+  if (strncpy_s(out, kOutputSize, name, sizeof(name) - 1) != EOK) {
     KVR_LOGE("%s, %s\n", "KvrLookupUECustomizedOns", "strncpy_s fail!");
   }
 }

@@ -11,11 +11,13 @@
 // An item slot is a diag cmd TLV (tag 3, length u16 <= 128, command bytes) or
 // any other single tag byte, which is skipped but counts towards cmdNum.
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "KvrPhyComCfg.h"
@@ -43,6 +45,8 @@ constexpr uint16_t kMaxNameTlvLen = 129;
 constexpr uint16_t kMaxCmdLen = 128;
 constexpr uint8_t kMaxCmdNum = 16;
 constexpr size_t kIgnoreLineSize = 128;
+// Decimal text of a 16-bit bitmap: at most 5 digits.
+constexpr size_t kBitmapKeySize = 5;
 
 kvril::PhyComCfgTable g_phyComCfgTable;
 
@@ -79,10 +83,19 @@ class ByteReader {
 
 enum class Decode { kOk, kOverLimit, kTruncated };
 
-// Reads cmdNum item slots into cmds; *lastTag is the tag of the last slot.
-Decode ReadItemSlots(ByteReader& in, uint8_t cmdNum, bool logEach, std::vector<std::string>* cmds,
-                     uint8_t* lastTag) {
-  cmds->reserve(cmdNum);
+// The commands of one device state record, pointing into the file's bytes.
+// A record is read whole before anything of it is stored.
+struct RecordCmds {
+  struct Cmd {
+    const uint8_t* bytes;
+    uint16_t len;
+  };
+  Cmd cmds[kMaxCmdNum];
+  uint8_t count = 0;
+};
+
+// Reads cmdNum item slots; *lastTag is the tag of the last slot.
+Decode ReadItemSlots(ByteReader& in, uint8_t cmdNum, bool logEach, RecordCmds* record, uint8_t* lastTag) {
   for (uint8_t i = 0; i < cmdNum; ++i) {
     uint8_t tag = 0;
     if (!in.ReadU8(&tag)) return Decode::kTruncated;
@@ -94,9 +107,23 @@ Decode ReadItemSlots(ByteReader& in, uint8_t cmdNum, bool logEach, std::vector<s
     const uint8_t* bytes = nullptr;
     if (!in.ReadBytes(len, &bytes)) return Decode::kTruncated;
     if (logEach) KVR_LOGD(" diag cmd tlv tag is %d, len %d", kTagDiagCmd, len);
-    cmds->emplace_back(reinterpret_cast<const char*>(bytes), len);
+    record->cmds[record->count++] = {bytes, len};
   }
   return Decode::kOk;
+}
+
+// Sets the list of key to the record's commands, inserting the key or
+// replacing an earlier list (reusing its strings' storage).
+void StoreRecord(std::string_view key, const RecordCmds& record) {
+  auto it = g_phyComCfgTable.lower_bound(key);
+  if (it == g_phyComCfgTable.end() || it->first != key) {
+    it = g_phyComCfgTable.emplace_hint(it, std::string(key), std::vector<std::string>());
+  }
+  std::vector<std::string>& list = it->second;
+  list.resize(record.count);
+  for (uint8_t i = 0; i < record.count; ++i) {
+    list[i].assign(reinterpret_cast<const char*>(record.cmds[i].bytes), record.cmds[i].len);
+  }
 }
 
 Decode ReadBitmapRecord(ByteReader& in, uint8_t* lastTag) {
@@ -109,10 +136,12 @@ Decode ReadBitmapRecord(ByteReader& in, uint8_t* lastTag) {
   KVR_LOGD("device state tlv tag is %d, tlv len %d, cmdNum:%d, devStatesBitmap:%d", kTagDevStateBitmap, len, cmdNum,
            bitmap);
   if (cmdNum > kMaxCmdNum) return Decode::kOverLimit;
-  std::vector<std::string> cmds;
-  Decode rc = ReadItemSlots(in, cmdNum, false, &cmds, lastTag);
+  RecordCmds record;
+  Decode rc = ReadItemSlots(in, cmdNum, false, &record, lastTag);
   if (rc != Decode::kOk) return rc;
-  g_phyComCfgTable.insert_or_assign(std::to_string(bitmap), std::move(cmds));
+  char key[kBitmapKeySize];
+  std::to_chars_result end = std::to_chars(key, key + sizeof(key), bitmap);
+  StoreRecord(std::string_view(key, static_cast<size_t>(end.ptr - key)), record);
   return Decode::kOk;
 }
 
@@ -120,19 +149,20 @@ Decode ReadNameRecord(ByteReader& in, uint8_t* lastTag) {
   uint16_t len = 0;
   if (!in.ReadU16(&len)) return Decode::kTruncated;
   if (len > kMaxNameTlvLen) return Decode::kOverLimit;
-  const uint8_t* value = nullptr;
-  if (!in.ReadBytes(len, &value)) return Decode::kTruncated;
-  // An empty value reads as the zeroed value buffer: cmdNum 0, empty name.
-  uint8_t cmdNum = len > 0 ? value[0] : 0;
-  const char* name = reinterpret_cast<const char*>(value) + 1;
-  std::string key(name, len > 0 ? strnlen(name, len - 1u) : 0);
-  KVR_LOGD(" device state tlv tag is %d, tlv len %d, cmdNum:%d dev_stat:%s", kTagDevStateName, len, cmdNum,
-           key.c_str());
+  const uint8_t* bytes = nullptr;
+  if (!in.ReadBytes(len, &bytes)) return Decode::kTruncated;
+  // The value in a zeroed buffer with room for a terminator after its longest
+  // name: an empty value reads as cmdNum 0 and an empty name.
+  char value[kMaxNameTlvLen + 1] = {};
+  std::memcpy(value, bytes, len);
+  uint8_t cmdNum = static_cast<uint8_t>(value[0]);
+  const char* name = value + 1;
+  KVR_LOGD(" device state tlv tag is %d, tlv len %d, cmdNum:%d dev_stat:%s", kTagDevStateName, len, cmdNum, name);
   if (cmdNum > kMaxCmdNum) return Decode::kOverLimit;
-  std::vector<std::string> cmds;
-  Decode rc = ReadItemSlots(in, cmdNum, true, &cmds, lastTag);
+  RecordCmds record;
+  Decode rc = ReadItemSlots(in, cmdNum, true, &record, lastTag);
   if (rc != Decode::kOk) return rc;
-  g_phyComCfgTable.insert_or_assign(std::move(key), std::move(cmds));
+  StoreRecord(std::string_view(name), record);
   return Decode::kOk;
 }
 

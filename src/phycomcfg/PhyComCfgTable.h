@@ -7,6 +7,7 @@
 #ifndef KVRIL_SRC_PHYCOMCFG_PHYCOMCFGTABLE_H
 #define KVRIL_SRC_PHYCOMCFG_PHYCOMCFGTABLE_H
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,8 +15,9 @@
 namespace kvril {
 
 // Command key (bitmap decimal text, or device name plus state) to the
-// commands of that key, in file order.
-using PhyComCfgTable = std::map<std::string, std::vector<std::string>>;
+// commands of that key, in file order. Keys are ordered byte-wise; std::less<>
+// lets a key be looked up as a string_view, without a copy.
+using PhyComCfgTable = std::map<std::string, std::vector<std::string>, std::less<>>;
 
 PhyComCfgTable& CommandTable();
 
