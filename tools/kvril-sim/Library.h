@@ -31,8 +31,6 @@ class Library {
     return static_cast<T*>(Symbol(symbol));
   }
 
-  const std::string& Path() const { return path_; }
-
   // <directory of this program>/../lib/libkvril.so
   static std::string DefaultPath();
 

@@ -32,13 +32,13 @@ HostSetup HostIn(const WorkDir& work) {
 }
 
 Session::Session(const Args& args, const HostSetup& host, const std::string& work)
-    : showLog_(args.Has("log")), work_(work) {
+    : work_(work) {
   SetVariable("KVRIL_PROPERTY_FILE", host.propertyFile);
   SetVariable("KVRIL_CUST_ROOT", host.custRoot);
   SetVariable("KVRIL_CFG_DIRS", host.cfgDirs);
   SetVariable("KVRIL_DEVICE_ROOT", host.deviceRoot);
   library_ = std::make_unique<Library>(args.Has("lib") ? args.Get("lib") : Library::DefaultPath());
-  AttachRadioLog(*library_, showLog_);
+  AttachRadioLog(*library_, args.Has("log"));
   properties_ = BindProperties(*library_);
   for (const std::string& symbol : args.All("bind")) library_->Symbol(symbol.c_str());
   for (const std::string& assignment : args.All("prop")) {

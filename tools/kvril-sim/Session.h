@@ -38,7 +38,6 @@ class Session {
   Session(const Args& args, const HostSetup& host, const std::string& work);
 
   const Library& Lib() const { return *library_; }
-  bool ShowLog() const { return showLog_; }
   std::string GetProperty(const std::string& name) const;
   void SetProperty(const std::string& name, const std::string& value) const;
   // The log lines written since the last call, the work directory shown as
@@ -48,7 +47,6 @@ class Session {
  private:
   std::unique_ptr<Library> library_;
   PropertyApi properties_;
-  bool showLog_;
   std::string work_;
 };
 

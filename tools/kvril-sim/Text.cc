@@ -168,7 +168,9 @@ std::vector<Word> SplitWords(const std::string& line, const std::string& where) 
       }
     } else {
       size_t start = i;
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '#' && line[i] != '"') ++i;
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '#') {
+        if (line[i++] == '"') throw ToolError(where + ": a quote inside a word (quote the whole word)");
+      }
       words.push_back(Word{line.substr(start, i - start), false});
     }
   }
