@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes as the downloaded feature configuration file, then
-// reads the store back through every accessor.
+// reads the store back through every accessor. A smoothing slot exists, so
+// the settings that a decode loads reach its caches too.
 #include <cstdint>
 #include <cstdlib>
 
@@ -11,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     setenv("KVRIL_CUST_ROOT", kvfuzz::Root().c_str(), 1);
     kvfuzz::MakeDirs("cellular_cloud/brook");
+    KvrInitSignalSmoothProcessor(0);
     return true;
   }();
   (void)ready;
