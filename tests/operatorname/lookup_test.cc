@@ -1,7 +1,7 @@
 #include <android/log.h>
 #include <cutils/properties.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
