@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -65,6 +66,19 @@ std::string Write(const std::string& rel, const std::string& content) {
 size_t FileSize(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+}
+
+size_t PlainRead(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return 0;
+  std::fseek(f, 0, SEEK_END);
+  long size = std::ftell(f);
+  std::fseek(f, 0, SEEK_SET);
+  void* buf = std::malloc(static_cast<size_t>(size));
+  size_t read = std::fread(buf, 1, static_cast<size_t>(size), f);
+  std::free(buf);
+  std::fclose(f);
+  return read;
 }
 
 std::vector<OnsRecord> OnsRecords(size_t count) {

@@ -23,6 +23,9 @@ std::string Write(const std::string& rel, const std::string& content);
 // <root>/<device>/cfg.
 void UseDevice(const std::string& device);
 size_t FileSize(const std::string& path);
+// The baseline of every file reader: open, size, read into a heap buffer,
+// free. Returns the bytes read.
+size_t PlainRead(const std::string& path);
 
 struct OnsRecord {
   int32_t mcc;

@@ -5,7 +5,6 @@
 #include <tinyxml2.h>
 
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,27 +17,12 @@
 
 namespace {
 
-struct Figure {
-  size_t peak;  // bytes above what was live before the call
-  long left;    // blocks left by the last call beyond what the one before left
-};
-
-// Runs `call` three times: the first ones may fill the library's tables and
-// settle the capacity of its containers; the last must leave the heap as the
-// one before left it.
-Figure Measure(const std::function<void()>& call) {
-  call();
-  call();
-  size_t before = kvheap::LiveBytes();
-  size_t blocks = kvheap::LiveBlocks();
-  kvheap::ResetPeak();
-  call();
-  return {kvheap::PeakBytes() - before, static_cast<long>(kvheap::LiveBlocks()) - static_cast<long>(blocks)};
-}
+using Figure = kvheap::RepeatUse;
+using kvheap::MeasureRepeat;
 
 // Peak heap of tinyxml2 loading the file, as the decoders load it.
 size_t ParsePeak(const std::string& path) {
-  return Measure([&] {
+  return MeasureRepeat([&] {
            tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
            doc.LoadFile(path.c_str());
          })
@@ -51,9 +35,9 @@ double Ratio(size_t bytes, size_t fileSize) { return static_cast<double>(bytes) 
 // passes both the bound and what tinyxml2 alone needs for the file.
 bool Report(const char* what, const std::string& path, const Figure& f, size_t parsePeak) {
   size_t size = kvbench::FileSize(path);
-  bool ok = f.left <= 0 && (parsePeak == 0 || Ratio(f.peak, size) <= 4.0 || f.peak <= parsePeak * 105 / 100);
+  bool ok = f.blocksLeft <= 0 && (parsePeak == 0 || Ratio(f.peak, size) <= 4.0 || f.peak <= parsePeak * 105 / 100);
   std::printf("| %s | %zu | %zu | %.2f | %s | %ld |%s\n", what, size, f.peak, Ratio(f.peak, size),
-              parsePeak == 0 ? "-" : std::to_string(Ratio(parsePeak, size)).substr(0, 4).c_str(), f.left,
+              parsePeak == 0 ? "-" : std::to_string(Ratio(parsePeak, size)).substr(0, 4).c_str(), f.blocksLeft,
               ok ? "" : " MISSED");
   return ok;
 }
@@ -73,19 +57,19 @@ int main() {
   std::string chipset =
       kvbench::Write("chipset/cellular_cloud/quarry/chipset_prop.xml", kvbench::ChipsetXml(2000));
   kvbench::UseDevice("chipset");
-  ok &= Report("KvrCloudPropXmlDecode", chipset, Measure([] { KvrCloudPropXmlDecode(); }), ParsePeak(chipset));
+  ok &= Report("KvrCloudPropXmlDecode", chipset, MeasureRepeat([] { KvrCloudPropXmlDecode(); }), ParsePeak(chipset));
 
   std::string feature =
       kvbench::Write("feature/cellular_cloud/brook/ril_feature_config.xml", kvbench::FeatureXml(4000));
   kvbench::UseDevice("feature");
-  ok &= Report("KvrDecodeConfigXml", feature, Measure([] { KvrDecodeConfigXml(); }), ParsePeak(feature));
+  ok &= Report("KvrDecodeConfigXml", feature, MeasureRepeat([] { KvrDecodeConfigXml(); }), ParsePeak(feature));
 
   std::string band = kvbench::Write("band/cellular_cloud/quarry/BandInfo.xml", kvbench::BandXml(10000));
   kvbench::UseDevice("band");
-  ok &= Report("KvrDecodeBandInfoXml", band, Measure([] { KvrDecodeBandInfoXml(); }), ParsePeak(band));
+  ok &= Report("KvrDecodeBandInfoXml", band, MeasureRepeat([] { KvrDecodeBandInfoXml(); }), ParsePeak(band));
 
   std::string command = kvbench::Write("odm/phycomcfg.bin", kvbench::PhyComCfgBytes(5000));
-  ok &= Report("GetFileData", command, Measure([&] { GetFileData(command.c_str()); }), 0);
+  ok &= Report("GetFileData", command, MeasureRepeat([&] { GetFileData(command.c_str()); }), 0);
 
   // Eleven codes in turn: each look-up misses the buffer of ten recent finds.
   auto records = kvbench::OnsRecords(19859);
@@ -96,7 +80,7 @@ int main() {
   size_t next = 0;
   char longName[512];
   char shortName[512];
-  ok &= Report("KvrLookupUECustomizedOns", ons, Measure([&] {
+  ok &= Report("KvrLookupUECustomizedOns", ons, MeasureRepeat([&] {
                  KvrLookupUECustomizedOns(codes[next].c_str(), longName, shortName);
                  next = (next + 1) % codes.size();
                }),

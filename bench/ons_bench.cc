@@ -39,16 +39,7 @@ const OnsInput& Input() {
 
 void BM_OnsPlainRead(benchmark::State& state) {
   const std::string& path = Input().path;
-  for (auto _ : state) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    std::fseek(f, 0, SEEK_END);
-    long size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    void* buf = std::malloc(static_cast<size_t>(size));
-    benchmark::DoNotOptimize(std::fread(buf, 1, static_cast<size_t>(size), f));
-    std::free(buf);
-    std::fclose(f);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(kvbench::PlainRead(path));
 }
 BENCHMARK(BM_OnsPlainRead);
 

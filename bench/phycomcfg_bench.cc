@@ -20,21 +20,9 @@ const std::string& CommandFile() {
   return path;
 }
 
-// Open, size, read into a heap buffer, free.
-void PlainRead(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  std::fseek(f, 0, SEEK_END);
-  long size = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
-  void* buf = std::malloc(static_cast<size_t>(size));
-  benchmark::DoNotOptimize(std::fread(buf, 1, static_cast<size_t>(size), f));
-  std::free(buf);
-  std::fclose(f);
-}
-
 void BM_PhyComCfgPlainRead(benchmark::State& state) {
   const std::string& path = CommandFile();
-  for (auto _ : state) PlainRead(path);
+  for (auto _ : state) benchmark::DoNotOptimize(kvbench::PlainRead(path));
 }
 BENCHMARK(BM_PhyComCfgPlainRead)->Unit(benchmark::kMicrosecond);
 
@@ -50,7 +38,7 @@ void BM_PhyComCfgFloor(benchmark::State& state) {
   }
   std::map<std::string, std::vector<std::string>> table;
   for (auto _ : state) {
-    PlainRead(path);
+    benchmark::DoNotOptimize(kvbench::PlainRead(path));
     for (const auto& [bitmap, cmds] : records) table.insert_or_assign(std::to_string(bitmap), cmds);
     benchmark::DoNotOptimize(table.size());
   }

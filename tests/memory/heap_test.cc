@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
-#include <functional>
 #include <string>
 
 #include "HeapCounter.h"
@@ -16,25 +15,11 @@
 
 namespace {
 
-struct Heap {
-  long blocksLeft;  // by the last call, beyond what the call before left
-  size_t peak;      // bytes above the heap in use when the last call began
-};
-
-// The first calls may fill the library's tables and settle the capacity of
-// its containers; the last one must then leave the heap as it found it.
-Heap Measure(const std::function<void()>& call) {
-  call();
-  call();
-  size_t bytes = kvheap::LiveBytes();
-  size_t blocks = kvheap::LiveBlocks();
-  kvheap::ResetPeak();
-  call();
-  return {static_cast<long>(kvheap::LiveBlocks()) - static_cast<long>(blocks), kvheap::PeakBytes() - bytes};
-}
+using Heap = kvheap::RepeatUse;
+using kvheap::MeasureRepeat;
 
 size_t ParsePeak(const std::string& path) {
-  return Measure([&] {
+  return MeasureRepeat([&] {
            tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
            ASSERT_EQ(doc.LoadFile(path.c_str()), tinyxml2::XML_SUCCESS);
          })
@@ -72,7 +57,7 @@ TEST_F(HeapTest, FeatureDecodeLeavesNothingAndNeedsLittleBeyondTheDocument) {
   std::string band = cloud_.WriteCloud(
       "quarry/BandInfo.xml", "<b><bandInfoList>" + Repeat("<item band=\"3\" minDownlink=\"1\" maxDownlink=\"2\"/>", 2000) +
                                  "</bandInfoList></b>");
-  Heap heap = Measure([] { KvrDecodeConfigXml(); });
+  Heap heap = MeasureRepeat([] { KvrDecodeConfigXml(); });
   EXPECT_EQ(heap.blocksLeft, 0);
   // The band file is decoded first, in a document of its own.
   EXPECT_LE(heap.peak, std::max(ParsePeak(path), ParsePeak(band)) + kDecodeSlack);
@@ -86,7 +71,7 @@ TEST_F(HeapTest, ChipsetDecodeLeavesNothingAndNeedsLittleBeyondTheDocument) {
                                             "<prism group=\"x\"><product group=\"default\">2</product></prism></param>",
                                             2000) +
                                      "</ParaList></c>");
-  Heap heap = Measure([] { EXPECT_EQ(KvrCloudPropXmlDecode(), 1); });
+  Heap heap = MeasureRepeat([] { EXPECT_EQ(KvrCloudPropXmlDecode(), 1); });
   EXPECT_EQ(heap.blocksLeft, 0);
   EXPECT_LE(heap.peak, ParsePeak(path) + kDecodeSlack);
 }
@@ -99,7 +84,7 @@ TEST_F(HeapTest, CommandFileReadLeavesNothingOnRepeat) {
   }
   kvtest::TempDir dir;
   std::string path = dir.Write("phycomcfg.bin", bytes);
-  Heap heap = Measure([&] { EXPECT_EQ(GetFileData(path.c_str()), 0); });
+  Heap heap = MeasureRepeat([&] { EXPECT_EQ(GetFileData(path.c_str()), 0); });
   EXPECT_EQ(heap.blocksLeft, 0);
 }
 
@@ -116,10 +101,10 @@ TEST_F(HeapTest, OperatorLookupFreesTheDatabase) {
   char longName[512];
   char shortName[512];
   // Nothing in the file matches, so every call reads the whole file.
-  Heap miss = Measure([&] { KvrLookupUECustomizedOns("99999", longName, shortName); });
+  Heap miss = MeasureRepeat([&] { KvrLookupUECustomizedOns("99999", longName, shortName); });
   EXPECT_EQ(miss.blocksLeft, 0);
   EXPECT_GE(miss.peak, db.size());
-  Heap found = Measure([&] { KvrLookupUECustomizedOns("00101", longName, shortName); });
+  Heap found = MeasureRepeat([&] { KvrLookupUECustomizedOns("00101", longName, shortName); });
   EXPECT_EQ(found.blocksLeft, 0);
   EXPECT_STREQ(longName, "L");
 }

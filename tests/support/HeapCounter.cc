@@ -76,4 +76,14 @@ size_t LiveBlocks() { return g_blocks.load(); }
 size_t PeakBytes() { return g_peak.load(); }
 void ResetPeak() { g_peak.store(g_live.load()); }
 
+RepeatUse MeasureRepeat(const std::function<void()>& call) {
+  call();
+  call();
+  size_t bytes = LiveBytes();
+  size_t blocks = LiveBlocks();
+  ResetPeak();
+  call();
+  return {static_cast<long>(LiveBlocks()) - static_cast<long>(blocks), PeakBytes() - bytes};
+}
+
 }  // namespace kvheap
