@@ -49,9 +49,15 @@ RowTexts FindRowTexts(const tinyxml2::XMLElement& item) {
   return row;
 }
 
-// Replaces the table with the rows of `bandInfoList`; an item lacking one
-// of the three attributes adds no row.
-void ReplaceBandTable(const tinyxml2::XMLElement* bandInfoList) {
+// Replaces the table with the rows of the root's "bandInfoList"; an item
+// lacking one of the three attributes adds no row. Without a list the table
+// is left as it was.
+void UpdateBandInfo(const tinyxml2::XMLElement& root) {
+  const tinyxml2::XMLElement* bandInfoList = kvril::FirstChildNamed(&root, "bandInfoList");
+  if (bandInfoList == nullptr) {
+    KVR_LOGE("%s, %s\n", "UpdateBandInfo", "No Band Info exist.");
+    return;
+  }
   g_bandInfoList.clear();
   for (const tinyxml2::XMLElement& item : kvril::ElementList(bandInfoList, "item")) {
     RowTexts row = FindRowTexts(item);
@@ -76,12 +82,7 @@ void KvrDecodeBandInfoXml() noexcept {
     KVR_LOGE("%s, %s\n", "KvrDecodeBandInfoXml", "configBandInfo is NULL");
     return;
   }
-  const tinyxml2::XMLElement* bandInfoList = kvril::FirstChildNamed(root, "bandInfoList");
-  if (bandInfoList == nullptr) {
-    KVR_LOGE("%s, %s\n", "UpdateBandInfo", "No Band Info exist.");
-    return;
-  }
-  ReplaceBandTable(bandInfoList);
+  UpdateBandInfo(*root);
 }
 
 void KvrGetBandInfoByArfcn(uint32_t arfcn, std::vector<int>& bands) noexcept {
