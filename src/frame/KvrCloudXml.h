@@ -1,5 +1,5 @@
-// Conventions shared by the decoders of the cloud XML files: how a list of
-// elements is walked and how an int text is read.
+// Conventions shared by the decoders of the cloud XML files: lookups by
+// name, how a list of elements is walked and how an int text is read.
 //
 // Ownership: ElementList only points into a document that its caller keeps
 // alive for the walk.
