@@ -16,8 +16,8 @@ int RunPhyBuild(const Args& args) {
   PhyComCfg config = ReadPhyText(source);
   Bytes file = EncodePhy(config, source);
   WriteBytes(target, file);
-  std::cout << "wrote " << target << ": version " << static_cast<int>(config.version) << ", "
-            << config.records.size() << " records, " << file.size() << " bytes\n";
+  std::cout << "wrote " << target << ": version " << static_cast<int>(config.version) << ", " << config.records.size()
+            << " records, " << file.size() << " bytes\n";
   return 0;
 }
 

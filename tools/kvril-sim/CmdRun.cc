@@ -37,8 +37,8 @@ int RunDevice(const Args& args) {
                    ", china " + YesNo(api.frame.isChina()),
                "product            " + session.GetProperty("ro.product.model") + " (" +
                    session.GetProperty("msc.sys.oemName") + "), release " +
-                   session.GetProperty("ro.build.version.prism") + ", vendor " +
-                   session.GetProperty("msc.sys.vendor") + "_" + session.GetProperty("msc.sys.country")});
+                   session.GetProperty("ro.build.version.prism") + ", vendor " + session.GetProperty("msc.sys.vendor") +
+                   "_" + session.GetProperty("msc.sys.country")});
   report.Step("antenna control    " + std::string(api.frame.antControlSupported() ? "supported" : "not supported"));
 
   report.Section("Signal smoothing: both slots initialised");

@@ -50,8 +50,7 @@ int RunSmooth(const Args& args) {
   smooth.init(0);
   smooth.init(1);
   if (args.Has("config")) config.decode();
-  report.Step({FeatureStoreLines(config, {})[0],
-               "smoothing switch   " + std::string(smooth.enabled() ? "on" : "off")});
+  report.Step({FeatureStoreLines(config, {})[0], "smoothing switch   " + std::string(smooth.enabled() ? "on" : "off")});
 
   report.Section("Trace: " + std::to_string(samples.size()) + " measurements");
   Player player(report, smooth, nullptr);

@@ -27,7 +27,7 @@ struct Event {
   std::vector<int> numbers;  // thresholds: the list
   uint32_t arfcn;            // band
   std::vector<std::string> words;
-  std::string where;         // file:line
+  std::string where;  // file:line
 };
 
 std::vector<Event> ReadEvents(const std::string& path);

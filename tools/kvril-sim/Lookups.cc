@@ -21,9 +21,9 @@ constexpr size_t kPropertyBuffer = 92;
 constexpr size_t kOnsOutput = 512;
 
 const char* const kSignalKeys[] = {
-    kvril::kKeySignalSmoothSwitch,    kvril::kKeySlowSmoothCycle,       kvril::kKeyFastSmoothCycle,
-    kvril::kKeySmoothQueueSize,       kvril::kKeyQuickAscendCriteria,   kvril::kKeyQuickDescendCriteria,
-    kvril::kKeyQuickDescendMaxNum,    kvril::kKeyGoodSignalThresh,      kvril::kKeyPoorSignalThresh,
+    kvril::kKeySignalSmoothSwitch,    kvril::kKeySlowSmoothCycle,      kvril::kKeyFastSmoothCycle,
+    kvril::kKeySmoothQueueSize,       kvril::kKeyQuickAscendCriteria,  kvril::kKeyQuickDescendCriteria,
+    kvril::kKeyQuickDescendMaxNum,    kvril::kKeyGoodSignalThresh,     kvril::kKeyPoorSignalThresh,
     kvril::kKeyDescendReportCriteria, kvril::kKeyAscendReportCriteria,
 };
 const char* const kCallSelfcureKeys[] = {kvril::kKeyCallSelfcureSwitch, kvril::kKeyCallSelfcureTimer,
@@ -157,8 +157,7 @@ std::string PhyTableLine(const PhyApi& api) {
   std::string kind = version == kPhyVersionNames    ? "name keys"
                      : version == kPhyVersionBitmap ? "bitmap keys"
                                                     : "no keys";
-  return std::string("command file version ") + hex + " (" + kind + "), ignore list " +
-         Quoted(*api.ignoreList);
+  return std::string("command file version ") + hex + " (" + kind + "), ignore list " + Quoted(*api.ignoreList);
 }
 
 std::vector<std::string> DeviceEventLines(const PhyApi& api, const std::string& device, const std::string& state) {

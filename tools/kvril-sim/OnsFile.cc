@@ -76,8 +76,9 @@ std::vector<OnsRecord> ReadOnsCsv(const std::string& path) {
 Bytes EncodeOns(const std::vector<OnsRecord>& records, const std::string& source) {
   if (records.empty()) throw ToolError(source + ": no operator records (the library reads no empty ons.bin)");
   if (records.size() > kOnsMaxFileSize / kOnsRecordSize) {
-    throw ToolError(source + ": " + std::to_string(records.size()) + " records do not fit in " + std::to_string(kOnsMaxFileSize) +
-                    " bytes (at most " + std::to_string(kOnsMaxFileSize / kOnsRecordSize) + ")");
+    throw ToolError(source + ": " + std::to_string(records.size()) + " records do not fit in " +
+                    std::to_string(kOnsMaxFileSize) + " bytes (at most " +
+                    std::to_string(kOnsMaxFileSize / kOnsRecordSize) + ")");
   }
   Bytes out;
   out.reserve(records.size() * kOnsRecordSize);
@@ -97,20 +98,19 @@ std::vector<OnsRecord> DecodeOns(const Bytes& file, const std::string& path) {
   }
   if (file.size() % kOnsRecordSize != 0) {
     throw ToolError(path + ": damaged: " + std::to_string(file.size()) + " bytes is not a whole number of " +
-                    std::to_string(kOnsRecordSize) + "-byte records (" +
-                    std::to_string(file.size() % kOnsRecordSize) + " bytes left over at byte " +
-                    std::to_string(file.size() - file.size() % kOnsRecordSize) + ")");
+                    std::to_string(kOnsRecordSize) + "-byte records (" + std::to_string(file.size() % kOnsRecordSize) +
+                    " bytes left over at byte " + std::to_string(file.size() - file.size() % kOnsRecordSize) + ")");
   }
   std::vector<OnsRecord> records;
   for (size_t at = 0; at < file.size(); at += kOnsRecordSize) {
     int32_t mcc = static_cast<int32_t>(GetLe32(file.data() + at + kOnsMccOffset));
     int32_t mnc = static_cast<int32_t>(GetLe32(file.data() + at + kOnsMncOffset));
     if (mcc < 0 || mcc > 999 || mnc < 0 || mnc > 999) {
-      throw ToolError(path + ": damaged: the record at byte " + std::to_string(at) + " has mcc " +
-                      std::to_string(mcc) + " and mnc " + std::to_string(mnc) + " (0 to 999 each)");
+      throw ToolError(path + ": damaged: the record at byte " + std::to_string(at) + " has mcc " + std::to_string(mcc) +
+                      " and mnc " + std::to_string(mnc) + " (0 to 999 each)");
     }
-    records.push_back(OnsRecord{mcc, mnc, GetName(file, at + kOnsShortOffset, path),
-                                GetName(file, at + kOnsLongOffset, path)});
+    records.push_back(
+        OnsRecord{mcc, mnc, GetName(file, at + kOnsShortOffset, path), GetName(file, at + kOnsLongOffset, path)});
   }
   return records;
 }

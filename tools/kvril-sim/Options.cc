@@ -71,8 +71,10 @@ std::string HelpText(const CommandSpec& spec) {
     if (!any) text += "\noptions:\n";
     any = true;
     std::string left = "  --" + option.name + (option.valueName.empty() ? "" : " " + option.valueName);
-    if (left.size() < 26) left.resize(26, ' ');
-    else left += "\n" + std::string(26, ' ');
+    if (left.size() < 26)
+      left.resize(26, ' ');
+    else
+      left += "\n" + std::string(26, ' ');
     text += left + option.help + "\n";
   }
   return text;

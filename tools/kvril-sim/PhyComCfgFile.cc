@@ -67,8 +67,7 @@ class Reader {
  private:
   void Need(size_t n, size_t recordStart) const {
     if (file_.size() - pos_ < n) {
-      Fail(recordStart, "the record is cut short by the end of the file (" + std::to_string(file_.size()) +
-                            " bytes)");
+      Fail(recordStart, "the record is cut short by the end of the file (" + std::to_string(file_.size()) + " bytes)");
     }
   }
   const Bytes& file_;
@@ -241,8 +240,7 @@ std::string PhyText(const PhyComCfg& config) {
                      : config.version == kPhyVersionBitmap ? "bitmap keys"
                                                            : "a version the library gives no keys for";
   std::string text = "version " + Hex(config.version, 2) + "  # " + kind + "; header tag " +
-                     std::to_string(config.headerTag) + ", header length " + std::to_string(config.headerLength) +
-                     "\n";
+                     std::to_string(config.headerTag) + ", header length " + std::to_string(config.headerLength) + "\n";
   std::map<std::string, bool> seen;
   for (const PhyRecord& r : config.records) {
     std::string comment = r.bitmapForm ? "key \"" + r.Key() + "\"" : "";

@@ -49,7 +49,7 @@ inline constexpr const char* kDeviceStateNames[] = {"TestSIM", "ANA",  "headset"
 
 struct PhyRecord {
   bool bitmapForm;
-  uint16_t bitmap;  // bitmap form
+  uint16_t bitmap;   // bitmap form
   std::string name;  // name form
   std::vector<std::string> commands;
   size_t skippedSlots;  // item slots without the command tag (read from a file)

@@ -37,8 +37,15 @@ void Player::Play(const std::vector<Sample>& samples, const std::vector<Event>& 
 }
 
 void Player::Measure(const Sample& sample) {
-  Measurement m{sample.timeMs, sample.slot, {sample.rsrp[0], sample.rsrp[1]}, {sample.rsrp[0], sample.rsrp[1]},
-                {-1, -1}, {-1, -1}, smooth_.enabled(), true, -1};
+  Measurement m{sample.timeMs,
+                sample.slot,
+                {sample.rsrp[0], sample.rsrp[1]},
+                {sample.rsrp[0], sample.rsrp[1]},
+                {-1, -1},
+                {-1, -1},
+                smooth_.enabled(),
+                true,
+                -1};
   if (m.smoothed) {
     KvrRilSignalStrength signal{sample.rsrp[kRatLte], sample.rsrp[kRatNr], false, 0};
     smooth_.process(signal, sample.slot);
@@ -96,8 +103,8 @@ std::vector<std::string> Player::SetThresholds(const Event& event) {
     } else {
       thresholds_[event.slot][rat] = values;
       replay_.thresholds.push_back(ThresholdSet{event.timeMs, event.slot, rat, values});
-      lines.push_back(std::string("  ") + kRatNames[rat] + " levels 0-" + std::to_string(count) +
-                      ", boundaries " + Dbm(values) + " dBm");
+      lines.push_back(std::string("  ") + kRatNames[rat] + " levels 0-" + std::to_string(count) + ", boundaries " +
+                      Dbm(values) + " dBm");
     }
   }
   if (lines.size() == 1) lines[0] += " no threshold group";

@@ -20,7 +20,7 @@ struct Measurement {
   bool smoothed;        // false while the smoothing switch is off: the raw
                         //   values are passed on as they are
   bool needReport;
-  int smoothCycle;      // -1 when not smoothed
+  int smoothCycle;  // -1 when not smoothed
 };
 
 // Level thresholds of one slot and RAT from timeMs on (dBm times -1,

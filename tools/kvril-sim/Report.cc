@@ -14,7 +14,8 @@ std::string Level(int level) { return level < 0 ? "-" : std::to_string(level); }
 }  // namespace
 
 void Report::Log() {
-  for (const LogLine& line : session_.TakeLog()) out_ << "        > " << PriorityLetter(line.priority) << " " << line.text << "\n";
+  for (const LogLine& line : session_.TakeLog())
+    out_ << "        > " << PriorityLetter(line.priority) << " " << line.text << "\n";
 }
 
 void Report::Section(const std::string& title) {
@@ -28,17 +29,18 @@ void Report::Step(const std::vector<std::string>& lines) {
 }
 
 void Report::MeasurementHeader() {
-  Step(std::vector<std::string>{"  RSRP in dBm; lv = signal level under the thresholds handed over; report = needReport",
-        "   time slot    LTE raw  rep lv     NR raw  rep lv   report cycle"});
+  Step(
+      std::vector<std::string>{"  RSRP in dBm; lv = signal level under the thresholds handed over; report = needReport",
+                               "   time slot    LTE raw  rep lv     NR raw  rep lv   report cycle"});
 }
 
 void Report::MeasurementRow(const Measurement& m) {
   std::string report = !m.smoothed ? "raw" : m.needReport ? "yes" : "no";
   std::string cycle = m.smoothCycle < 0 ? "-" : std::to_string(m.smoothCycle);
   Step(Format("%7s %4d %10s %4s %2s %10s %4s %2s   %-6s %5s", FormatTime(m.timeMs).c_str(), m.slot,
-           FormatDbm(m.raw[kRatLte]).c_str(), FormatDbm(m.reported[kRatLte]).c_str(), Level(m.level[kRatLte]).c_str(),
-           FormatDbm(m.raw[kRatNr]).c_str(), FormatDbm(m.reported[kRatNr]).c_str(), Level(m.level[kRatNr]).c_str(),
-           report.c_str(), cycle.c_str()));
+              FormatDbm(m.raw[kRatLte]).c_str(), FormatDbm(m.reported[kRatLte]).c_str(),
+              Level(m.level[kRatLte]).c_str(), FormatDbm(m.raw[kRatNr]).c_str(), FormatDbm(m.reported[kRatNr]).c_str(),
+              Level(m.level[kRatNr]).c_str(), report.c_str(), cycle.c_str()));
 }
 
 void Report::EventRow(long long timeMs, const std::vector<std::string>& lines) {
@@ -69,8 +71,8 @@ void Report::Summary(const Replay& replay) {
         }
       }
       if (measured == 0) continue;
-      Step(Format("slot %d %-3s  %4d measurements, %4d passed on, %4d suppressed; level changes: raw %d, shown %d", slot,
-               ratNames[rat], measured, passed, suppressed, rawChanges, shownChanges));
+      Step(Format("slot %d %-3s  %4d measurements, %4d passed on, %4d suppressed; level changes: raw %d, shown %d",
+                  slot, ratNames[rat], measured, passed, suppressed, rawChanges, shownChanges));
     }
   }
 }

@@ -31,8 +31,7 @@ HostSetup HostIn(const WorkDir& work) {
   return host;
 }
 
-Session::Session(const Args& args, const HostSetup& host, const std::string& work)
-    : work_(work) {
+Session::Session(const Args& args, const HostSetup& host, const std::string& work) : work_(work) {
   SetVariable("KVRIL_PROPERTY_FILE", host.propertyFile);
   SetVariable("KVRIL_CUST_ROOT", host.custRoot);
   SetVariable("KVRIL_CFG_DIRS", host.cfgDirs);

@@ -26,21 +26,25 @@ constexpr char kMarkerColour[] = "#9040a0";
 std::string Escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '"') out += "&quot;";
-    else out.push_back(c);
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out.push_back(c);
+    }
   }
   return out;
 }
 
 // Maps time (ms) and RSRP (dBm) to the drawing area of one panel.
 struct Frame {
-  double top, bottom;          // pixels of the plot area
-  long long t0, t1;            // time range
-  int dbmLow, dbmHigh;         // RSRP range, multiples of 10
-  double X(long long t) const { return kLeft + (kWidth - kLeft - kRight) * static_cast<double>(t - t0) / static_cast<double>(t1 - t0); }
+  double top, bottom;   // pixels of the plot area
+  long long t0, t1;     // time range
+  int dbmLow, dbmHigh;  // RSRP range, multiples of 10
+  double X(long long t) const {
+    return kLeft + (kWidth - kLeft - kRight) * static_cast<double>(t - t0) / static_cast<double>(t1 - t0);
+  }
   double Y(int32_t value) const {
     double dbm = -static_cast<double>(value);
     return bottom - (bottom - top) * (dbm - dbmLow) / (dbmHigh - dbmLow);
@@ -75,47 +79,51 @@ std::vector<Span> ThresholdSpans(const Replay& replay, int slot, int rat, long l
 
 void Legend(std::string& svg, const std::string& title) {
   svg += Format("<text x=\"%.0f\" y=\"22\" font-size=\"16\" font-weight=\"bold\">%s</text>\n", kLeft,
-             Escaped(title).c_str());
+                Escaped(title).c_str());
   double x = kLeft;
   double y = 44;
-  svg += Format("<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"%s\" stroke-width=\"1\"/>"
-             "<circle cx=\"%.0f\" cy=\"%.0f\" r=\"1.6\" fill=\"%s\"/>\n",
-             x, y - 4, x + 24, y - 4, kRawColour, x + 12, y - 4, kRawColour);
+  svg += Format(
+      "<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"%s\" stroke-width=\"1\"/>"
+      "<circle cx=\"%.0f\" cy=\"%.0f\" r=\"1.6\" fill=\"%s\"/>\n",
+      x, y - 4, x + 24, y - 4, kRawColour, x + 12, y - 4, kRawColour);
   svg += Format("<text x=\"%.0f\" y=\"%.0f\">raw from the modem</text>\n", x + 30, y);
   x += 170;
-  svg += Format("<polyline points=\"%.0f,%.0f %.0f,%.0f %.0f,%.0f\" fill=\"none\" stroke=\"%s\" stroke-width=\"2\"/>"
-             "<circle cx=\"%.0f\" cy=\"%.0f\" r=\"2.8\" fill=\"%s\"/>\n",
-             x, y - 1, x + 12, y - 1, x + 12, y - 8, kShownColour, x + 12, y - 8, kShownColour);
+  svg += Format(
+      "<polyline points=\"%.0f,%.0f %.0f,%.0f %.0f,%.0f\" fill=\"none\" stroke=\"%s\" stroke-width=\"2\"/>"
+      "<circle cx=\"%.0f\" cy=\"%.0f\" r=\"2.8\" fill=\"%s\"/>\n",
+      x, y - 1, x + 12, y - 1, x + 12, y - 8, kShownColour, x + 12, y - 8, kShownColour);
   svg += Format("<text x=\"%.0f\" y=\"%.0f\">reported (dot) and shown until the next report</text>\n", x + 30, y);
   x += 330;
   svg += Format("<circle cx=\"%.0f\" cy=\"%.0f\" r=\"3\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.4\"/>\n", x + 12,
-             y - 4, kSuppressedColour);
+                y - 4, kSuppressedColour);
   svg += Format("<text x=\"%.0f\" y=\"%.0f\">suppressed (needReport false)</text>\n", x + 24, y);
   x += 230;
   svg += Format("<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"%s\" stroke-dasharray=\"5,3\"/>\n", x,
-             y - 4, x + 24, y - 4, kThresholdColour);
+                y - 4, x + 24, y - 4, kThresholdColour);
   svg += Format("<text x=\"%.0f\" y=\"%.0f\">level thresholds</text>\n", x + 30, y);
 }
 
 void Axes(std::string& svg, const Frame& f, const std::string& title) {
   svg += Format("<text x=\"%.0f\" y=\"%.1f\" font-size=\"13\" font-weight=\"bold\">%s</text>\n", kLeft, f.top - 8,
-             Escaped(title).c_str());
+                Escaped(title).c_str());
   svg += Format("<rect x=\"%.0f\" y=\"%.1f\" width=\"%.0f\" height=\"%.1f\" fill=\"#fbfbfb\" stroke=\"#999\"/>\n",
-             kLeft, f.top, kWidth - kLeft - kRight, f.bottom - f.top);
+                kLeft, f.top, kWidth - kLeft - kRight, f.bottom - f.top);
   for (int dbm = f.dbmLow; dbm <= f.dbmHigh; dbm += 10) {
     double y = f.Y(-dbm);
-    svg += Format("<line x1=\"%.0f\" y1=\"%.1f\" x2=\"%.0f\" y2=\"%.1f\" stroke=\"#e4e4e4\"/>"
-               "<text x=\"%.0f\" y=\"%.1f\" text-anchor=\"end\">%d</text>\n",
-               kLeft, y, kWidth - kRight, y, kLeft - 6, y + 4, dbm);
+    svg += Format(
+        "<line x1=\"%.0f\" y1=\"%.1f\" x2=\"%.0f\" y2=\"%.1f\" stroke=\"#e4e4e4\"/>"
+        "<text x=\"%.0f\" y=\"%.1f\" text-anchor=\"end\">%d</text>\n",
+        kLeft, y, kWidth - kRight, y, kLeft - 6, y + 4, dbm);
   }
   svg += Format("<text x=\"14\" y=\"%.1f\" transform=\"rotate(-90 14 %.1f)\" text-anchor=\"middle\">dBm</text>\n",
-             (f.top + f.bottom) / 2, (f.top + f.bottom) / 2);
+                (f.top + f.bottom) / 2, (f.top + f.bottom) / 2);
   long long step = TimeStep(f.t1 - f.t0);
   for (long long t = (f.t0 + step - 1) / step * step; t <= f.t1; t += step) {
     double x = f.X(t);
-    svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#999\"/>"
-               "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%lld s</text>\n",
-               x, f.bottom, x, f.bottom + 5, x, f.bottom + 18, t / 1000);
+    svg += Format(
+        "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#999\"/>"
+        "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%lld s</text>\n",
+        x, f.bottom, x, f.bottom + 5, x, f.bottom + 18, t / 1000);
   }
 }
 
@@ -127,7 +135,7 @@ void Thresholds(std::string& svg, const Frame& f, const std::vector<Span>& spans
     for (int value : t) {
       if (-value < f.dbmLow || -value > f.dbmHigh) continue;
       svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-dasharray=\"5,3\"/>\n",
-                 x0, f.Y(value), x1, f.Y(value), kThresholdColour);
+                    x0, f.Y(value), x1, f.Y(value), kThresholdColour);
     }
     if (&span != &spans.back()) continue;
     // Level labels in the margin, each at the middle of its band.
@@ -139,7 +147,7 @@ void Thresholds(std::string& svg, const Frame& f, const std::vector<Span>& spans
       if (strong >= weak) continue;
       double y = f.bottom - (f.bottom - f.top) * (-(weak + strong) / 2 - f.dbmLow) / (f.dbmHigh - f.dbmLow);
       svg += Format("<text x=\"%.0f\" y=\"%.1f\" fill=\"%s\">lv %zu</text>\n", kWidth - kRight + 6, y + 4,
-                 kThresholdColour, level);
+                    kThresholdColour, level);
     }
   }
 }
@@ -148,11 +156,12 @@ void Markers(std::string& svg, const Frame& f, const std::vector<Marker>& marker
   for (const Marker& m : markers) {
     if (m.slot != -1 && m.slot != slot) continue;
     double x = f.X(m.timeMs);
-    svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-dasharray=\"2,3\"/>"
-               "<text x=\"%.1f\" y=\"%.1f\" font-size=\"10\" fill=\"%s\" transform=\"rotate(-90 %.1f %.1f)\" "
-               "text-anchor=\"end\">%s</text>\n",
-               x, f.top, x, f.bottom, kMarkerColour, x + 3, f.top + 4, kMarkerColour, x + 3, f.top + 4,
-               Escaped(m.label).c_str());
+    svg += Format(
+        "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-dasharray=\"2,3\"/>"
+        "<text x=\"%.1f\" y=\"%.1f\" font-size=\"10\" fill=\"%s\" transform=\"rotate(-90 %.1f %.1f)\" "
+        "text-anchor=\"end\">%s</text>\n",
+        x, f.top, x, f.bottom, kMarkerColour, x + 3, f.top + 4, kMarkerColour, x + 3, f.top + 4,
+        Escaped(m.label).c_str());
   }
 }
 
@@ -162,7 +171,8 @@ void Series(std::string& svg, const Frame& f, const std::vector<const Measuremen
   std::string dots;
   for (const Measurement* m : ms) {
     if (m->raw[rat] == kAbsent) {
-      if (!raw.empty()) svg += Format("<polyline points=\"%s\" fill=\"none\" stroke=\"%s\"/>\n", raw.c_str(), kRawColour);
+      if (!raw.empty())
+        svg += Format("<polyline points=\"%s\" fill=\"none\" stroke=\"%s\"/>\n", raw.c_str(), kRawColour);
       raw.clear();
       continue;
     }
@@ -180,7 +190,7 @@ void Series(std::string& svg, const Frame& f, const std::vector<const Measuremen
   auto flush = [&]() {
     if (!shown.empty()) {
       svg += Format("<polyline points=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"2\"/>\n", shown.c_str(),
-                 kShownColour);
+                    kShownColour);
     }
     shown.clear();
   };
@@ -235,9 +245,10 @@ std::string PlotSvg(const Replay& replay, const std::string& title) {
     }
   }
   double height = kLegendHeight + kPanelHeight * static_cast<double>(std::max<size_t>(panels.size(), 1));
-  std::string svg = Format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
-                        "viewBox=\"0 0 %.0f %.0f\" font-family=\"sans-serif\" font-size=\"12\">\n",
-                        kWidth, height, kWidth, height);
+  std::string svg = Format(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
+      "viewBox=\"0 0 %.0f %.0f\" font-family=\"sans-serif\" font-size=\"12\">\n",
+      kWidth, height, kWidth, height);
   svg += Format("<rect width=\"%.0f\" height=\"%.0f\" fill=\"white\"/>\n", kWidth, height);
   Legend(svg, title);
   double top = kLegendHeight;

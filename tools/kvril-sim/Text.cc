@@ -36,12 +36,24 @@ std::string ReadQuoted(const std::string& line, size_t& i, const std::string& wh
     if (i >= line.size()) break;
     char e = line[i++];
     switch (e) {
-      case '\\': out.push_back('\\'); break;
-      case '"': out.push_back('"'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
-      case '0': out.push_back('\0'); break;
+      case '\\':
+        out.push_back('\\');
+        break;
+      case '"':
+        out.push_back('"');
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case '0':
+        out.push_back('\0');
+        break;
       case 'x': {
         int hi = i < line.size() ? HexDigit(line[i]) : -1;
         int lo = i + 1 < line.size() ? HexDigit(line[i + 1]) : -1;
@@ -50,7 +62,8 @@ std::string ReadQuoted(const std::string& line, size_t& i, const std::string& wh
         i += 2;
         break;
       }
-      default: throw ToolError(where + ": unknown escape \\" + std::string(1, e));
+      default:
+        throw ToolError(where + ": unknown escape \\" + std::string(1, e));
     }
   }
   throw ToolError(where + ": unterminated quoted string");
@@ -188,11 +201,21 @@ std::string Quoted(const std::string& bytes, bool keepUtf8) {
   for (char ch : bytes) {
     unsigned char c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if ((c >= ' ' && c < 0x7F) || (keepUtf8 && c >= 0x80)) {
           out.push_back(static_cast<char>(c));

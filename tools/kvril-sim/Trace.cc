@@ -55,7 +55,8 @@ std::vector<Sample> ReadTrace(const std::string& path) {
     }
     std::vector<std::string> f = SplitCsv(lines[i], where);
     if (f.size() != 4) throw ToolError(where + ": expected 4 fields, found " + std::to_string(f.size()));
-    Sample s{ParseTime(Trim(f[0]), where), static_cast<int>(ParseInt(Trim(f[1]), 0, kSlots - 1, "slot", where)),
+    Sample s{ParseTime(Trim(f[0]), where),
+             static_cast<int>(ParseInt(Trim(f[1]), 0, kSlots - 1, "slot", where)),
              {ParseRsrp(f[2], "LTE RSRP", where), ParseRsrp(f[3], "NR SS-RSRP", where)}};
     if (!samples.empty() && s.timeMs < samples.back().timeMs) {
       throw ToolError(where + ": time " + Trim(f[0]) + " is before the line above");

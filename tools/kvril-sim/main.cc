@@ -47,7 +47,8 @@ const Command& FindCommand(const std::vector<std::string>& words, size_t* used) 
     choices += (choices.empty() ? "" : ", ") + name.substr(space + 1);
   }
   if (!choices.empty()) {
-    std::string given = words.size() > 1 ? "unknown '" + words[0] + "' command '" + words[1] + "'" : "'" + words[0] + "' needs a command";
+    std::string given = words.size() > 1 ? "unknown '" + words[0] + "' command '" + words[1] + "'"
+                                         : "'" + words[0] + "' needs a command";
     throw kvsim::UsageError(given + " (" + choices + ")");
   }
   throw kvsim::UsageError("unknown command '" + words[0] + "' (see: kvril-sim --help)");
