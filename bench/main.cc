@@ -2,6 +2,8 @@
 // baseline from the same run, against its bound.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -32,17 +34,18 @@ const Ratio kRatios[] = {
 };
 
 // Remembers every run's time per iteration in nanoseconds (per item where
-// the benchmark counts items).
+// the benchmark counts items); with repetitions, the median's.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
       double ns = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                   benchmark::GetTimeUnitMultiplier(run.time_unit);
       auto items = run.counters.find("items_per_second");
       if (items != run.counters.end() && items->second.value > 0) ns = 1e9 / items->second.value;
-      times_[run.benchmark_name()] = ns;
+      times_[run.run_name.str()] = ns;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -82,6 +85,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Fixed thresholds keep freed memory in the process: otherwise glibc tunes
+  // them as it goes, and whichever side of a ratio runs after the other finds
+  // a different heap (fresh pages to fault in, or none).
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
   kvbench::DiscardLogLines();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

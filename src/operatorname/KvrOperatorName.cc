@@ -3,6 +3,7 @@
 // remembers the last ten finds so that a repeated query reads no file.
 #include <securec.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,9 @@ constexpr size_t kPathSize = 128;
 // A record's code is composed into 8 bytes: at most 7 characters.
 constexpr unsigned int kMaxCodeLen = 7;
 constexpr unsigned int kMccWidth = 3;
+// Records read and searched at a time: about 1 MiB, few enough reads and
+// still in the cache when searched right after the read.
+constexpr size_t kChunkRecords = 4096;
 
 OnsBinEntryType g_onsBuffer[kBufferSlots];
 uint32_t g_onsBufferIndex = 0;
@@ -81,6 +85,38 @@ unsigned int FieldLen(int32_t v, unsigned int width) {
 bool CodeFits(int32_t mcc, int32_t mnc, unsigned int mncWidth) {
   if (static_cast<uint32_t>(mcc) + 99u <= 1098u && static_cast<uint32_t>(mnc) + 999u <= 10998u) return true;
   return FieldLen(mcc, kMccWidth) + FieldLen(mnc, mncWidth) <= kMaxCodeLen;
+}
+
+// A query decoded once for the search: the fields a record must hold, and
+// the width its MNC is spelt with.
+struct CodeQuery {
+  bool searchable;  // 5 or 6 characters: a record may be compared at all
+  bool spellable;   // some record fields spell it
+  unsigned int mncWidth;
+  int32_t mcc;
+  int32_t mnc;
+};
+
+CodeQuery DecodeQuery(const char* mccMnc) {
+  CodeQuery q = {};
+  size_t len = strnlen(mccMnc, kMaxCodeLen);
+  if (len != 5 && len != 6) return q;
+  q.searchable = true;
+  q.mncWidth = static_cast<unsigned int>(len) - kMccWidth;
+  q.spellable = DecodeField(mccMnc, kMccWidth, &q.mcc) && DecodeField(mccMnc + kMccWidth, q.mncWidth, &q.mnc);
+  return q;
+}
+
+bool Matches(const CodeQuery& q, const OnsBinEntryType& e) { return q.spellable && e.mcc == q.mcc && e.mnc == q.mnc; }
+
+// Index of the first record in [begin, end) that matches, or end. Sets
+// *unfit when a record before it has a code too long to compose.
+size_t FindMatch(const CodeQuery& q, const OnsBinEntryType* entries, size_t begin, size_t end, bool* unfit) {
+  for (size_t i = begin; i < end; ++i) {
+    if (Matches(q, entries[i])) return i;
+    if (!CodeFits(entries[i].mcc, entries[i].mnc, q.mncWidth)) *unfit = true;
+  }
+  return end;
 }
 
 void CopyName(char* out, const char (&field)[kNameSize]) {
@@ -166,7 +202,10 @@ bool GetMccMncNumFromBinList(FILE* fp, long* size) {
   return true;
 }
 
-// Reads every whole record of fp with one read and searches them.
+// Reads every whole record of fp into one buffer and searches them. Each
+// chunk is searched right after it is read, while it is still in the cache;
+// the answer, and its log lines, are those of searching the whole buffer
+// once it has been read.
 bool LookupInFile(FILE* fp, const char* mccMnc, char* longOns, char* shortOns) {
   long size = 0;
   if (!GetMccMncNumFromBinList(fp, &size)) return false;
@@ -175,16 +214,33 @@ bool LookupInFile(FILE* fp, const char* mccMnc, char* longOns, char* shortOns) {
     KVR_LOGE("file size exceed max size!!");
     return false;
   }
-  void* records = std::malloc(static_cast<size_t>(size));
+  auto* records = static_cast<OnsBinEntryType*>(std::malloc(static_cast<size_t>(size)));
   if (records == nullptr) return false;
-  size_t count = static_cast<size_t>(size) / kRecordSize;
-  if (std::fread(records, kRecordSize, count, fp) < count) {
-    KVR_LOGE("read ons.bin failed!!");
-    std::free(records);
-    return false;
+  const size_t count = static_cast<size_t>(size) / kRecordSize;
+  const CodeQuery query = DecodeQuery(mccMnc);
+  size_t match = count;
+  bool unfit = false;
+  for (size_t read = 0; read < count;) {
+    size_t chunk = std::min(kChunkRecords, count - read);
+    if (std::fread(records + read, kRecordSize, chunk, fp) < chunk) {
+      KVR_LOGE("read ons.bin failed!!");
+      std::free(records);
+      return false;
+    }
+    if (query.searchable && match == count) {
+      size_t at = FindMatch(query, records, read, read + chunk, &unfit);
+      if (at < read + chunk) match = at;
+    }
+    read += chunk;
   }
-  int rc = LookupOperatorByMccMnc(mccMnc, static_cast<unsigned int>(count),
-                                  static_cast<const OnsBinEntryType*>(records), longOns, shortOns);
+  int rc = -1;
+  if (unfit) {
+    // A damaged file: search again to log each record that cannot be composed.
+    rc = LookupOperatorByMccMnc(mccMnc, static_cast<unsigned int>(std::min(match + 1, count)), records, longOns,
+                                shortOns);
+  } else if (match < count) {
+    rc = LookupOperatorByMccMnc(mccMnc, 1, records + match, longOns, shortOns);
+  }
   std::free(records);
   return rc == 0;
 }
@@ -202,21 +258,17 @@ void CopyOutput(char* out, const char (&name)[kNameSize]) {
 int LookupOperatorByMccMnc(const char* mccMnc, unsigned int count, const OnsBinEntryType* entries, char* longOnsPtr,
                            char* shortOnsPtr) {
   if (count == 0) return -1;
-  size_t len = strnlen(mccMnc, kMaxCodeLen);
-  if (len != 5 && len != 6) return -1;
-  unsigned int mncWidth = static_cast<unsigned int>(len) - kMccWidth;
-  int32_t wantMcc = 0;
-  int32_t wantMnc = 0;
-  bool spellable = DecodeField(mccMnc, kMccWidth, &wantMcc) && DecodeField(mccMnc + kMccWidth, mncWidth, &wantMnc);
+  const CodeQuery query = DecodeQuery(mccMnc);
+  if (!query.searchable) return -1;
 
   const OnsBinEntryType* found = nullptr;
   for (unsigned int i = 0; i < count; ++i) {
     const OnsBinEntryType& e = entries[i];
-    if (spellable && e.mcc == wantMcc && e.mnc == wantMnc) {
+    if (Matches(query, e)) {
       found = &e;
       break;
     }
-    if (!CodeFits(e.mcc, e.mnc, mncWidth)) KVR_LOGE("%s, %s\n", "LookupOperatorByMccMnc", "snprintf_s fail");
+    if (!CodeFits(e.mcc, e.mnc, query.mncWidth)) KVR_LOGE("%s, %s\n", "LookupOperatorByMccMnc", "snprintf_s fail");
   }
   if (found == nullptr) return -1;
 

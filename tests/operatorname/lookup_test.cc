@@ -196,6 +196,39 @@ TEST_F(OnsLookup, RecordWhoseCodeDoesNotFitIsLoggedUntilTheMatch) {
   EXPECT_EQ(log.Count(ANDROID_LOG_ERROR, kFail), 2);
 }
 
+// A database is read and searched a chunk at a time; the answer and the log
+// lines must be those of one search over the whole file.
+TEST_F(OnsLookup, LargeDatabaseAnswersAsOneSearch) {
+  const std::string kFail = "LookupOperatorByMccMnc, snprintf_s fail\n";
+  struct Case {
+    size_t match;                // index of the record with the queried code; none when past the end
+    std::vector<size_t> unfit;   // records whose code cannot be composed
+    int failLines;
+  } cases[] = {
+      {6000, {10, 7000}, 1},    // damage before the match, in an earlier chunk, is logged
+      {8999, {10, 5000}, 2},    // the match in the last chunk
+      {9999, {10, 8500}, 2},    // no match: every damaged record is logged
+      {4500, {4700, 8900}, 0},  // damage only after the match is never looked at
+      {4095, {}, 0},            // the last record of the first chunk
+      {4096, {4095}, 1},        // the first record of the second chunk
+  };
+  int mnc = 0;
+  for (const Case& c : cases) {
+    // A code of its own per case, so that no case is answered from the buffer.
+    ++mnc;
+    std::vector<Record> records;
+    for (int i = 0; i < 9000; ++i) records.push_back({200 + i / 100, i % 100, "s", "l"});
+    for (size_t i : c.unfit) records[i].mcc = 123456789;
+    if (c.match < records.size()) records[c.match] = {1, mnc, "short", "long"};
+    UseDatabase(OnsBin(records));
+    kvtest::LogCapture log;
+    bool found = c.match < records.size();
+    EXPECT_EQ(Lookup(kvtest::Fmt("001%02d", mnc).c_str()), found ? (Names{"long", "short"}) : kNone) << c.match;
+    EXPECT_EQ(log.Count(ANDROID_LOG_ERROR, kFail), c.failLines) << c.match;
+    EXPECT_EQ(log.Has(ANDROID_LOG_INFO, kFound), found) << c.match;
+  }
+}
+
 TEST_F(OnsLookup, GcfVariantOnlyWhenThePropertyIsExactlyTrue) {
   const char* values[] = {"true", nullptr, "True", "false", "1", "true "};
   for (int i = 0; i < 6; ++i) {
