@@ -6,13 +6,18 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace {
 
 constexpr size_t kMaxValueLen = PROPERTY_VALUE_MAX - 1;
 
-std::map<std::string, std::string>& Store() {
-  static std::map<std::string, std::string> store;
+// Looked up by const char* without building a string: the library reads
+// run-mode properties on hot paths.
+using PropertyMap = std::map<std::string, std::string, std::less<>>;
+
+PropertyMap& Store() {
+  static PropertyMap store;
   return store;
 }
 
@@ -68,7 +73,7 @@ extern "C" int property_get(const char* key, char* value, const char* default_va
   if (value == nullptr) return -1;
   EnsureLoaded();
   if (key != nullptr) {
-    auto it = Store().find(key);
+    auto it = Store().find(std::string_view(key));
     if (it != Store().end() && !it->second.empty()) return CopyOut(value, it->second.c_str());
   }
   return CopyOut(value, default_value != nullptr ? default_value : "");
