@@ -51,8 +51,35 @@ void ParseOnly(benchmark::State& state, const std::string& path) {
   }
 }
 
+// Touches every attribute value and element text once; tinyxml2 decodes
+// them on first access, work that any decoder of the file must pay for.
+size_t ReadAll(const tinyxml2::XMLElement* element) {
+  size_t bytes = 0;
+  for (; element != nullptr; element = element->NextSiblingElement()) {
+    for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
+      bytes += a->Value()[0] != '\0';
+    }
+    const char* text = element->GetText();
+    bytes += text != nullptr;
+    bytes += ReadAll(element->FirstChildElement());
+  }
+  return bytes;
+}
+
+// The floor of a decoder: the parse, and reading every value in the file.
+void ParseAndRead(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(ReadAll(doc.RootElement()));
+  }
+}
+
 void BM_ChipsetParseOnly(benchmark::State& state) { ParseOnly(state, ChipsetFile()); }
 BENCHMARK(BM_ChipsetParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ChipsetParseAndRead(benchmark::State& state) { ParseAndRead(state, ChipsetFile()); }
+BENCHMARK(BM_ChipsetParseAndRead)->Unit(benchmark::kMillisecond);
 
 void BM_ChipsetDecode(benchmark::State& state) {
   ChipsetFile();
@@ -65,6 +92,9 @@ BENCHMARK(BM_ChipsetDecode)->Unit(benchmark::kMillisecond);
 void BM_FeatureParseOnly(benchmark::State& state) { ParseOnly(state, FeatureFile()); }
 BENCHMARK(BM_FeatureParseOnly)->Unit(benchmark::kMillisecond);
 
+void BM_FeatureParseAndRead(benchmark::State& state) { ParseAndRead(state, FeatureFile()); }
+BENCHMARK(BM_FeatureParseAndRead)->Unit(benchmark::kMillisecond);
+
 void BM_FeatureDecode(benchmark::State& state) {
   FeatureFile();
   for (auto _ : state) KvrDecodeConfigXml();
@@ -74,6 +104,9 @@ BENCHMARK(BM_FeatureDecode)->Unit(benchmark::kMillisecond);
 
 void BM_BandParseOnly(benchmark::State& state) { ParseOnly(state, BandFile()); }
 BENCHMARK(BM_BandParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_BandParseAndRead(benchmark::State& state) { ParseAndRead(state, BandFile()); }
+BENCHMARK(BM_BandParseAndRead)->Unit(benchmark::kMillisecond);
 
 void BM_BandDecode(benchmark::State& state) {
   BandFile();
