@@ -11,7 +11,7 @@
 namespace kvsim {
 
 struct Command {
-  const CommandSpec* spec;
+  const CommandSpec* usage;
   int (*run)(const Args& args);
 };
 

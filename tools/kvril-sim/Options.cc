@@ -5,14 +5,14 @@
 namespace kvsim {
 namespace {
 
-const OptionSpec* Find(const CommandSpec& spec, const std::string& name) {
-  for (const OptionSpec& option : spec.options) {
+const OptionSpec* Find(const CommandSpec& usage, const std::string& name) {
+  for (const OptionSpec& option : usage.options) {
     if (option.name == name) return &option;
   }
   return nullptr;
 }
 
-std::string SeeHelp(const CommandSpec& spec) { return " (see: kvril-sim " + spec.name + " --help)"; }
+std::string SeeHelp(const CommandSpec& usage) { return " (see: kvril-sim " + usage.name + " --help)"; }
 
 }  // namespace
 
@@ -26,7 +26,7 @@ std::vector<std::string> Args::All(const std::string& name) const {
   return it == values_.end() ? std::vector<std::string>{} : it->second;
 }
 
-Args ParseArgs(const CommandSpec& spec, const std::vector<std::string>& argv) {
+Args ParseArgs(const CommandSpec& usage, const std::vector<std::string>& argv) {
   Args args;
   for (size_t i = 0; i < argv.size(); ++i) {
     const std::string& arg = argv[i];
@@ -40,8 +40,8 @@ Args ParseArgs(const CommandSpec& spec, const std::vector<std::string>& argv) {
     }
     size_t eq = arg.find('=');
     std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-    const OptionSpec* option = Find(spec, name);
-    if (option == nullptr) throw UsageError("unknown option --" + name + " for '" + spec.name + "'" + SeeHelp(spec));
+    const OptionSpec* option = Find(usage, name);
+    if (option == nullptr) throw UsageError("unknown option --" + name + " for '" + usage.name + "'" + SeeHelp(usage));
     std::string value;
     if (option->valueName.empty()) {
       if (eq != std::string::npos) throw UsageError("option --" + name + " takes no value");
@@ -55,18 +55,18 @@ Args ParseArgs(const CommandSpec& spec, const std::vector<std::string>& argv) {
     args.values_[name].push_back(value);
   }
   size_t n = args.positional_.size();
-  if (n < spec.minArgs || n > spec.maxArgs) {
-    throw UsageError("wrong number of arguments for '" + spec.name + "'; usage: kvril-sim " + spec.name + " " +
-                     spec.synopsis + SeeHelp(spec));
+  if (n < usage.minArgs || n > usage.maxArgs) {
+    throw UsageError("wrong number of arguments for '" + usage.name + "'; usage: kvril-sim " + usage.name + " " +
+                     usage.synopsis + SeeHelp(usage));
   }
   return args;
 }
 
-std::string HelpText(const CommandSpec& spec) {
-  std::string text = "usage: kvril-sim " + spec.name + " " + spec.synopsis + "\n\n" + spec.summary + "\n";
-  if (!spec.details.empty()) text += "\n" + spec.details + "\n";
+std::string HelpText(const CommandSpec& usage) {
+  std::string text = "usage: kvril-sim " + usage.name + " " + usage.synopsis + "\n\n" + usage.summary + "\n";
+  if (!usage.details.empty()) text += "\n" + usage.details + "\n";
   bool any = false;
-  for (const OptionSpec& option : spec.options) {
+  for (const OptionSpec& option : usage.options) {
     if (option.help.empty()) continue;
     if (!any) text += "\noptions:\n";
     any = true;

@@ -37,14 +37,14 @@ class Args {
   bool Help() const { return help_; }
 
  private:
-  friend Args ParseArgs(const CommandSpec& spec, const std::vector<std::string>& argv);
+  friend Args ParseArgs(const CommandSpec& usage, const std::vector<std::string>& argv);
   std::map<std::string, std::vector<std::string>> values_;
   std::vector<std::string> positional_;
   bool help_ = false;
 };
 
-Args ParseArgs(const CommandSpec& spec, const std::vector<std::string>& argv);
-std::string HelpText(const CommandSpec& spec);
+Args ParseArgs(const CommandSpec& usage, const std::vector<std::string>& argv);
+std::string HelpText(const CommandSpec& usage);
 
 // The options of every subcommand that loads the library.
 std::vector<OptionSpec> LibraryOptions();

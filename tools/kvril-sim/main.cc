@@ -19,9 +19,9 @@ std::string Overview() {
       "Loads libkvril.so as the RIL daemon does (dlopen, every function bound by its mangled name)\n"
       "and drives it from files; builds and inspects the library's binary files.\n\ncommands:\n";
   for (const Command& command : AllCommands()) {
-    std::string name = "  " + command.spec->name;
+    std::string name = "  " + command.usage->name;
     name.resize(20, ' ');
-    text += name + command.spec->summary + "\n";
+    text += name + command.usage->summary + "\n";
   }
   return text + "\nStart with: kvril-sim run examples/device\n";
 }
@@ -30,7 +30,7 @@ std::string Overview() {
 const Command& FindCommand(const std::vector<std::string>& words, size_t* used) {
   std::string choices;
   for (const Command& command : AllCommands()) {
-    const std::string& name = command.spec->name;
+    const std::string& name = command.usage->name;
     size_t space = name.find(' ');
     if (space == std::string::npos) {
       if (words[0] == name) {
@@ -65,9 +65,9 @@ int Main(const std::vector<std::string>& words) {
   }
   size_t used = 0;
   const Command& command = FindCommand(words, &used);
-  kvsim::Args args = kvsim::ParseArgs(*command.spec, {words.begin() + static_cast<long>(used), words.end()});
+  kvsim::Args args = kvsim::ParseArgs(*command.usage, {words.begin() + static_cast<long>(used), words.end()});
   if (args.Help()) {
-    std::cout << kvsim::HelpText(*command.spec);
+    std::cout << kvsim::HelpText(*command.usage);
     return 0;
   }
   return command.run(args);
