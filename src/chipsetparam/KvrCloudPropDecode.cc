@@ -92,6 +92,14 @@ void KvrProcessProductInfo() {
            g_productInfoMap[kKeyProduct].c_str(), g_productInfoMap[kKeyVendor].c_str());
 }
 
+// The element's text: its first child node when that one is text. tinyxml2's
+// GetText looks past leading comments, which would turn an element that
+// holds no value into one that does.
+const char* ElementText(const XMLElement& element) {
+  const tinyxml2::XMLNode* first = element.FirstChild();
+  return first != nullptr && first->ToText() != nullptr ? first->Value() : nullptr;
+}
+
 // Walks the alternatives of `level` that start at `first`, leaving in *value
 // the text of the last value element that applies. Returns false after
 // logging the error that stops the parameter.
@@ -106,7 +114,7 @@ bool ParseLevel(const XMLElement* first, const MatchLevel& level, const DeviceId
     bool isDefault = std::strcmp(group->Value(), kGroupDefault) == 0;
     if (!isDefault && std::strstr(group->Value(), deviceValue) == nullptr) continue;
     if (isDefault || level.next == nullptr) {
-      const char* text = element->GetText();
+      const char* text = ElementText(*element);
       if (text == nullptr) {
         KVR_LOGE("%s, %s %s\n", level.stepName, level.noTextText, "");
         return false;

@@ -143,6 +143,9 @@ TEST_F(ChipsetDecode, ErrorsRemoveTheParameter) {
       {"<prism group=\"default\"></prism>", "KvrCloudConfigXmlParseElementPrism, get prismDefaultValue failed. \n"},
       {"<prism group=\"default\"><b>x</b></prism>",
        "KvrCloudConfigXmlParseElementPrism, get prismDefaultValue failed. \n"},
+      // Only a first child that is text counts, not text after a comment.
+      {"<prism group=\"default\"><!-- note -->5</prism>",
+       "KvrCloudConfigXmlParseElementPrism, get prismDefaultValue failed. \n"},
       {"<prism group=\"13.0.0\">5</prism>", "KvrCloudConfigXmlParseElementPrism, No product exist. \n"},
       {"<prism group=\"Default\">5</prism>", nullptr},  // a pattern, not the marker: set below
       {"<prism group=\"13.0.0\"><product>1</product></prism>",
@@ -154,6 +157,9 @@ TEST_F(ChipsetDecode, ErrorsRemoveTheParameter) {
       {"<prism group=\"13.0.0\"><product group=\"KV-N20\"><vendor>1</vendor></product></prism>",
        "KvrCloudConfigXmlParseElementVendor, QueryStringAttribute type failed \n"},
       {"<prism group=\"13.0.0\"><product group=\"KV-N20\"><vendor group=\"cmcc_cn\"></vendor></product></prism>",
+       "KvrCloudConfigXmlParseElementVendor, get vendorValue failed \n"},
+      {"<prism group=\"13.0.0\"><product group=\"KV-N20\"><vendor group=\"default\"><!---->v</vendor></product>"
+       "</prism>",
        "KvrCloudConfigXmlParseElementVendor, get vendorValue failed \n"},
       {"<prism group=\"default\">1</prism><prism group=\"x\"/><prism/>",
        "KvrCloudConfigXmlParseElementPrism, QueryStringAttribute type failed. \n"},
