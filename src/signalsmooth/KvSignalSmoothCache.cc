@@ -102,8 +102,10 @@ int KvSignalSmoothCache::SignalSmoothProcess(int newStrength) noexcept {
   // Descend samples count only while they follow each other.
   mDescendCount = 0;
   mDescendSigSum = 0;
-  PrintfSigQueue();
+  // The run mode was read on entry; the window trace is beta-only too, so a
+  // commercial build does not read the property again per measurement.
   if (beta) {
+    PrintfSigQueue();
     KVR_LOGI("[%d]: %s rat[%d] ret = %d", mSlotId, kProcessName, static_cast<int>(mSigRat), result);
   }
   return result;
