@@ -10,6 +10,7 @@
 #include "Inputs.h"
 #include "KvrChipsetParam.h"
 #include "KvrFeatureConfig.h"
+#include "Rows.h"
 
 namespace {
 
@@ -83,38 +84,48 @@ void Floor(benchmark::State& state, const XmlInput& in) {
 void BM_ChipsetFloor(benchmark::State& state) { Floor(state, ChipsetInput()); }
 BENCHMARK(BM_ChipsetFloor)->Unit(benchmark::kMillisecond);
 
-void BM_ChipsetDecode(benchmark::State& state) {
+}  // namespace
+
+void kvbench::ChipsetDecode(benchmark::State& state, const Api& api) {
   ChipsetInput();
   int entries = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(entries = KvrCloudPropXmlDecode());
+  for (auto _ : state) benchmark::DoNotOptimize(entries = api.cloudPropXmlDecode());
   if (entries != static_cast<int>(kChipsetParams)) state.SkipWithError("unexpected parameter count");
 }
+
+void kvbench::FeatureDecode(benchmark::State& state, const Api& api) {
+  FeatureInput();
+  for (auto _ : state) api.decodeConfigXml();
+  std::vector<int> bands;
+  api.getBandInfoByArfcn(150, bands);
+  if (api.getCallConfigPlmnArray().size() != kFeatureItems || bands.size() != 1) {
+    state.SkipWithError("feature or band file not decoded");
+  }
+}
+
+void kvbench::BandDecode(benchmark::State& state, const Api& api) {
+  BandInput();
+  for (auto _ : state) api.decodeBandInfoXml();
+  std::vector<int> bands;
+  api.getBandInfoByArfcn(150, bands);
+  if (bands.size() != 1) state.SkipWithError("band file not decoded");
+}
+
+namespace {
+
+void BM_ChipsetDecode(benchmark::State& state) { kvbench::ChipsetDecode(state, kvbench::LinkedApi()); }
 BENCHMARK(BM_ChipsetDecode)->Unit(benchmark::kMillisecond);
 
 void BM_FeatureFloor(benchmark::State& state) { Floor(state, FeatureInput()); }
 BENCHMARK(BM_FeatureFloor)->Unit(benchmark::kMillisecond);
 
-void BM_FeatureDecode(benchmark::State& state) {
-  FeatureInput();
-  for (auto _ : state) KvrDecodeConfigXml();
-  std::vector<int> bands;
-  KvrGetBandInfoByArfcn(150, bands);
-  if (KvrGetCallConfigPlmnArray().size() != kFeatureItems || bands.size() != 1) {
-    state.SkipWithError("feature or band file not decoded");
-  }
-}
+void BM_FeatureDecode(benchmark::State& state) { kvbench::FeatureDecode(state, kvbench::LinkedApi()); }
 BENCHMARK(BM_FeatureDecode)->Unit(benchmark::kMillisecond);
 
 void BM_BandFloor(benchmark::State& state) { Floor(state, BandInput()); }
 BENCHMARK(BM_BandFloor)->Unit(benchmark::kMillisecond);
 
-void BM_BandDecode(benchmark::State& state) {
-  BandInput();
-  for (auto _ : state) KvrDecodeBandInfoXml();
-  std::vector<int> bands;
-  KvrGetBandInfoByArfcn(150, bands);
-  if (bands.size() != 1) state.SkipWithError("band file not decoded");
-}
+void BM_BandDecode(benchmark::State& state) { kvbench::BandDecode(state, kvbench::LinkedApi()); }
 BENCHMARK(BM_BandDecode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
