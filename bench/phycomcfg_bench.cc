@@ -91,6 +91,7 @@ void BM_PhyComCfgFloor(benchmark::State& state) {
   }
   for (size_t i = 0; i < kRecords; ++i) records.push_back({std::to_string(i), {texts[2 * i], texts[2 * i + 1]}});
   const std::vector<kvbench::LogLine> lines = kvbench::CaptureLines([&] { GetFileData(path.c_str()); });
+  if (!kvbench::ReplaysExactly(lines)) state.SkipWithError("the floor writes other lines");
   using Table = std::map<std::string, std::vector<std::string>, std::less<>>;
   for (auto _ : state) {
     state.PauseTiming();

@@ -96,6 +96,7 @@ void BM_SmoothFloor(benchmark::State& state) {
   const kvbench::Api& api = kvbench::LinkedApi();
   SetUpSlot(state, api);
   const std::vector<kvbench::LogLine> lines = kvbench::CaptureLines([&] { Play(api, TheDrive()); });
+  if (!kvbench::ReplaysExactly(lines)) state.SkipWithError("the floor writes other lines");
   for (auto _ : state) {
     for (size_t i = 0; i < kMeasurements; ++i) benchmark::DoNotOptimize(KvrIsBetaVersion());
     kvbench::WriteLines(lines);
