@@ -98,6 +98,16 @@ size_t TableFloor(size_t records) {
   return kept;
 }
 
+// A look-up reads no file: its row shows the peak of a repeated call, and
+// the bytes of its result that the caller keeps.
+bool ReportLookup(const char* what, const std::function<size_t()>& call) {
+  size_t result = 0;
+  kvheap::RepeatUse use = kvheap::MeasureRepeat([&] { result = call(); });
+  bool ok = use.blocksLeft <= 0;
+  std::printf("| %s | %zu | %zu | %ld |%s\n", what, use.peak, result, use.blocksLeft, ok ? "" : " MISSED");
+  return ok;
+}
+
 }  // namespace
 
 int main() {
@@ -145,6 +155,31 @@ int main() {
     KvrLookupUECustomizedOns(codes[next].c_str(), longName, shortName);
     next = (next + 1) % codes.size();
   }, false);
+
+  std::printf("\n| look-up (after the decodes above) | peak heap bytes | bytes of the result the caller keeps | blocks left by a repeat |\n");
+  std::printf("|---|---|---|---|\n");
+  ok &= ReportLookup("KvrLookupUECustomizedOns, hitting the buffer", [&] {
+    KvrLookupUECustomizedOns(codes[5].c_str(), longName, shortName);
+    return size_t{0};
+  });
+  ok &= ReportLookup("KvrGetParamConfig of a 16-character name", [] {
+    char value[PROPERTY_VALUE_MAX];
+    KvrGetParamConfig("modem_param_1999", value, sizeof(value), "");
+    return size_t{0};
+  });
+  ok &= ReportLookup("KvrGetBandInfoByArfcn into an empty vector", [] {
+    std::vector<int> bands;
+    KvrGetBandInfoByArfcn(150, bands);
+    return bands.capacity() * sizeof(int);
+  });
+  ok &= ReportLookup("KvrGetAntLockCmds of a key with two commands", [] {
+    std::string key = "4999";
+    std::vector<std::string> cmds;
+    KvrGetAntLockCmds(key, cmds);
+    size_t bytes = cmds.capacity() * sizeof(std::string);
+    for (const std::string& cmd : cmds) bytes += cmd.size() > 15 ? cmd.capacity() + 1 : 0;
+    return bytes;
+  });
 
   std::printf("\nThe command table of 5,000 keys and 10,000 commands keeps %zu bytes (GetFileData, cold, above);\n"
               "a map of the same shape and contents built directly keeps %zu bytes.\n",
