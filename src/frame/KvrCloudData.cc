@@ -98,7 +98,12 @@ char* GetPieceData(const char* owner, const char* kind, const char* emptyFormat,
   }
   KVR_LOGD("%s filePath is: %s", owner, relPath);
   char* data = KvrGetFileContent(relPath);
+  // emptyFormat is one of the literal formats of this file's two callers, all
+  // taking (owner, name, index); the compiler cannot see through the parameter.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
   if (data == nullptr) KVR_LOGE(emptyFormat, owner, name, index);
+#pragma GCC diagnostic pop
   return data;
 }
 
