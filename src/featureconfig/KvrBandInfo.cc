@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KvrFeatureConfig.h"
+#include "frame/AtoiText.h"
 #include "frame/KvrCloudFile.h"
 #include "frame/KvrCloudXml.h"
 #include "frame/KvrLog.h"
@@ -63,7 +64,7 @@ void UpdateBandInfo(const tinyxml2::XMLElement& root) {
     RowTexts row = FindRowTexts(item);
     if (row.band == nullptr || row.minDownlink == nullptr || row.maxDownlink == nullptr) continue;
     g_bandInfoList.push_back(
-        {kvril::ParseIntText(row.band), kvril::ParseIntText(row.minDownlink), kvril::ParseIntText(row.maxDownlink)});
+        {kvril::AtoiText(row.band), kvril::AtoiText(row.minDownlink), kvril::AtoiText(row.maxDownlink)});
   }
 }
 

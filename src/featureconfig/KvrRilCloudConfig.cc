@@ -14,6 +14,7 @@
 #include "KvrConfigKeys.h"
 #include "KvrFeatureConfig.h"
 #include "KvrSignalSmooth.h"
+#include "frame/AtoiText.h"
 #include "frame/KvrCloudFile.h"
 #include "frame/KvrCloudXml.h"
 #include "frame/KvrLog.h"
@@ -83,7 +84,7 @@ void SetIntFromAttribute(IntMap& map, const XMLElement& element, const char* key
     KVR_LOGD("%s", kNoAttributeText);
     return;
   }
-  SetInt(map, key, kvril::ParseIntText(attr->Value()));
+  SetInt(map, key, kvril::AtoiText(attr->Value()));
 }
 
 // Appends the PLMN as the feature compares it: the MCC and the MNC each as a
@@ -96,8 +97,8 @@ void AppendNormalisedPlmn(StringList& list, const char* text) {
   }
   char mccText[kMccLen + 1] = {};
   std::memcpy(mccText, text, kMccLen);
-  int mcc = kvril::ParseIntText(mccText);
-  int mnc = kvril::ParseIntText(text + kMccLen);
+  int mcc = kvril::AtoiText(mccText);
+  int mnc = kvril::AtoiText(text + kMccLen);
   KVR_LOGD("add mcc %d mnc %d", mcc, mnc);
   char plmn[2 * kIntTextSize];
   char* end = std::to_chars(plmn, plmn + kIntTextSize, mcc).ptr;
@@ -138,7 +139,7 @@ void DecodeSignalSmooth(const XMLElement* signalSmooth) {
   SetIntFromAttribute(g_signalConfigMap, *signalSmooth, kKeySignalSmoothSwitch);
   for (const XMLElement& item : kvril::ElementList(signalSmooth, "item")) {
     const XMLAttribute* first = item.FirstAttribute();
-    if (first != nullptr) SetInt(g_signalConfigMap, first->Name(), kvril::ParseIntText(first->Value()));
+    if (first != nullptr) SetInt(g_signalConfigMap, first->Name(), kvril::AtoiText(first->Value()));
   }
 }
 
@@ -156,7 +157,7 @@ void DecodeSmsRetry(const XMLElement* smsRetry) {
     int code = -1;
     const XMLAttribute* codeAttr = kvril::FindAttr(failcause, kKeyCode);
     if (codeAttr != nullptr) {
-      code = kvril::ParseIntText(codeAttr->Value());
+      code = kvril::AtoiText(codeAttr->Value());
     } else {
       KVR_LOGD("%s", kNoAttributeText);
     }

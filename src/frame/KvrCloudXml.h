@@ -1,5 +1,5 @@
 // Conventions shared by the decoders of the cloud XML files: lookups by
-// name, how a list of elements is walked and how an int text is read.
+// name and how a list of elements is walked.
 //
 // Ownership: ElementList only points into a document that its caller keeps
 // alive for the walk.
@@ -61,12 +61,6 @@ class ElementList {
  private:
   const tinyxml2::XMLElement* mFirst;
 };
-
-// The int that atoi gives for `text` (leading white space, optional sign,
-// decimal digits up to the first other character; 0 without digits). A
-// number beyond the int range saturates at INT_MAX or INT_MIN, where atoi
-// itself would be undefined.
-int ParseIntText(const char* text);
 
 }  // namespace kvril
 
