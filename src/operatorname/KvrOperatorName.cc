@@ -17,9 +17,9 @@
 #include "frame/KvrProperty.h"
 #include "operatorname/OnsLookup.h"
 
-const char* const g_suffixPath[3] = {"ons/ons.bin", "carrier/network/ons/ons.bin", "global/ons.bin"};
-const char* const GCF_SUFFIX_PATH = "ons/ons-gcf.bin";
-const char* const ONS_BIN_LIST_PATH = "/system/ons.bin";
+const char* g_suffixPath[3] = {"ons/ons.bin", "carrier/network/ons/ons.bin", "global/ons.bin"};
+const char* GCF_SUFFIX_PATH = "ons/ons-gcf.bin";
+const char* ONS_BIN_LIST_PATH = "/system/ons.bin";
 
 // Records are searched in place as read from the file, so the host must share
 // the file's little-endian byte order and its record layout.
