@@ -33,8 +33,40 @@ void PutField(std::string& out, const std::string& text, size_t size) {
 
 }  // namespace
 
-void DiscardLogLines() {
-  __android_log_set_logger([](const struct __android_logger_data*, const char*) {});
+namespace {
+
+uint64_t g_loggedLines = 0;
+std::vector<LogLine>* g_captured = nullptr;
+
+void CountAndDrop(const struct __android_logger_data*, const char*) { ++g_loggedLines; }
+
+void Capture(const struct __android_logger_data* data, const char* message) {
+  g_captured->push_back({data->priority, message});
+}
+
+}  // namespace
+
+void UseDeviceLogging() {
+  __android_log_set_minimum_priority(ANDROID_LOG_VERBOSE);
+  __android_log_set_logger(CountAndDrop);
+}
+
+uint64_t LoggedLines() { return g_loggedLines; }
+
+std::vector<LogLine> CaptureLines(void (*call)(void*), void* context) {
+  std::vector<LogLine> lines;
+  g_captured = &lines;
+  __android_log_set_logger(Capture);
+  call(context);
+  g_captured = nullptr;
+  UseDeviceLogging();
+  return lines;
+}
+
+void WriteLines(const std::vector<LogLine>& lines) {
+  for (const LogLine& line : lines) {
+    __android_log_buf_print(LOG_ID_RADIO, line.priority, nullptr, "%s", line.text.c_str());
+  }
 }
 
 const std::string& Root() {

@@ -9,10 +9,32 @@
 
 namespace kvbench {
 
-// Installs a logger that drops every line, so that a benchmark measures the
-// library rather than the terminal. Lines below the default priority are
-// still filtered exactly as on the host.
-void DiscardLogLines();
+// Log lines as a device handles them at liblog's default level. A device's
+// liblog lets every priority through when no "log.tag" property is set (the
+// default priority of __android_log_buf_print is verbose), while the host's
+// lets only info and above through, so debug lines would never be formatted
+// here. This sets the minimum priority to verbose, so that every line is
+// formatted as on a device, and installs a logger that counts and drops the
+// formatted lines in place of the log daemon's write.
+void UseDeviceLogging();
+// Lines handed to the logger since the program started.
+uint64_t LoggedLines();
+
+// One formatted log line: its priority and text.
+struct LogLine {
+  int priority;
+  std::string text;
+};
+// The lines that call writes, captured; device logging is restored after.
+std::vector<LogLine> CaptureLines(void (*call)(void*), void* context);
+template <typename Call>
+std::vector<LogLine> CaptureLines(Call&& call) {
+  return CaptureLines([](void* c) { (*static_cast<Call*>(c))(); }, &call);
+}
+// Hands each line to liblog as the library does (radio buffer, no tag), with
+// its text formatted through "%s": the logging any implementation of a call
+// that must write those lines pays for.
+void WriteLines(const std::vector<LogLine>& lines);
 
 // The private root, created on first use.
 const std::string& Root();

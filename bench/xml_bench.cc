@@ -1,9 +1,11 @@
-// The three XML decoders against tinyxml2's load and parse of the same file.
+// The three XML decoders against their floor: tinyxml2's load and parse of
+// the files the call reads, and the log lines the call must write.
 #include <benchmark/benchmark.h>
 #include <cutils/properties.h>
 #include <tinyxml2.h>
 
 #include <string>
+#include <vector>
 
 #include "Inputs.h"
 #include "KvrChipsetParam.h"
@@ -15,101 +17,99 @@ constexpr size_t kChipsetParams = 2000;
 constexpr size_t kFeatureItems = 4000;
 constexpr size_t kBandRows = 10000;
 
-std::string ChipsetFile() {
-  static const std::string path = [] {
+// The files a decode reads, and the lines it writes.
+struct XmlInput {
+  std::vector<std::string> files;
+  std::vector<kvbench::LogLine> lines;
+};
+
+const XmlInput& ChipsetInput() {
+  static const XmlInput input = [] {
     property_set("ro.build.version.prism", kvbench::kPrism);
     property_set("ro.product.model", kvbench::kModel);
     property_set("msc.sys.vendor", kvbench::kVendor);
     property_set("msc.sys.country", kvbench::kCountry);
-    return kvbench::Write("chipset/cellular_cloud/quarry/chipset_prop.xml", kvbench::ChipsetXml(kChipsetParams));
+    XmlInput in;
+    in.files = {kvbench::Write("chipset/cellular_cloud/quarry/chipset_prop.xml", kvbench::ChipsetXml(kChipsetParams))};
+    kvbench::UseDevice("chipset");
+    in.lines = kvbench::CaptureLines([] { KvrCloudPropXmlDecode(); });
+    return in;
   }();
   kvbench::UseDevice("chipset");
-  return path;
+  return input;
 }
 
-// The feature device has no band file, so the band reload that every
-// feature decode starts with ends at once.
-std::string FeatureFile() {
-  static const std::string path =
-      kvbench::Write("feature/cellular_cloud/brook/ril_feature_config.xml", kvbench::FeatureXml(kFeatureItems));
+// As on a device, the feature device has a band file too: every feature
+// decode reloads the band table first.
+const XmlInput& FeatureInput() {
+  static const XmlInput input = [] {
+    XmlInput in;
+    in.files = {kvbench::Write("feature/cellular_cloud/quarry/BandInfo.xml", kvbench::BandXml(kBandRows)),
+                kvbench::Write("feature/cellular_cloud/brook/ril_feature_config.xml",
+                               kvbench::FeatureXml(kFeatureItems))};
+    kvbench::UseDevice("feature");
+    in.lines = kvbench::CaptureLines([] { KvrDecodeConfigXml(); });
+    return in;
+  }();
   kvbench::UseDevice("feature");
-  return path;
+  return input;
 }
 
-std::string BandFile() {
-  static const std::string path =
-      kvbench::Write("band/cellular_cloud/quarry/BandInfo.xml", kvbench::BandXml(kBandRows));
+const XmlInput& BandInput() {
+  static const XmlInput input = [] {
+    XmlInput in;
+    in.files = {kvbench::Write("band/cellular_cloud/quarry/BandInfo.xml", kvbench::BandXml(kBandRows))};
+    kvbench::UseDevice("band");
+    in.lines = kvbench::CaptureLines([] { KvrDecodeBandInfoXml(); });
+    return in;
+  }();
   kvbench::UseDevice("band");
-  return path;
+  return input;
 }
 
-void ParseOnly(benchmark::State& state, const std::string& path) {
+// The floor of a decoder: each file loaded as the decoders load it, and the
+// lines of the decode written.
+void Floor(benchmark::State& state, const XmlInput& in) {
   for (auto _ : state) {
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) state.SkipWithError("parse failed");
-    benchmark::DoNotOptimize(doc.RootElement());
-  }
-}
-
-// Touches every attribute value and element text once; tinyxml2 decodes
-// them on first access, work that any decoder of the file must pay for.
-size_t ReadAll(const tinyxml2::XMLElement* element) {
-  size_t bytes = 0;
-  for (; element != nullptr; element = element->NextSiblingElement()) {
-    for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
-      bytes += a->Value()[0] != '\0';
+    for (const std::string& path : in.files) {
+      tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+      if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) state.SkipWithError("parse failed");
+      benchmark::DoNotOptimize(doc.RootElement());
     }
-    const char* text = element->GetText();
-    bytes += text != nullptr;
-    bytes += ReadAll(element->FirstChildElement());
-  }
-  return bytes;
-}
-
-// The floor of a decoder: the parse, and reading every value in the file.
-void ParseAndRead(benchmark::State& state, const std::string& path) {
-  for (auto _ : state) {
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) state.SkipWithError("parse failed");
-    benchmark::DoNotOptimize(ReadAll(doc.RootElement()));
+    kvbench::WriteLines(in.lines);
   }
 }
 
-void BM_ChipsetParseOnly(benchmark::State& state) { ParseOnly(state, ChipsetFile()); }
-BENCHMARK(BM_ChipsetParseOnly)->Unit(benchmark::kMillisecond);
-
-void BM_ChipsetParseAndRead(benchmark::State& state) { ParseAndRead(state, ChipsetFile()); }
-BENCHMARK(BM_ChipsetParseAndRead)->Unit(benchmark::kMillisecond);
+void BM_ChipsetFloor(benchmark::State& state) { Floor(state, ChipsetInput()); }
+BENCHMARK(BM_ChipsetFloor)->Unit(benchmark::kMillisecond);
 
 void BM_ChipsetDecode(benchmark::State& state) {
-  ChipsetFile();
+  ChipsetInput();
   int entries = 0;
   for (auto _ : state) benchmark::DoNotOptimize(entries = KvrCloudPropXmlDecode());
   if (entries != static_cast<int>(kChipsetParams)) state.SkipWithError("unexpected parameter count");
 }
 BENCHMARK(BM_ChipsetDecode)->Unit(benchmark::kMillisecond);
 
-void BM_FeatureParseOnly(benchmark::State& state) { ParseOnly(state, FeatureFile()); }
-BENCHMARK(BM_FeatureParseOnly)->Unit(benchmark::kMillisecond);
-
-void BM_FeatureParseAndRead(benchmark::State& state) { ParseAndRead(state, FeatureFile()); }
-BENCHMARK(BM_FeatureParseAndRead)->Unit(benchmark::kMillisecond);
+void BM_FeatureFloor(benchmark::State& state) { Floor(state, FeatureInput()); }
+BENCHMARK(BM_FeatureFloor)->Unit(benchmark::kMillisecond);
 
 void BM_FeatureDecode(benchmark::State& state) {
-  FeatureFile();
+  FeatureInput();
   for (auto _ : state) KvrDecodeConfigXml();
-  if (KvrGetCallConfigPlmnArray().size() != kFeatureItems) state.SkipWithError("feature file not decoded");
+  std::vector<int> bands;
+  KvrGetBandInfoByArfcn(150, bands);
+  if (KvrGetCallConfigPlmnArray().size() != kFeatureItems || bands.size() != 1) {
+    state.SkipWithError("feature or band file not decoded");
+  }
 }
 BENCHMARK(BM_FeatureDecode)->Unit(benchmark::kMillisecond);
 
-void BM_BandParseOnly(benchmark::State& state) { ParseOnly(state, BandFile()); }
-BENCHMARK(BM_BandParseOnly)->Unit(benchmark::kMillisecond);
-
-void BM_BandParseAndRead(benchmark::State& state) { ParseAndRead(state, BandFile()); }
-BENCHMARK(BM_BandParseAndRead)->Unit(benchmark::kMillisecond);
+void BM_BandFloor(benchmark::State& state) { Floor(state, BandInput()); }
+BENCHMARK(BM_BandFloor)->Unit(benchmark::kMillisecond);
 
 void BM_BandDecode(benchmark::State& state) {
-  BandFile();
+  BandInput();
   for (auto _ : state) KvrDecodeBandInfoXml();
   std::vector<int> bands;
   KvrGetBandInfoByArfcn(150, bands);

@@ -3,7 +3,6 @@
 // remembers the last ten finds so that a repeated query reads no file.
 #include <securec.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -40,9 +39,6 @@ constexpr size_t kPathSize = 128;
 // A record's code is composed into 8 bytes: at most 7 characters.
 constexpr unsigned int kMaxCodeLen = 7;
 constexpr unsigned int kMccWidth = 3;
-// Records read and searched at a time: about 1 MiB, few enough reads and
-// still in the cache when searched right after the read.
-constexpr size_t kChunkRecords = 4096;
 
 OnsBinEntryType g_onsBuffer[kBufferSlots];
 uint32_t g_onsBufferIndex = 0;
@@ -109,14 +105,17 @@ CodeQuery DecodeQuery(const char* mccMnc) {
 
 bool Matches(const CodeQuery& q, const OnsBinEntryType& e) { return q.spellable && e.mcc == q.mcc && e.mnc == q.mnc; }
 
-// Index of the first record in [begin, end) that matches, or end. Sets
-// *unfit when a record before it has a code too long to compose.
-size_t FindMatch(const CodeQuery& q, const OnsBinEntryType* entries, size_t begin, size_t end, bool* unfit) {
-  for (size_t i = begin; i < end; ++i) {
+// Index of the first record of count that matches, or count. Each record
+// before it whose code is too long to compose is logged, as composing it
+// would fail.
+size_t FindRecord(const CodeQuery& q, const OnsBinEntryType* entries, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
     if (Matches(q, entries[i])) return i;
-    if (!CodeFits(entries[i].mcc, entries[i].mnc, q.mncWidth)) *unfit = true;
+    if (!CodeFits(entries[i].mcc, entries[i].mnc, q.mncWidth)) {
+      KVR_LOGE("%s, %s\n", "LookupOperatorByMccMnc", "snprintf_s fail");
+    }
   }
-  return end;
+  return count;
 }
 
 void CopyName(char* out, const char (&field)[kNameSize]) {
@@ -202,10 +201,7 @@ bool GetMccMncNumFromBinList(FILE* fp, long* size) {
   return true;
 }
 
-// Reads every whole record of fp into one buffer and searches them. Each
-// chunk is searched right after it is read, while it is still in the cache;
-// the answer, and its log lines, are those of searching the whole buffer
-// once it has been read.
+// Reads every whole record of fp into one buffer, searches it and frees it.
 bool LookupInFile(FILE* fp, const char* mccMnc, char* longOns, char* shortOns) {
   long size = 0;
   if (!GetMccMncNumFromBinList(fp, &size)) return false;
@@ -217,30 +213,12 @@ bool LookupInFile(FILE* fp, const char* mccMnc, char* longOns, char* shortOns) {
   auto* records = static_cast<OnsBinEntryType*>(std::malloc(static_cast<size_t>(size)));
   if (records == nullptr) return false;
   const size_t count = static_cast<size_t>(size) / kRecordSize;
-  const CodeQuery query = DecodeQuery(mccMnc);
-  size_t match = count;
-  bool unfit = false;
-  for (size_t read = 0; read < count;) {
-    size_t chunk = std::min(kChunkRecords, count - read);
-    if (std::fread(records + read, kRecordSize, chunk, fp) < chunk) {
-      KVR_LOGE("read ons.bin failed!!");
-      std::free(records);
-      return false;
-    }
-    if (query.searchable && match == count) {
-      size_t at = FindMatch(query, records, read, read + chunk, &unfit);
-      if (at < read + chunk) match = at;
-    }
-    read += chunk;
+  if (std::fread(records, kRecordSize, count, fp) < count) {
+    KVR_LOGE("read ons.bin failed!!");
+    std::free(records);
+    return false;
   }
-  int rc = -1;
-  if (unfit) {
-    // A damaged file: search again to log each record that cannot be composed.
-    rc = LookupOperatorByMccMnc(mccMnc, static_cast<unsigned int>(std::min(match + 1, count)), records, longOns,
-                                shortOns);
-  } else if (match < count) {
-    rc = LookupOperatorByMccMnc(mccMnc, 1, records + match, longOns, shortOns);
-  }
+  int rc = LookupOperatorByMccMnc(mccMnc, static_cast<unsigned int>(count), records, longOns, shortOns);
   std::free(records);
   return rc == 0;
 }
@@ -261,16 +239,9 @@ int LookupOperatorByMccMnc(const char* mccMnc, unsigned int count, const OnsBinE
   const CodeQuery query = DecodeQuery(mccMnc);
   if (!query.searchable) return -1;
 
-  const OnsBinEntryType* found = nullptr;
-  for (unsigned int i = 0; i < count; ++i) {
-    const OnsBinEntryType& e = entries[i];
-    if (Matches(query, e)) {
-      found = &e;
-      break;
-    }
-    if (!CodeFits(e.mcc, e.mnc, query.mncWidth)) KVR_LOGE("%s, %s\n", "LookupOperatorByMccMnc", "snprintf_s fail");
-  }
-  if (found == nullptr) return -1;
+  const size_t index = FindRecord(query, entries, count);
+  if (index == count) return -1;
+  const OnsBinEntryType* found = &entries[index];
 
   CopyName(longOnsPtr, found->longOns);
   CopyName(shortOnsPtr, found->shortOns);

@@ -21,6 +21,7 @@
 #include "frame/AtoiText.h"
 #include "frame/KvrLog.h"
 #include "frame/KvrProperty.h"
+#include "signalsmooth/SmoothRunMode.h"
 
 namespace {
 
@@ -135,7 +136,9 @@ bool IsSignalSmoothPropEnabled() noexcept {
 }
 
 void KvrProcessSignalSmooth(KvrRilSignalStrength& signal, int slotId) noexcept {
-  const bool beta = KvrIsBetaVersion();
+  // One read of the run mode serves the whole measurement, caches included.
+  const kvril::MeasurementRunMode runMode;
+  const bool beta = runMode.IsBeta();
   if (beta) {
     KVR_LOGI("RILH[%d] KvProcessSignalSmooth: real signal LteRsrp:%d, NrSsRsrp:%d ", slotId, signal.lteRsrp,
              signal.nrSsRsrp);

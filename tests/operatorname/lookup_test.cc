@@ -198,8 +198,8 @@ TEST_F(OnsLookup, RecordWhoseCodeDoesNotFitIsLoggedUntilTheMatch) {
   EXPECT_EQ(log.Count(ANDROID_LOG_ERROR, kFail), 2);
 }
 
-// A database is read and searched a chunk at a time; the answer and the log
-// lines must be those of one search over the whole file.
+// A large database is searched once in file order: the answer, and a log
+// line for each record before it whose code cannot be composed.
 TEST_F(OnsLookup, LargeDatabaseAnswersAsOneSearch) {
   const std::string kFail = "LookupOperatorByMccMnc, snprintf_s fail\n";
   struct Case {
@@ -207,12 +207,12 @@ TEST_F(OnsLookup, LargeDatabaseAnswersAsOneSearch) {
     std::vector<size_t> unfit;   // records whose code cannot be composed
     int failLines;
   } cases[] = {
-      {6000, {10, 7000}, 1},    // damage before the match, in an earlier chunk, is logged
-      {8999, {10, 5000}, 2},    // the match in the last chunk
+      {6000, {10, 7000}, 1},    // damage before the match is logged
+      {8999, {10, 5000}, 2},    // the match near the end
       {9999, {10, 8500}, 2},    // no match: every damaged record is logged
       {4500, {4700, 8900}, 0},  // damage only after the match is never looked at
-      {4095, {}, 0},            // the last record of the first chunk
-      {4096, {4095}, 1},        // the first record of the second chunk
+      {4095, {}, 0},            // no damage
+      {4096, {4095}, 1},        // damage right before the match
   };
   int mnc = 0;
   for (const Case& c : cases) {
