@@ -20,6 +20,7 @@
 #include "KvrChipsetParam.h"
 #include "frame/KvrCloudFile.h"
 #include "frame/KvrCloudXml.h"
+#include "frame/KvrCloudXmlNames.h"
 #include "frame/KvrLog.h"
 #include "frame/KvrProperty.h"
 #include "securec.h"
@@ -30,12 +31,12 @@ namespace {
 
 constexpr char kChipsetPropPath[] = "cellular_cloud/quarry/chipset_prop.xml";
 constexpr char kCotaNotTrueText[] = "cota->found != true";
-constexpr char kAttrGroup[] = "group";
-constexpr char kGroupDefault[] = "default";
+using kvril::xmlnames::kAttrGroup;
+using kvril::xmlnames::kGroupDefault;
 // Keys of g_productInfoMap, and the element names of the matching levels.
-constexpr char kKeyPrism[] = "prism";
-constexpr char kKeyProduct[] = "product";
-constexpr char kKeyVendor[] = "vendor";
+constexpr const char* kKeyPrism = kvril::xmlnames::kLevelPrism;
+constexpr const char* kKeyProduct = kvril::xmlnames::kLevelProduct;
+constexpr const char* kKeyVendor = kvril::xmlnames::kLevelVendor;
 constexpr size_t kParamTextSize = PROPERTY_VALUE_MAX;
 
 std::map<std::string, std::string> g_cloudPropMap;
@@ -162,12 +163,12 @@ void ParseParamList(const tinyxml2::XMLDocument& doc) {
     KVR_LOGE("%s, %s\n", "KvrCloudPropXmlDecode", "config is NULL");
     return;
   }
-  const XMLElement* paraList = kvril::FirstChildNamed(root, "ParaList");
+  const XMLElement* paraList = kvril::FirstChildNamed(root, kvril::xmlnames::kParaList);
   if (paraList == nullptr) {
     KVR_LOGE("%s, %s\n", "KvrCloudPropXmlDecode", "paraList is NULL");
     return;
   }
-  kvril::ElementList params(paraList, "param");
+  kvril::ElementList params(paraList, kvril::xmlnames::kParam);
   if (params.empty()) {
     KVR_LOGE("%s, %s\n", "KvrCloudPropXmlDecode", "No para config exist");
     return;

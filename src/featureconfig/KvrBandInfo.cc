@@ -10,14 +10,15 @@
 #include "frame/AtoiText.h"
 #include "frame/KvrCloudFile.h"
 #include "frame/KvrCloudXml.h"
+#include "frame/KvrCloudXmlNames.h"
 #include "frame/KvrLog.h"
 
 namespace {
 
 constexpr char kBandInfoPath[] = "cellular_cloud/quarry/BandInfo.xml";
-constexpr char kAttrBand[] = "band";
-constexpr char kAttrMinDownlink[] = "minDownlink";
-constexpr char kAttrMaxDownlink[] = "maxDownlink";
+using kvril::xmlnames::kAttrBand;
+using kvril::xmlnames::kAttrMaxDownlink;
+using kvril::xmlnames::kAttrMinDownlink;
 
 // LTE EARFCN ranges first, then NR-ARFCN ranges.
 std::vector<BandInfo> g_bandInfoList = {
@@ -54,13 +55,13 @@ RowTexts FindRowTexts(const tinyxml2::XMLElement& item) {
 // lacking one of the three attributes adds no row. Without a list the table
 // is left as it was.
 void UpdateBandInfo(const tinyxml2::XMLElement& root) {
-  const tinyxml2::XMLElement* bandInfoList = kvril::FirstChildNamed(&root, "bandInfoList");
+  const tinyxml2::XMLElement* bandInfoList = kvril::FirstChildNamed(&root, kvril::xmlnames::kBandInfoList);
   if (bandInfoList == nullptr) {
     KVR_LOGE("%s, %s\n", "UpdateBandInfo", "No Band Info exist.");
     return;
   }
   g_bandInfoList.clear();
-  for (const tinyxml2::XMLElement& item : kvril::ElementList(bandInfoList, "item")) {
+  for (const tinyxml2::XMLElement& item : kvril::ElementList(bandInfoList, kvril::xmlnames::kItem)) {
     RowTexts row = FindRowTexts(item);
     if (row.band == nullptr || row.minDownlink == nullptr || row.maxDownlink == nullptr) continue;
     g_bandInfoList.push_back(

@@ -17,9 +17,11 @@
 #include "frame/AtoiText.h"
 #include "frame/KvrCloudFile.h"
 #include "frame/KvrCloudXml.h"
+#include "frame/KvrCloudXmlNames.h"
 #include "frame/KvrLog.h"
 
 using namespace kvril;
+using namespace kvril::xmlnames;
 
 namespace {
 
@@ -116,7 +118,7 @@ void ReplaceList(StringList& list, const XMLElement& section, const char* listNa
   const XMLElement* parent = kvril::FirstChildNamed(&section, listName);
   if (parent == nullptr) return;
   list.clear();
-  for (const XMLElement& item : kvril::ElementList(parent, "item")) {
+  for (const XMLElement& item : kvril::ElementList(parent, kItem)) {
     const XMLAttribute* value = kvril::FindAttr(item, attr);
     if (value != nullptr) append(list, value->Value());
   }
@@ -129,15 +131,15 @@ void DecodeCallConfig(const XMLElement* config) {
   }
   SetIntFromAttribute(g_callSelfcureConfigMap, *config, kKeyCallSelfcureSwitch);
   SetIntFromAttribute(g_callSelfcureConfigMap, *config, kKeyCallSelfcureTimer);
-  ReplaceList(g_callConfigCauseArray, *config, "failcause", kKeyCause);
-  ReplaceList(g_callConfigPlmnArray, *config, "plmnlist", kKeyPlmn);
+  ReplaceList(g_callConfigCauseArray, *config, kListFailcause, kKeyCause);
+  ReplaceList(g_callConfigPlmnArray, *config, kListPlmn, kKeyPlmn);
 }
 
 // Each item sets the key named by its first attribute, in file order.
 void DecodeSignalSmooth(const XMLElement* signalSmooth) {
   if (signalSmooth == nullptr) return;
   SetIntFromAttribute(g_signalConfigMap, *signalSmooth, kKeySignalSmoothSwitch);
-  for (const XMLElement& item : kvril::ElementList(signalSmooth, "item")) {
+  for (const XMLElement& item : kvril::ElementList(signalSmooth, kItem)) {
     const XMLAttribute* first = item.FirstAttribute();
     if (first != nullptr) SetInt(g_signalConfigMap, first->Name(), kvril::AtoiText(first->Value()));
   }
@@ -153,7 +155,7 @@ void DecodeSmsRetry(const XMLElement* smsRetry) {
   SetIntFromAttribute(g_smsRetryConfigMap, *smsRetry, kKeySmsRetrySwitch);
   g_smsRetryCauseRuleSet.clear();
   StringList plmns;  // reused, so that each rule takes one exact allocation
-  for (const XMLElement& failcause : kvril::ElementList(smsRetry, "failcause")) {
+  for (const XMLElement& failcause : kvril::ElementList(smsRetry, kListFailcause)) {
     int code = -1;
     const XMLAttribute* codeAttr = kvril::FindAttr(failcause, kKeyCode);
     if (codeAttr != nullptr) {
@@ -162,7 +164,7 @@ void DecodeSmsRetry(const XMLElement* smsRetry) {
       KVR_LOGD("%s", kNoAttributeText);
     }
     plmns.clear();
-    for (const XMLElement& item : kvril::ElementList(kvril::FirstChildNamed(&failcause, "plmnlist"), "item")) {
+    for (const XMLElement& item : kvril::ElementList(kvril::FirstChildNamed(&failcause, kListPlmn), kItem)) {
       const XMLAttribute* plmn = kvril::FindAttr(item, kKeyPlmn);
       if (plmn != nullptr) {
         plmns.emplace_back(plmn->Value());
@@ -188,7 +190,7 @@ void DecodeFacNotSupp(const XMLElement* feature) {
     return;
   }
   SetIntFromAttribute(g_facNotSuppAsNoNwFeatureConfigMap, *feature, kKeyFacNotSuppAsNoNwFeatureSwitch);
-  ReplaceList(g_facNotSuppAsNoNwFeaturePlmnArray, *feature, "plmnlist", kKeyPlmn, AppendNormalisedPlmn);
+  ReplaceList(g_facNotSuppAsNoNwFeaturePlmnArray, *feature, kListPlmn, kKeyPlmn, AppendNormalisedPlmn);
 }
 
 void DecodeForceUssdOnePop(const XMLElement* feature) {
@@ -197,7 +199,7 @@ void DecodeForceUssdOnePop(const XMLElement* feature) {
     return;
   }
   SetIntFromAttribute(g_forceUssdOnePopFeatureConfigMap, *feature, kKeyForceUssdOnePopFeatureSwitch);
-  ReplaceList(g_forceUssdOnePopFeaturePlmnArray, *feature, "plmnlist", kKeyPlmn);
+  ReplaceList(g_forceUssdOnePopFeaturePlmnArray, *feature, kListPlmn, kKeyPlmn);
 }
 
 // Merges the file at path into the store; false when it has no root
@@ -210,12 +212,12 @@ bool DecodeFeatureFile(const char* path) {
     KVR_LOGE("%s, %s\n", "KvrDecodeConfigXml", "configInfo is NULL");
     return false;
   }
-  DecodeCallConfig(kvril::FirstChildNamed(root, "config"));
-  DecodeSignalSmooth(kvril::FirstChildNamed(root, "signalSmooth"));
-  DecodeSmsRetry(kvril::FirstChildNamed(root, "smsRetry"));
-  DecodeFusionCall(kvril::FirstChildNamed(root, "fusioncall"));
-  DecodeFacNotSupp(kvril::FirstChildNamed(root, "FacNotSuppAsNoNwFeature"));
-  DecodeForceUssdOnePop(kvril::FirstChildNamed(root, "forceUssdOnePopFeature"));
+  DecodeCallConfig(kvril::FirstChildNamed(root, kSectionConfig));
+  DecodeSignalSmooth(kvril::FirstChildNamed(root, kSectionSignalSmooth));
+  DecodeSmsRetry(kvril::FirstChildNamed(root, kSectionSmsRetry));
+  DecodeFusionCall(kvril::FirstChildNamed(root, kSectionFusionCall));
+  DecodeFacNotSupp(kvril::FirstChildNamed(root, kSectionFacNotSupp));
+  DecodeForceUssdOnePop(kvril::FirstChildNamed(root, kSectionForceUssd));
   return true;
 }
 

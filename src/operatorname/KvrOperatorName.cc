@@ -14,6 +14,7 @@
 #include "frame/DevicePath.h"
 #include "frame/KvrLog.h"
 #include "frame/KvrProperty.h"
+#include "operatorname/OnsFormat.h"
 #include "operatorname/OnsLookup.h"
 
 const char* g_suffixPath[3] = {"ons/ons.bin", "carrier/network/ons/ons.bin", "global/ons.bin"};
@@ -23,15 +24,11 @@ const char* ONS_BIN_LIST_PATH = "/system/ons.bin";
 // Records are searched in place as read from the file, so the host must share
 // the file's little-endian byte order and its record layout.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "ons.bin integers are little-endian");
-static_assert(sizeof(OnsBinEntryType) == 264, "ons.bin record is 264 bytes");
-static_assert(offsetof(OnsBinEntryType, mnc) == 4 && offsetof(OnsBinEntryType, shortOns) == 8 &&
-                  offsetof(OnsBinEntryType, longOns) == 136,
-              "ons.bin record layout");
 
 namespace {
 
 constexpr unsigned int kBufferSlots = 10;
-constexpr long kMaxFileSize = 5 * 1024 * 1024;
+constexpr long kMaxFileSize = kvril::onsformat::kOnsMaxFileSize;
 constexpr size_t kRecordSize = sizeof(OnsBinEntryType);
 constexpr size_t kNameSize = sizeof(OnsBinEntryType::longOns);
 constexpr size_t kOutputSize = 512;

@@ -1,15 +1,6 @@
 // Physical command file "phycomcfg.bin" and its ignore list, read once into
 // the command table. The command file is read into memory whole and decoded
-// from there.
-//
-// Layout: a 4-byte header (version u8, tag u8, length u16), then records until
-// end of file, each starting with a tag byte:
-//   4  bitmap form: length u16 (< 4), cmdNum u8, bitmap u16, cmdNum item slots
-//   2  name form:   length u16 (<= 129), value [cmdNum u8, dev_stat name],
-//                   cmdNum item slots
-//   3  at record level: a single byte, skipped
-// An item slot is a diag cmd TLV (tag 3, length u16 <= 128, command bytes) or
-// any other single tag byte, which is skipped but counts towards cmdNum.
+// from there; its layout is in PhyComCfgFormat.h.
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -24,6 +15,7 @@
 #include "frame/DevicePath.h"
 #include "frame/KvrLog.h"
 #include "frame/KvrProperty.h"
+#include "phycomcfg/PhyComCfgFormat.h"
 #include "phycomcfg/PhyComCfgTable.h"
 
 uint8_t g_phyComCfgVersion = 0;
@@ -31,19 +23,8 @@ std::string g_ignorePhyComCfg;
 
 namespace {
 
-// 16-bit fields are little-endian: the low byte comes first.
-constexpr size_t kU16LowByte = 0;
-constexpr size_t kU16HighByte = 1;
+using namespace kvril::phyformat;
 
-constexpr size_t kHeaderSize = 4;
-constexpr uint8_t kTagDevStateName = 2;
-constexpr uint8_t kTagDiagCmd = 3;
-constexpr uint8_t kTagDevStateBitmap = 4;
-// The bitmap form's length counts cmdNum and the bitmap only.
-constexpr uint16_t kMaxBitmapTlvLen = 3;
-constexpr uint16_t kMaxNameTlvLen = 129;
-constexpr uint16_t kMaxCmdLen = 128;
-constexpr uint8_t kMaxCmdNum = 16;
 constexpr size_t kIgnoreLineSize = 128;
 // Decimal text of a 16-bit bitmap: at most 5 digits.
 constexpr size_t kBitmapKeySize = 5;
@@ -64,7 +45,7 @@ class ByteReader {
   }
   bool ReadU16(uint16_t* value) {
     if (mSize - mPos < 2) return false;
-    *value = static_cast<uint16_t>(mData[mPos + kU16LowByte] | (mData[mPos + kU16HighByte] << 8));
+    *value = Le16(mData + mPos);
     mPos += 2;
     return true;
   }

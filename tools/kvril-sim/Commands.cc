@@ -9,6 +9,7 @@ std::vector<OptionSpec> WithLibrary(std::vector<OptionSpec> options) {
   return options;
 }
 
+const OptionSpec kJson{"json", "", "print JSON instead of text (its shape: README, \"JSON output\")"};
 const OptionSpec kSvg{"svg", "FILE", "also write the plot of raw against reported RSRP as SVG"};
 
 const CommandSpec kRun{
@@ -36,6 +37,29 @@ const CommandSpec kSmooth{"smooth",
                                         "hand the slot a threshold list, e.g. 0:3,4,128,118,108,98 (repeatable)"}}),
                           1,
                           1};
+
+const CommandSpec kCheck{
+    "check",
+    "FILE...",
+    "Says what the library will do with cloud XML files, as a linter does.",
+    "FILE is a ril_feature_config.xml, BandInfo.xml or chipset_prop.xml (told apart by the root's\n"
+    "children, else by the file name, or --kind). Each file is decoded by the library; check prints\n"
+    "every setting it reads with the value it holds afterwards, then the findings, one a line:\n"
+    "  FILE:LINE:COL: error|warning: message\n"
+    "for XML errors (line only), names it ignores (with the nearest known one), duplicated sections,\n"
+    "list members it skips, values that do not read as numbers, and settings with no effect. For a\n"
+    "band file it prints the table and rows that never match or overlap; for a chipset file the\n"
+    "winning alternative of each parameter for the device given, or for every device the file names.\n"
+    "Exit status: 0 clean, 1 warnings, 2 errors (or warnings with --werror). '-' reads standard input.",
+    WithLibrary({kJson,
+                 {"kind", "KIND", "read every FILE as feature, band or chipset"},
+                 {"werror", "", "warnings fail too (exit 2)"},
+                 {"prism", "RELEASE", "chipset: the device's OS release line version"},
+                 {"model", "MODEL", "chipset: the device's product model"},
+                 {"vendor", "VENDOR", "chipset: the device's vendor"},
+                 {"country", "COUNTRY", "chipset: the device's country"}}),
+    1,
+    1000};
 
 const CommandSpec kConfig{"config",
                           "FILE",
@@ -122,7 +146,7 @@ const CommandSpec kPhyLookup{"phycomcfg lookup",
 
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands{
-      {&kRun, RunDevice},        {&kSmooth, RunSmooth},     {&kConfig, RunConfig},       {&kChipset, RunChipset},
+      {&kRun, RunDevice},        {&kSmooth, RunSmooth},     {&kCheck, RunCheck},         {&kConfig, RunConfig},       {&kChipset, RunChipset},
       {&kBand, RunBand},         {&kOnsBuild, RunOnsBuild}, {&kOnsDump, RunOnsDump},     {&kOnsLookup, RunOnsLookup},
       {&kPhyBuild, RunPhyBuild}, {&kPhyDump, RunPhyDump},   {&kPhyLookup, RunPhyLookup},
   };

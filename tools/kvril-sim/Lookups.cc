@@ -17,6 +17,9 @@
 namespace kvsim {
 namespace {
 
+using kvril::phyformat::kVersionBitmapKeys;
+using kvril::phyformat::kVersionNameKeys;
+
 constexpr size_t kPropertyBuffer = 92;
 constexpr size_t kOnsOutput = 512;
 
@@ -154,8 +157,8 @@ std::string PhyTableLine(const PhyApi& api) {
   uint8_t version = *api.version;
   char hex[8];
   std::snprintf(hex, sizeof(hex), "0x%02X", version);
-  std::string kind = version == kPhyVersionNames    ? "name keys"
-                     : version == kPhyVersionBitmap ? "bitmap keys"
+  std::string kind = version == kVersionNameKeys    ? "name keys"
+                     : version == kVersionBitmapKeys ? "bitmap keys"
                                                     : "no keys";
   return std::string("command file version ") + hex + " (" + kind + "), ignore list " + Quoted(*api.ignoreList);
 }
@@ -164,7 +167,7 @@ std::vector<std::string> DeviceEventLines(const PhyApi& api, const std::string& 
   std::string key = api.cmdKey(device, state);
   std::string head = "device " + device + " " + state + ": ";
   std::string bitmap;
-  if (*api.version == kPhyVersionBitmap) {
+  if (*api.version == kVersionBitmapKeys) {
     char hex[8];
     std::snprintf(hex, sizeof(hex), "0x%04X", *api.bitmap);
     bitmap = std::string(" (bitmap ") + hex + " " + (*api.bitmap == 0 ? "none" : BitmapWords(*api.bitmap)) + ")";

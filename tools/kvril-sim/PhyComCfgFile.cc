@@ -9,17 +9,17 @@
 namespace kvsim {
 namespace {
 
-constexpr size_t kDeviceCount = sizeof(kDeviceStateNames) / sizeof(kDeviceStateNames[0]);
+using namespace kvril::phyformat;
 
 uint16_t BitOf(const std::string& word, const std::string& where) {
   for (size_t bit = 0; bit < kDeviceCount; ++bit) {
-    if (word == kDeviceStateNames[bit]) return static_cast<uint16_t>(1u << bit);
+    if (word == kDeviceNames[bit]) return static_cast<uint16_t>(1u << bit);
   }
   if (!word.empty() && word[0] >= '0' && word[0] <= '9') {
     return static_cast<uint16_t>(ParseInt(word, 0, 0xFFFF, "bitmap", where));
   }
   std::string known;
-  for (const char* name : kDeviceStateNames) known += std::string(" ") + name;
+  for (const char* name : kDeviceNames) known += std::string(" ") + name;
   throw ToolError(where + ": unknown device '" + word + "' (known:" + known + ", or a number)");
 }
 
@@ -50,7 +50,7 @@ class Reader {
   }
   uint16_t U16(size_t recordStart) {
     Need(2, recordStart);
-    uint16_t v = GetLe16(file_.data() + pos_);
+    uint16_t v = Le16(file_.data() + pos_);
     pos_ += 2;
     return v;
   }
@@ -80,14 +80,14 @@ uint8_t ReadItems(Reader& in, size_t start, uint8_t cmdNum, uint8_t lastTag, Phy
   for (unsigned i = 0; i < cmdNum; ++i) {
     size_t itemStart = in.Pos();
     lastTag = in.U8(start);
-    if (lastTag != kPhyTagCommand) {
+    if (lastTag != kTagDiagCmd) {
       ++record.skippedSlots;
       continue;
     }
     uint16_t length = in.U16(start);
-    if (length > kPhyMaxCommandBytes) {
+    if (length > kMaxCmdLen) {
       in.Fail(itemStart, "a command of " + std::to_string(length) + " bytes (the library accepts at most " +
-                             std::to_string(kPhyMaxCommandBytes) + ")");
+                             std::to_string(kMaxCmdLen) + ")");
     }
     record.commands.push_back(in.Take(length, start));
   }
@@ -95,27 +95,27 @@ uint8_t ReadItems(Reader& in, size_t start, uint8_t cmdNum, uint8_t lastTag, Phy
 }
 
 void CheckCmdNum(Reader& in, size_t start, uint8_t cmdNum) {
-  if (cmdNum > kPhyMaxCommands) {
+  if (cmdNum > kMaxCmdNum) {
     in.Fail(start, "a record of " + std::to_string(cmdNum) + " commands (the library accepts at most " +
-                       std::to_string(kPhyMaxCommands) + ")");
+                       std::to_string(kMaxCmdNum) + ")");
   }
 }
 
 void PutRecord(Bytes& out, const PhyRecord& r) {
   uint8_t cmdNum = static_cast<uint8_t>(r.commands.size());
   if (r.bitmapForm) {
-    out.push_back(kPhyTagBitmap);
-    PutLe16(out, kPhyBitmapLength);
+    out.push_back(kTagDevStateBitmap);
+    PutLe16(out, kMaxBitmapTlvLen);
     out.push_back(cmdNum);
     PutLe16(out, r.bitmap);
   } else {
-    out.push_back(kPhyTagName);
+    out.push_back(kTagDevStateName);
     PutLe16(out, static_cast<uint16_t>(1 + r.name.size()));
     out.push_back(cmdNum);
     out.insert(out.end(), r.name.begin(), r.name.end());
   }
   for (const std::string& cmd : r.commands) {
-    out.push_back(kPhyTagCommand);
+    out.push_back(kTagDiagCmd);
     PutLe16(out, static_cast<uint16_t>(cmd.size()));
     out.insert(out.end(), cmd.begin(), cmd.end());
   }
@@ -129,7 +129,7 @@ std::string BitmapWords(uint16_t bitmap) {
   if (bitmap == 0) return "0";
   std::string words;
   for (size_t bit = 0; bit < kDeviceCount; ++bit) {
-    if (bitmap & (1u << bit)) words += std::string(words.empty() ? "" : " ") + kDeviceStateNames[bit];
+    if (bitmap & (1u << bit)) words += std::string(words.empty() ? "" : " ") + kDeviceNames[bit];
   }
   unsigned unnamed = bitmap & ~((1u << kDeviceCount) - 1);
   if (unnamed != 0) words += (words.empty() ? "" : " ") + Hex(unnamed, 4);
@@ -167,10 +167,10 @@ PhyComCfg ReadPhyText(const std::string& path) {
       if (config.records.empty()) throw ToolError(where + ": 'cmd' before any 'bitmap' or 'name' record");
       if (words.size() != 2) throw ToolError(where + ": 'cmd' takes one word (quote a command with blanks)");
       std::vector<std::string>& commands = config.records.back().commands;
-      if (commands.size() == kPhyMaxCommands) {
-        throw ToolError(where + ": more than " + std::to_string(kPhyMaxCommands) + " commands in one record");
+      if (commands.size() == kMaxCmdNum) {
+        throw ToolError(where + ": more than " + std::to_string(kMaxCmdNum) + " commands in one record");
       }
-      commands.push_back(CheckedBytes(words[1], kPhyMaxCommandBytes, "the command", where));
+      commands.push_back(CheckedBytes(words[1], kMaxCmdLen, "the command", where));
     } else {
       throw ToolError(where + ": unknown statement '" + keyword + "' (version, bitmap, name, cmd)");
     }
@@ -182,7 +182,7 @@ PhyComCfg ReadPhyText(const std::string& path) {
 Bytes EncodePhy(const PhyComCfg& config, const std::string& source) {
   Bytes out{config.version, config.headerTag, 0, 0};
   for (const PhyRecord& record : config.records) PutRecord(out, record);
-  size_t length = out.size() - kPhyHeaderSize;
+  size_t length = out.size() - kHeaderSize;
   if (length > 0xFFFF) {
     throw ToolError(source + ": the records take " + std::to_string(length) +
                     " bytes, more than the header length field holds (65535)");
@@ -194,7 +194,7 @@ Bytes EncodePhy(const PhyComCfg& config, const std::string& source) {
 
 PhyComCfg DecodePhy(const Bytes& file, const std::string& path) {
   Reader in(file, path);
-  if (file.size() < kPhyHeaderSize) {
+  if (file.size() < kHeaderSize) {
     in.Fail(0, "a file of " + std::to_string(file.size()) + " bytes, shorter than the 4-byte header");
   }
   PhyComCfg config{in.U8(0), in.U8(0), in.U16(0), {}, 0, file.size()};
@@ -202,9 +202,9 @@ PhyComCfg DecodePhy(const Bytes& file, const std::string& path) {
     size_t start = in.Pos();
     uint8_t tag = in.U8(start);
     uint8_t lastTag = tag;
-    if (tag == kPhyTagBitmap) {
+    if (tag == kTagDevStateBitmap) {
       uint16_t length = in.U16(start);
-      if (length > kPhyBitmapLength) {
+      if (length > kMaxBitmapTlvLen) {
         in.Fail(start, "a bitmap record of length " + std::to_string(length) + " (the library accepts at most 3)");
       }
       uint8_t cmdNum = in.U8(start);
@@ -212,7 +212,7 @@ PhyComCfg DecodePhy(const Bytes& file, const std::string& path) {
       CheckCmdNum(in, start, cmdNum);
       lastTag = ReadItems(in, start, cmdNum, lastTag, record);
       config.records.push_back(record);
-    } else if (tag == kPhyTagName) {
+    } else if (tag == kTagDevStateName) {
       uint16_t length = in.U16(start);
       if (length > kPhyMaxNameBytes + 1) {
         in.Fail(start, "a name record of length " + std::to_string(length) + " (the library accepts at most 129)");
@@ -227,7 +227,7 @@ PhyComCfg DecodePhy(const Bytes& file, const std::string& path) {
     }
     // The library goes on only while the tag byte it read last is 2, 3 or 4
     // (a command tag at record level is a single byte it skips).
-    if (lastTag != kPhyTagName && lastTag != kPhyTagCommand && lastTag != kPhyTagBitmap) {
+    if (lastTag != kTagDevStateName && lastTag != kTagDiagCmd && lastTag != kTagDevStateBitmap) {
       if (!in.AtEnd()) config.stopOffset = in.Pos();
       break;
     }
@@ -236,8 +236,8 @@ PhyComCfg DecodePhy(const Bytes& file, const std::string& path) {
 }
 
 std::string PhyText(const PhyComCfg& config) {
-  std::string kind = config.version == kPhyVersionNames    ? "name keys"
-                     : config.version == kPhyVersionBitmap ? "bitmap keys"
+  std::string kind = config.version == kVersionNameKeys    ? "name keys"
+                     : config.version == kVersionBitmapKeys ? "bitmap keys"
                                                            : "a version the library gives no keys for";
   std::string text = "version " + Hex(config.version, 2) + "  # " + kind + "; header tag " +
                      std::to_string(config.headerTag) + ", header length " + std::to_string(config.headerLength) + "\n";

@@ -1,16 +1,5 @@
-// The physical command file "phycomcfg.bin" and its text form.
-//
-// "phycomcfg.bin" (16-bit fields little-endian): a 4-byte header, then
-// records until the end of the file.
-//   header   version (1), header tag (1), header length (2): the version is
-//            0xF1 for name keys, 0xF2 for bitmap keys; the length counts the
-//            bytes after the header
-//   tag 4    bitmap form: length (2) = 3, cmdNum (1), devStatesBitmap (2),
-//            then cmdNum command items; the key is the bitmap in decimal
-//   tag 2    name form: length (2) = 1 + name bytes, cmdNum (1), the name,
-//            then cmdNum command items; the key is the name
-//   tag 3    command item: length (2) up to 128, the command bytes
-// A record holds at most 16 commands.
+// The physical command file "phycomcfg.bin" (its layout, limits and device
+// names are the library's, in phycomcfg/PhyComCfgFormat.h) and its text form.
 //
 // The text form, one statement a line ('#' starts a comment; a word is bare
 // or a quoted string with the escapes \\ \" \n \r \t \0 \xHH):
@@ -28,24 +17,14 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "phycomcfg/PhyComCfgFormat.h"
 
 namespace kvsim {
 
-inline constexpr size_t kPhyHeaderSize = 4;
+// The header tag the builder writes; the library only logs it.
 inline constexpr uint8_t kPhyHeaderTag = 1;
-inline constexpr uint8_t kPhyTagName = 2;
-inline constexpr uint8_t kPhyTagCommand = 3;
-inline constexpr uint8_t kPhyTagBitmap = 4;
-inline constexpr uint16_t kPhyBitmapLength = 3;
-inline constexpr size_t kPhyMaxCommands = 16;
-inline constexpr size_t kPhyMaxCommandBytes = 128;
-inline constexpr size_t kPhyMaxNameBytes = 128;
-inline constexpr uint8_t kPhyVersionNames = 0xF1;
-inline constexpr uint8_t kPhyVersionBitmap = 0xF2;
-
-// Bit n of the device-state bitmap belongs to the device named here at n.
-inline constexpr const char* kDeviceStateNames[] = {"TestSIM", "ANA",  "headset", "POWER",   "HALL",
-                                                    "DP",      "USB3", "SD",      "IndepBt", "FingerPrint"};
+// The longest name of a name-form record (its length also counts cmdNum).
+inline constexpr size_t kPhyMaxNameBytes = kvril::phyformat::kMaxNameTlvLen - 1;
 
 struct PhyRecord {
   bool bitmapForm;
