@@ -48,6 +48,9 @@ command="$1"
 shift
 [ "$command" = check ] || [ "$command" = update ] || usage
 [ $# -gt 0 ] || set -- "$root/build" "$root/build-arm64"
+for tool in abidw abidiff readelf; do
+  command -v $tool >/dev/null || { echo "$0: $tool not found; scripts/deps.sh installs it" >&2; exit 1; }
+done
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

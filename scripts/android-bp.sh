@@ -83,6 +83,7 @@ bp_sources() {
 
 check() {
   local build="${1:-$root/build}" status=0 diff
+  command -v bpfmt >/dev/null || { echo "$0: bpfmt not found; scripts/deps.sh installs it" >&2; return 1; }
   local cmake_list="$build/kvril-sources.txt"
   if ! diff=$(bpfmt -d "$root/Android.bp" 2>&1) || [ -n "$diff" ]; then
     echo "Android.bp: malformed or not formatted as bpfmt writes it (bpfmt -w Android.bp):" >&2
