@@ -63,6 +63,10 @@ int Main(const std::vector<std::string>& words) {
     std::cout << Overview();
     return 0;
   }
+  if (words[0] == "--version") {
+    std::cout << "kvril-sim " KVRIL_VERSION "\n";
+    return 0;
+  }
   size_t used = 0;
   const Command& command = FindCommand(words, &used);
   kvsim::Args args = kvsim::ParseArgs(*command.usage, {words.begin() + static_cast<long>(used), words.end()});
