@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace kvbench {
@@ -20,21 +21,30 @@ void UseDeviceLogging();
 // Lines handed to the logger since the program started.
 uint64_t LoggedLines();
 
-// One formatted log line: its priority and text.
+// One formatted log line: its priority and text, and the text split into
+// the decimal numbers it holds and the literal pieces around them.
 struct LogLine {
   int priority;
   std::string text;
+  std::vector<std::string> literals;  // one more than numbers
+  std::vector<int> numbers;
+  std::string format;  // the literal pieces joined by %d
 };
 // The lines that call writes, captured; device logging is restored after.
 std::vector<LogLine> CaptureLines(void (*call)(void*), void* context);
 template <typename Call>
 std::vector<LogLine> CaptureLines(Call&& call) {
-  return CaptureLines([](void* c) { (*static_cast<Call*>(c))(); }, &call);
+  return CaptureLines([](void* c) { (*static_cast<std::remove_reference_t<Call>*>(c))(); }, &call);
 }
-// Hands each line to liblog as the library does (radio buffer, no tag), with
-// its text formatted through "%s": the logging any implementation of a call
-// that must write those lines pays for.
+// Hands each line to liblog as the library does (radio buffer, no tag), its
+// numbers formatted as decimal text again: the logging that any
+// implementation of a call that must write those lines pays for. A line of
+// up to six numbers is formatted by liblog with one %d each; a longer one
+// (a window trace) has its numbers written with std::to_chars first, the
+// cheapest way to spell them.
 void WriteLines(const std::vector<LogLine>& lines);
+// True when WriteLines hands liblog exactly the captured texts again.
+bool ReplaysExactly(const std::vector<LogLine>& lines);
 
 // The private root, created on first use.
 const std::string& Root();

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "Inputs.h"
+#include "Library.h"
+#include "Rows.h"
 
 namespace {
 
@@ -30,15 +32,20 @@ struct Ratio {
   double bound;          // measured / baseline must not exceed this; 0 for a comparison without one
 };
 
+constexpr char kCompareSuffix[] = "@compare";
+constexpr char kCompareFlag[] = "--compare_lib=";
+
 const Ratio kRatios[] = {
     {"ons.bin look-up missing the buffer / plain read", "BM_OnsLookupMiss", "BM_OnsPlainRead", 1.3},
     {"ons.bin 5 MiB search: read in chunks / read whole, then scan", "BM_OnsScanChunked", "BM_OnsScanWhole", 0},
     {"ons.bin look-up hitting the buffer / ten code compares", "BM_OnsLookupHit", "BM_CompareTenCodes", 2.0},
     {"  the same / its floor: clear, compare, copy, its two lines", "BM_OnsLookupHit", "BM_OnsHitFloor", 2.0},
-    {"KvrCloudPropXmlDecode / tinyxml2 parse and its lines", "BM_ChipsetDecode", "BM_ChipsetFloor", 1.25},
-    {"KvrDecodeConfigXml, band file present / parse of both files and their lines", "BM_FeatureDecode",
+    {"KvrCloudPropXmlDecode / tinyxml2 parse and its lines", "BM_ChipsetDecode", "BM_ChipsetParse", 1.25},
+    {"  the same / its floor: parse, the values it must read, the map it fills, its lines", "BM_ChipsetDecode",
+     "BM_ChipsetFloor", 1.25},
+    {"KvrDecodeConfigXml, band file present / parse of both files, every value read, the lines", "BM_FeatureDecode",
      "BM_FeatureFloor", 1.25},
-    {"KvrDecodeBandInfoXml / tinyxml2 parse and its lines", "BM_BandDecode", "BM_BandFloor", 1.25},
+    {"KvrDecodeBandInfoXml / tinyxml2 parse, every value read, the lines", "BM_BandDecode", "BM_BandFloor", 1.25},
     {"GetFileData, empty table / plain read", "BM_PhyComCfgRead", "BM_PhyComCfgPlainRead", 1.5},
     {"  the same / its floor: plain read, table fill, its lines", "BM_PhyComCfgRead", "BM_PhyComCfgFloor", 1.5},
     {"smoothing, commercial, window 1 / run-mode read and its lines", "BM_Smooth/1/1", "BM_SmoothFloor/1/1", 2.0},
@@ -101,6 +108,30 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
   }
 
+  // Prints, for every row also timed on the build under comparison, this
+  // build's time over that build's.
+  void PrintComparison() const {
+    std::printf(
+        "\n| this build / compared build | this build | compared build | ratio | spread (p25..p75) |\n"
+        "|---|---|---|---|---|\n");
+    for (const auto& [name, times] : times_) {
+      // The suffix follows the function name, before any arguments.
+      std::string otherName = name;
+      otherName.insert(std::min(name.find('/'), name.size()), kCompareSuffix);
+      auto other = times_.find(otherName);
+      if (other == times_.end()) continue;
+      std::vector<double> pairs;
+      for (double mine : times) {
+        for (double theirs : other->second) pairs.push_back(mine / theirs);
+      }
+      pairs = Sorted(pairs);
+      std::printf("| %s | %s | %s | %.2f | %.2f..%.2f |\n", name.c_str(),
+                  FormatTime(Quantile(Sorted(times), 0.5)).c_str(),
+                  FormatTime(Quantile(Sorted(other->second), 0.5)).c_str(), Quantile(pairs, 0.5),
+                  Quantile(pairs, 0.25), Quantile(pairs, 0.75));
+    }
+  }
+
   // Prints the table; returns false when a ratio misses its bound. A row
   // followed by its floor row ("  the same / its floor...") is at the floor
   // of any implementation when the floor row holds, and then does not fail.
@@ -150,8 +181,47 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> times_;
 };
 
+// Registers the rows of Rows.h once more for the build at path.
+void RegisterComparison(const std::string& path) {
+  static const kvbench::Library* other = new kvbench::Library(path);  // loaded for the whole run
+  static const std::string libraryPath = path;
+  const kvbench::Api* api = &other->api();
+  auto name = [](const char* row) { return std::string(row) + kCompareSuffix; };
+  benchmark::RegisterBenchmark(name("BM_ChipsetDecode").c_str(), kvbench::ChipsetDecode, *api)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(name("BM_FeatureDecode").c_str(), kvbench::FeatureDecode, *api)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(name("BM_BandDecode").c_str(), kvbench::BandDecode, *api)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(name("BM_OnsLookupMiss").c_str(), kvbench::OnsLookupMiss, *api)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(name("BM_PhyComCfgRead").c_str(), kvbench::PhyComCfgRead, libraryPath)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(name("BM_Smooth").c_str(), kvbench::Smooth, *api)
+      ->Apply(kvbench::SmoothArgs)
+      ->Unit(benchmark::kMicrosecond);
+}
+
+// Takes --compare_lib=PATH out of the arguments; empty when not given.
+std::string TakeCompareFlag(int* argc, char** argv) {
+  std::string path;
+  int kept = 0;
+  for (int i = 0; i < *argc; ++i) {
+    if (std::strncmp(argv[i], kCompareFlag, sizeof(kCompareFlag) - 1) == 0) {
+      path = argv[i] + sizeof(kCompareFlag) - 1;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  *argc = kept;
+  return path;
+}
+
 }  // namespace
 
+// --compare_lib=PATH also times the rows of Rows.h on the libkvril.so at
+// PATH (another build), interleaved with this build's, and prints this
+// build's time over that one's.
 int main(int argc, char** argv) {
   // Fixed thresholds keep freed memory in the process: otherwise glibc tunes
   // them as it goes, and whichever side of a ratio runs after the other finds
@@ -159,10 +229,14 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 256 << 20);
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
   kvbench::UseDeviceLogging();
+  const std::string comparePath = TakeCompareFlag(&argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!comparePath.empty()) RegisterComparison(comparePath);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return reporter.PrintRatios() ? 0 : 1;
+  bool ok = reporter.PrintRatios();
+  if (!comparePath.empty()) reporter.PrintComparison();
+  return ok ? 0 : 1;
 }

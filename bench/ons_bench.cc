@@ -14,6 +14,7 @@
 
 #include "Inputs.h"
 #include "KvrOperatorName.h"
+#include "Rows.h"
 
 namespace {
 
@@ -45,18 +46,24 @@ void BM_OnsPlainRead(benchmark::State& state) {
 }
 BENCHMARK(BM_OnsPlainRead)->Unit(benchmark::kMicrosecond);
 
-void BM_OnsLookupMiss(benchmark::State& state) {
+}  // namespace
+
+void kvbench::OnsLookupMiss(benchmark::State& state, const Api& api) {
   const OnsInput& in = Input();
   char longName[512];
   char shortName[512];
   size_t next = 0;
   for (auto _ : state) {
-    KvrLookupUECustomizedOns(in.codes[next].c_str(), longName, shortName);
+    api.lookupUECustomizedOns(in.codes[next].c_str(), longName, shortName);
     benchmark::DoNotOptimize(longName);
     next = (next + 1) % kTargets;
   }
   if (longName[0] == '\0') state.SkipWithError("look-up found nothing");
 }
+
+namespace {
+
+void BM_OnsLookupMiss(benchmark::State& state) { kvbench::OnsLookupMiss(state, kvbench::LinkedApi()); }
 BENCHMARK(BM_OnsLookupMiss)->Unit(benchmark::kMicrosecond);
 
 void BM_OnsLookupHit(benchmark::State& state) {

@@ -1,14 +1,11 @@
 // The command-file reader as the daemon calls it, once on an empty table,
 // against a plain read of the file and against the floor of any reader.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +13,8 @@
 
 #include "Inputs.h"
 #include "KvrPhyComCfg.h"
+#include "Library.h"
+#include "Rows.h"
 
 namespace {
 
@@ -26,57 +25,18 @@ const std::string& CommandFile() {
   return path;
 }
 
-// A private copy of libkvril.so, loaded afresh for every timed call: the
-// command table is process-wide and never emptied, so only a newly loaded
-// library has it empty, as the daemon's first call finds it.
-class FreshLibrary {
- public:
-  using GetFileDataFn = int (*)(const char*);
-  using GetAntLockCmdsFn = void (*)(std::string&, std::vector<std::string>&);
-
-  FreshLibrary() {
-    Dl_info info;
-    if (dladdr(reinterpret_cast<void*>(&GetFileData), &info) == 0 || info.dli_fname == nullptr) {
-      throw std::runtime_error("libkvril.so not found");
-    }
-    mCopy = kvbench::Root() + "/libkvril-fresh.so";
-    std::filesystem::copy_file(info.dli_fname, mCopy, std::filesystem::copy_options::overwrite_existing);
-  }
-  ~FreshLibrary() { Unload(); }
-
-  // Unloads the previous copy (its table with it) and loads a new one.
-  GetFileDataFn Reload() {
-    Unload();
-    mHandle = dlopen(mCopy.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (mHandle == nullptr) throw std::runtime_error(dlerror());
-    return reinterpret_cast<GetFileDataFn>(dlsym(mHandle, "_Z11GetFileDataPKc"));
-  }
-  GetAntLockCmdsFn AntLockCmds() const {
-    return reinterpret_cast<GetAntLockCmdsFn>(dlsym(
-        mHandle, "_Z17KvrGetAntLockCmdsRNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERSt6vectorIS4_SaIS4_EE"));
-  }
-
- private:
-  void Unload() {
-    if (mHandle != nullptr) dlclose(mHandle);
-    mHandle = nullptr;
-  }
-
-  std::string mCopy;
-  void* mHandle = nullptr;
-};
-
 // True when a reloaded copy starts with an empty table, i.e. dlclose really
 // unloads it.
-bool ReloadEmptiesTable(FreshLibrary& lib) {
+bool ReloadEmptiesTable(kvbench::Library& lib) {
   std::string key = "0";
   std::vector<std::string> cmds;
-  lib.Reload()(CommandFile().c_str());
-  lib.AntLockCmds()(key, cmds);
+  lib.Reload();
+  lib.api().getFileData(CommandFile().c_str());
+  lib.api().getAntLockCmds(key, cmds);
   if (cmds.size() != 2) return false;
   lib.Reload();
   cmds.clear();
-  lib.AntLockCmds()(key, cmds);
+  lib.api().getAntLockCmds(key, cmds);
   return cmds.empty();
 }
 
@@ -86,9 +46,14 @@ void BM_PhyComCfgPlainRead(benchmark::State& state) {
 }
 BENCHMARK(BM_PhyComCfgPlainRead)->Unit(benchmark::kMicrosecond);
 
-void BM_PhyComCfgRead(benchmark::State& state) {
+}  // namespace
+
+// The command table is process-wide and never emptied, so only a newly
+// loaded library has it empty, as the daemon's first call finds it: every
+// timed call is made on a copy of the library loaded afresh.
+void kvbench::PhyComCfgRead(benchmark::State& state, const std::string& libraryPath) {
   const std::string& path = CommandFile();
-  FreshLibrary lib;
+  Library lib(libraryPath);
   if (!ReloadEmptiesTable(lib)) {
     state.SkipWithError("a reloaded library keeps its table");
     return;
@@ -96,12 +61,16 @@ void BM_PhyComCfgRead(benchmark::State& state) {
   int result = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    FreshLibrary::GetFileDataFn getFileData = lib.Reload();
+    lib.Reload();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(result = getFileData(path.c_str()));
+    benchmark::DoNotOptimize(result = lib.api().getFileData(path.c_str()));
   }
   if (result != 0) state.SkipWithError("command file not read");
 }
+
+namespace {
+
+void BM_PhyComCfgRead(benchmark::State& state) { kvbench::PhyComCfgRead(state, kvbench::LinkedPath()); }
 BENCHMARK(BM_PhyComCfgRead)->Unit(benchmark::kMicrosecond);
 
 // The floor of GetFileData on an empty table: the plain read, every key and
@@ -122,6 +91,7 @@ void BM_PhyComCfgFloor(benchmark::State& state) {
   }
   for (size_t i = 0; i < kRecords; ++i) records.push_back({std::to_string(i), {texts[2 * i], texts[2 * i + 1]}});
   const std::vector<kvbench::LogLine> lines = kvbench::CaptureLines([&] { GetFileData(path.c_str()); });
+  if (!kvbench::ReplaysExactly(lines)) state.SkipWithError("the floor writes other lines");
   using Table = std::map<std::string, std::vector<std::string>, std::less<>>;
   for (auto _ : state) {
     state.PauseTiming();

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "Inputs.h"
-#include "KvrFeatureConfig.h"
 #include "KvrFrame.h"
 #include "KvrSignalSmooth.h"
+#include "Rows.h"
 
 namespace {
 
@@ -45,17 +45,17 @@ const std::vector<KvrRilSignalStrength>& TheDrive() {
   return drive;
 }
 
-void Play(const std::vector<KvrRilSignalStrength>& drive) {
+void Play(const kvbench::Api& api, const std::vector<KvrRilSignalStrength>& drive) {
   for (const KvrRilSignalStrength& raw : drive) {
     KvrRilSignalStrength signal = raw;
-    KvrProcessSignalSmooth(signal, 0);
+    api.processSignalSmooth(signal, 0);
     benchmark::DoNotOptimize(signal);
   }
 }
 
 // Slot 0 in the run mode and window length of the arguments, after one pass
 // of the drive: the state a daemon's slot is in while it runs.
-void SetUpSlot(const benchmark::State& state) {
+void SetUpSlot(const benchmark::State& state, const kvbench::Api& api) {
   const std::string usertype = std::to_string(state.range(0));
   const std::string length = std::to_string(state.range(1));
   property_set("ro.logsystem.usertype", usertype.c_str());
@@ -63,26 +63,40 @@ void SetUpSlot(const benchmark::State& state) {
                  "<ril_feature_config><signalSmooth signalSmoothSwitch=\"1\"><item smoothQueueSize=\"" + length +
                      "\"/></signalSmooth></ril_feature_config>\n");
   kvbench::UseDevice("smooth-" + length);
-  KvrDecodeConfigXml();
-  KvrInitSignalSmoothProcessor(0);
-  KvrSetSignalStrengthThresholds({3, 5, 120, 115, 110, 105, 97, 6, 5, 120, 115, 110, 105, 97}, 0);
-  Play(TheDrive());
+  api.decodeConfigXml();
+  api.initSignalSmoothProcessor(0);
+  api.setSignalStrengthThresholds({3, 5, 120, 115, 110, 105, 97, 6, 5, 120, 115, 110, 105, 97}, 0);
+  Play(api, TheDrive());
 }
 
-void BM_Smooth(benchmark::State& state) {
-  SetUpSlot(state);
+}  // namespace
+
+void kvbench::Smooth(benchmark::State& state, const Api& api) {
+  SetUpSlot(state, api);
   const uint64_t before = kvbench::LoggedLines();
-  for (auto _ : state) Play(TheDrive());
+  for (auto _ : state) Play(api, TheDrive());
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kMeasurements));
   state.counters["lines"] = benchmark::Counter(static_cast<double>(kvbench::LoggedLines() - before) /
                                                static_cast<double>(state.iterations() * kMeasurements));
 }
 
+void kvbench::SmoothArgs(benchmark::internal::Benchmark* b) {
+  for (int usertype : {1, 3}) {
+    for (int length : {1, 6, 64}) b->Args({usertype, length});
+  }
+}
+
+namespace {
+
+void BM_Smooth(benchmark::State& state) { kvbench::Smooth(state, kvbench::LinkedApi()); }
+
 // The unavoidable work of the same measurements: the run mode read once per
 // measurement, and the lines one pass of the drive writes.
 void BM_SmoothFloor(benchmark::State& state) {
-  SetUpSlot(state);
-  const std::vector<kvbench::LogLine> lines = kvbench::CaptureLines([] { Play(TheDrive()); });
+  const kvbench::Api& api = kvbench::LinkedApi();
+  SetUpSlot(state, api);
+  const std::vector<kvbench::LogLine> lines = kvbench::CaptureLines([&] { Play(api, TheDrive()); });
+  if (!kvbench::ReplaysExactly(lines)) state.SkipWithError("the floor writes other lines");
   for (auto _ : state) {
     for (size_t i = 0; i < kMeasurements; ++i) benchmark::DoNotOptimize(KvrIsBetaVersion());
     kvbench::WriteLines(lines);
@@ -91,12 +105,7 @@ void BM_SmoothFloor(benchmark::State& state) {
   state.counters["lines"] = benchmark::Counter(static_cast<double>(lines.size()) / kMeasurements);
 }
 
-void WindowArgs(benchmark::internal::Benchmark* b) {
-  for (int usertype : {1, 3}) {
-    for (int length : {1, 6, 64}) b->Args({usertype, length});
-  }
-}
-BENCHMARK(BM_Smooth)->Apply(WindowArgs)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SmoothFloor)->Apply(WindowArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Smooth)->Apply(kvbench::SmoothArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmoothFloor)->Apply(kvbench::SmoothArgs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

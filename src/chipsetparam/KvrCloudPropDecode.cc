@@ -107,7 +107,7 @@ const char* ElementText(const XMLElement& element) {
 bool ParseLevel(const XMLElement* first, const MatchLevel& level, const DeviceIdentity& device, const char** value) {
   const char* deviceValue = device.values[level.index];
   for (const XMLElement* element = first; element != nullptr; element = element->NextSiblingElement()) {
-    const tinyxml2::XMLAttribute* group = kvril::FindAttr(*element, kAttrGroup);
+    const tinyxml2::XMLAttribute* group = element->FindAttribute(kAttrGroup);
     if (group == nullptr) {
       KVR_LOGE("%s, %s %s\n", level.stepName, level.noGroupText, "");
       return false;
@@ -123,7 +123,7 @@ bool ParseLevel(const XMLElement* first, const MatchLevel& level, const DeviceId
       *value = text;
       continue;
     }
-    const XMLElement* nextFirst = kvril::FirstChildNamed(element, level.next->elementName);
+    const XMLElement* nextFirst = element->FirstChildElement(level.next->elementName);
     if (nextFirst == nullptr) {
       KVR_LOGE("%s, %s %s\n", level.stepName, level.noNextText, "");
       return false;
@@ -136,12 +136,12 @@ bool ParseLevel(const XMLElement* first, const MatchLevel& level, const DeviceId
 // Applies one parameter element to g_cloudPropMap: its selected value
 // replaces the entry, and an error anywhere inside removes it.
 void KvrCloudConfigXmlParse(const XMLElement& param, const DeviceIdentity& device) {
-  const tinyxml2::XMLAttribute* name = kvril::FindAttr(param, kAttrGroup);
+  const tinyxml2::XMLAttribute* name = param.FindAttribute(kAttrGroup);
   if (name == nullptr) {
     KVR_LOGE("%s, %s\n", "KvrCloudConfigXmlParse", "param name get fail.");
     return;
   }
-  const XMLElement* prism = kvril::FirstChildNamed(&param, kKeyPrism);
+  const XMLElement* prism = param.FirstChildElement(kKeyPrism);
   if (prism == nullptr) {
     KVR_LOGE("%s, %s\n", "KvrCloudConfigXmlParse", "No prism exist.");
     return;
@@ -163,7 +163,7 @@ void ParseParamList(const tinyxml2::XMLDocument& doc) {
     KVR_LOGE("%s, %s\n", "KvrCloudPropXmlDecode", "config is NULL");
     return;
   }
-  const XMLElement* paraList = kvril::FirstChildNamed(root, kvril::xmlnames::kParaList);
+  const XMLElement* paraList = root->FirstChildElement(kvril::xmlnames::kParaList);
   if (paraList == nullptr) {
     KVR_LOGE("%s, %s\n", "KvrCloudPropXmlDecode", "paraList is NULL");
     return;

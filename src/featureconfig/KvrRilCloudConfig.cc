@@ -81,7 +81,7 @@ void SetInt(IntMap& map, std::string_view key, int value) {
 
 // Sets key in map from the element's attribute of the same name.
 void SetIntFromAttribute(IntMap& map, const XMLElement& element, const char* key) {
-  const XMLAttribute* attr = kvril::FindAttr(element, key);
+  const XMLAttribute* attr = element.FindAttribute(key);
   if (attr == nullptr) {
     KVR_LOGD("%s", kNoAttributeText);
     return;
@@ -115,11 +115,11 @@ void AppendText(StringList& list, const char* text) { list.emplace_back(text); }
 // attribute are skipped.
 void ReplaceList(StringList& list, const XMLElement& section, const char* listName, const char* attr,
                  void (*append)(StringList&, const char*) = AppendText) {
-  const XMLElement* parent = kvril::FirstChildNamed(&section, listName);
+  const XMLElement* parent = section.FirstChildElement(listName);
   if (parent == nullptr) return;
   list.clear();
   for (const XMLElement& item : kvril::ElementList(parent, kItem)) {
-    const XMLAttribute* value = kvril::FindAttr(item, attr);
+    const XMLAttribute* value = item.FindAttribute(attr);
     if (value != nullptr) append(list, value->Value());
   }
 }
@@ -157,15 +157,15 @@ void DecodeSmsRetry(const XMLElement* smsRetry) {
   StringList plmns;  // reused, so that each rule takes one exact allocation
   for (const XMLElement& failcause : kvril::ElementList(smsRetry, kListFailcause)) {
     int code = -1;
-    const XMLAttribute* codeAttr = kvril::FindAttr(failcause, kKeyCode);
+    const XMLAttribute* codeAttr = failcause.FindAttribute(kKeyCode);
     if (codeAttr != nullptr) {
       code = kvril::AtoiText(codeAttr->Value());
     } else {
       KVR_LOGD("%s", kNoAttributeText);
     }
     plmns.clear();
-    for (const XMLElement& item : kvril::ElementList(kvril::FirstChildNamed(&failcause, kListPlmn), kItem)) {
-      const XMLAttribute* plmn = kvril::FindAttr(item, kKeyPlmn);
+    for (const XMLElement& item : kvril::ElementList(failcause.FirstChildElement(kListPlmn), kItem)) {
+      const XMLAttribute* plmn = item.FindAttribute(kKeyPlmn);
       if (plmn != nullptr) {
         plmns.emplace_back(plmn->Value());
       } else {
@@ -212,12 +212,12 @@ bool DecodeFeatureFile(const char* path) {
     KVR_LOGE("%s, %s\n", "KvrDecodeConfigXml", "configInfo is NULL");
     return false;
   }
-  DecodeCallConfig(kvril::FirstChildNamed(root, kSectionConfig));
-  DecodeSignalSmooth(kvril::FirstChildNamed(root, kSectionSignalSmooth));
-  DecodeSmsRetry(kvril::FirstChildNamed(root, kSectionSmsRetry));
-  DecodeFusionCall(kvril::FirstChildNamed(root, kSectionFusionCall));
-  DecodeFacNotSupp(kvril::FirstChildNamed(root, kSectionFacNotSupp));
-  DecodeForceUssdOnePop(kvril::FirstChildNamed(root, kSectionForceUssd));
+  DecodeCallConfig(root->FirstChildElement(kSectionConfig));
+  DecodeSignalSmooth(root->FirstChildElement(kSectionSignalSmooth));
+  DecodeSmsRetry(root->FirstChildElement(kSectionSmsRetry));
+  DecodeFusionCall(root->FirstChildElement(kSectionFusionCall));
+  DecodeFacNotSupp(root->FirstChildElement(kSectionFacNotSupp));
+  DecodeForceUssdOnePop(root->FirstChildElement(kSectionForceUssd));
   return true;
 }
 

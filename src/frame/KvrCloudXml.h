@@ -1,5 +1,5 @@
-// Conventions shared by the decoders of the cloud XML files: lookups by
-// name and how a list of elements is walked.
+// Conventions shared by the decoders of the cloud XML files: how a list of
+// elements is walked.
 //
 // Ownership: ElementList only points into a document that its caller keeps
 // alive for the walk.
@@ -8,30 +8,7 @@
 
 #include <tinyxml2.h>
 
-#include <cstring>
-
 namespace kvril {
-
-// Lookups by name with the results of tinyxml2's FindAttribute and
-// FirstChildElement(name), compared with strcmp: tinyxml2 compares with an
-// unbounded strncmp, which on a large file costs the decode a measurable
-// share of its time. Attribute names are unique within an element.
-inline const tinyxml2::XMLAttribute* FindAttr(const tinyxml2::XMLElement& element, const char* name) {
-  for (const tinyxml2::XMLAttribute* attr = element.FirstAttribute(); attr != nullptr; attr = attr->Next()) {
-    if (std::strcmp(attr->Name(), name) == 0) return attr;
-  }
-  return nullptr;
-}
-
-// Null when parent is null or has no child element of that name.
-inline const tinyxml2::XMLElement* FirstChildNamed(const tinyxml2::XMLElement* parent, const char* name) {
-  if (parent == nullptr) return nullptr;
-  for (const tinyxml2::XMLElement* child = parent->FirstChildElement(); child != nullptr;
-       child = child->NextSiblingElement()) {
-    if (std::strcmp(child->Name(), name) == 0) return child;
-  }
-  return nullptr;
-}
 
 // A list of the cloud files: the first child element of `parent` named
 // `firstName`, then every following sibling element whatever its name.
@@ -53,7 +30,9 @@ class ElementList {
     const tinyxml2::XMLElement* mElement;
   };
 
-  ElementList(const tinyxml2::XMLElement* parent, const char* firstName) : mFirst(FirstChildNamed(parent, firstName)) {}
+  // An empty list when parent is null.
+  ElementList(const tinyxml2::XMLElement* parent, const char* firstName)
+      : mFirst(parent != nullptr ? parent->FirstChildElement(firstName) : nullptr) {}
   Iterator begin() const { return Iterator(mFirst); }
   Iterator end() const { return Iterator(nullptr); }
   bool empty() const { return mFirst == nullptr; }
