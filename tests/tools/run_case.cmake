@@ -4,6 +4,7 @@
 #   -DSTEP1..STEP9=kind|arg|...   steps, in order:
 #       sim|ARGS...          run the tool; every run but the last must succeed
 #       simout|FILE|ARGS...  run the tool, its stdout into FILE (must succeed)
+#       simin|FILE|ARGS...   run the tool with FILE as its standard input
 #       append|FILE|TEXT     append TEXT to FILE
 #       truncate|FILE|N      keep the first N bytes of FILE
 #       same|FILE|FILE       the two files must be equal
@@ -86,12 +87,15 @@ foreach(i RANGE 1 ${last_step})
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "${a} and ${b} differ")
     endif()
-  elseif(kind STREQUAL "sim" OR kind STREQUAL "simout")
+  elseif(kind STREQUAL "sim" OR kind STREQUAL "simout" OR kind STREQUAL "simin")
+    set(input /dev/null)
     if(kind STREQUAL "simout")
       list(POP_FRONT words outfile)
+    elseif(kind STREQUAL "simin")
+      list(POP_FRONT words input)
     endif()
     execute_process(COMMAND ${EMULATOR} "${TOOL}" ${words}
-                    WORKING_DIRECTORY "${SRC}"
+                    WORKING_DIRECTORY "${SRC}" INPUT_FILE "${input}"
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(kind STREQUAL "simout")
       file(WRITE "${outfile}" "${out}")

@@ -90,10 +90,6 @@ void Checker::Add(Severity severity, const tinyxml2::XMLElement& at, const std::
   report_.findings.push_back(Finding{severity, at.GetLineNum(), file_.Column(at), message});
 }
 
-void Checker::AddFileFinding(Severity severity, int line, const std::string& message) {
-  report_.findings.push_back(Finding{severity, line, 0, message});
-}
-
 void Checker::Warn(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& message) {
   report_.findings.push_back(Finding{Severity::kWarning, attr.GetLineNum(), file_.Column(at, attr), message});
 }
@@ -200,14 +196,21 @@ std::string KindOf(const CheckedFile& file) {
     const char* const chipset[] = {names::kParaList};
     if (HasChild(*root, std::begin(band), std::end(band))) return "band";
     if (HasChild(*root, std::begin(chipset), std::end(chipset))) return "chipset";
-    const char* const sections[] = {names::kSectionConfig,     names::kSectionSignalSmooth, names::kSectionSmsRetry,
-                                    names::kSectionFusionCall, names::kSectionFacNotSupp,   names::kSectionForceUssd};
-    if (HasChild(*root, std::begin(sections), std::end(sections))) return "feature";
+    if (HasChild(*root, std::begin(names::kFeatureSections), std::end(names::kFeatureSections))) return "feature";
   }
   std::string base = file.Path().substr(file.Path().find_last_of('/') + 1);
   if (base.find("BandInfo") != std::string::npos) return "band";
   if (base.find("chipset") != std::string::npos) return "chipset";
   if (base.find("feature") != std::string::npos) return "feature";
+  // A misspelt list or section still tells the kind.
+  for (const tinyxml2::XMLElement* child = root != nullptr ? root->FirstChildElement() : nullptr; child != nullptr;
+       child = child->NextSiblingElement()) {
+    if (!NearestName(child->Name(), {names::kBandInfoList}).empty()) return "band";
+    if (!NearestName(child->Name(), {names::kParaList}).empty()) return "chipset";
+    if (!NearestName(child->Name(), Names(names::kFeatureSections)).empty()) {
+      return "feature";
+    }
+  }
   return "";
 }
 

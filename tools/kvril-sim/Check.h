@@ -86,7 +86,6 @@ class Checker {
   void Use(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& name,
            const std::string& value, const std::string& note = "");
   void Add(Severity severity, const tinyxml2::XMLElement& at, const std::string& message);
-  void AddFileFinding(Severity severity, int line, const std::string& message);
 
   // Warns of each attribute of `element` not among `known`, suggesting the
   // nearest known name.

@@ -53,15 +53,15 @@ class FeatureChecker {
       : c_(file, report), api_(api), log_(log) {}
 
   void Run(const XMLElement& root) {
-    std::vector<std::string> sections{names::kSectionConfig,     names::kSectionSignalSmooth, names::kSectionSmsRetry,
-                                      names::kSectionFusionCall, names::kSectionFacNotSupp,   names::kSectionForceUssd};
+    std::vector<std::string> sections = Names(names::kFeatureSections);
     c_.UnknownChildren(root, sections);
     bool any = false;
     for (const std::string& name : sections) any = any || root.FirstChildElement(name.c_str()) != nullptr;
     if (!any) {
+      std::string list;
+      for (const std::string& name : sections) list += (list.empty() ? "" : ", ") + name;
       c_.Error(root, "no section the library reads under <" + std::string(root.Name()) +
-                         ">: the file changes nothing (sections: config, signalSmooth, smsRetry, fusioncall, "
-                         "FacNotSuppAsNoNwFeature, forceUssdOnePopFeature)");
+                         ">: the file changes nothing (sections: " + list + ")");
     }
     if (const XMLElement* s = c_.Section(root, names::kSectionConfig)) Config(*s);
     if (const XMLElement* s = c_.Section(root, names::kSectionSignalSmooth)) SignalSmooth(*s);
@@ -91,7 +91,7 @@ class FeatureChecker {
       const XMLAttribute* attr = section.FindAttribute(key.c_str());
       if (attr == nullptr) continue;
       std::string value = SectionValue(section.Name(), *attr);
-      c_.IntText(section, *attr, value);
+      c_.IntText(section, *attr, std::to_string(ReadInt(attr->Value())));
       c_.Use(section, *attr, std::string(section.Name()) + "@" + key, value, note);
     }
   }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "Error.h"
@@ -74,21 +75,24 @@ bool IsBareChar(unsigned char c) { return c > ' ' && c < 0x7F && c != '"' && c !
 }  // namespace
 
 std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError(OpenError(path, "open"));
+  Bytes bytes = ReadBytes(path);
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
   std::vector<std::string> lines;
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
-  if (in.bad()) throw ToolError(OpenError(path, "read"));
   return lines;
 }
 
 Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError(OpenError(path, "open"));
+  std::ifstream file;
+  if (path != kStdio) {
+    file.open(path, std::ios::binary);
+    if (!file) throw ToolError(OpenError(path, "open"));
+  }
+  std::istream& in = path == kStdio ? std::cin : file;
   std::ostringstream content;
   content << in.rdbuf();
   if (in.bad()) throw ToolError(OpenError(path, "read"));
@@ -97,8 +101,12 @@ Bytes ReadBytes(const std::string& path) {
 }
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw ToolError(OpenError(path, "create"));
+  std::ofstream file;
+  if (path != kStdio) {
+    file.open(path, std::ios::binary | std::ios::trunc);
+    if (!file) throw ToolError(OpenError(path, "create"));
+  }
+  std::ostream& out = path == kStdio ? std::cout : file;
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out.flush()) throw ToolError(OpenError(path, "write"));
 }

@@ -12,6 +12,10 @@
 
 namespace kvsim {
 
+// The path that stands for standard input where a file is read, and for
+// standard output where one is written.
+inline constexpr char kStdio[] = "-";
+
 // The lines of a text file, without their line ends ("\n" or "\r\n").
 std::vector<std::string> ReadLines(const std::string& path);
 Bytes ReadBytes(const std::string& path);
