@@ -11,21 +11,6 @@ namespace {
 
 namespace names = kvril::xmlnames;
 
-size_t EditDistance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 bool IsBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool HasChild(const tinyxml2::XMLElement& root, const char* const* begin, const char* const* end) {
@@ -163,21 +148,6 @@ void Checker::IntText(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribu
   if (IsWholeInt(attr.Value())) return;
   Warn(at, attr,
        "the value " + Quoted(attr.Value(), true) + " of '" + attr.Name() + "' is not a whole number: the library reads " + read);
-}
-
-std::string NearestName(const std::string& name, const std::vector<std::string>& known) {
-  const std::string* best = nullptr;
-  size_t bestDistance = 0;
-  for (const std::string& candidate : known) {
-    size_t d = EditDistance(name, candidate);
-    if (best == nullptr || d < bestDistance) {
-      best = &candidate;
-      bestDistance = d;
-    }
-  }
-  // Close enough to be a slip of the keyboard or of letter case.
-  if (best == nullptr || bestDistance == 0 || bestDistance > std::max<size_t>(2, best->size() / 3)) return "";
-  return " (did you mean '" + *best + "'?)";
 }
 
 bool IsWholeInt(const char* text) {

@@ -111,8 +111,6 @@ class Checker {
   FileReport& report_;
 };
 
-// ", did you mean 'x'?" for the known name nearest to `name`, or "".
-std::string NearestName(const std::string& name, const std::vector<std::string>& known);
 // True when the text reads whole as an int the way the library reads one
 // (white space, an optional sign, digits, nothing after them).
 bool IsWholeInt(const char* text);

@@ -12,8 +12,10 @@ namespace kvsim {
 int RunOnsBuild(const Args& args) {
   const std::string& source = args.Positional()[0];
   const std::string& target = args.Positional()[1];
-  std::vector<OnsRecord> records = ReadOnsCsv(source);
+  std::vector<std::string> warnings;
+  std::vector<OnsRecord> records = ReadOnsCsv(source, &warnings);
   Bytes file = EncodeOns(records, source);
+  StopOnWarnings(warnings, args, target);
   WriteBytes(target, file);
   std::cout << "wrote " << target << ": " << records.size() << " records, " << file.size() << " bytes\n";
   return 0;

@@ -13,8 +13,10 @@ namespace kvsim {
 int RunPhyBuild(const Args& args) {
   const std::string& source = args.Positional()[0];
   const std::string& target = args.Positional()[1];
-  PhyComCfg config = ReadPhyText(source);
+  std::vector<std::string> warnings;
+  PhyComCfg config = ReadPhyText(source, &warnings);
   Bytes file = EncodePhy(config, source);
+  StopOnWarnings(warnings, args, target);
   WriteBytes(target, file);
   std::cout << "wrote " << target << ": version " << static_cast<int>(config.version) << ", " << config.records.size()
             << " records, " << file.size() << " bytes\n";

@@ -1,5 +1,9 @@
 #include "Commands.h"
 
+#include <iostream>
+
+#include "Error.h"
+
 namespace kvsim {
 namespace {
 
@@ -10,6 +14,7 @@ std::vector<OptionSpec> WithLibrary(std::vector<OptionSpec> options) {
 }
 
 const OptionSpec kJson{"json", "", "print JSON instead of text (its shape: README, \"JSON output\")"};
+const OptionSpec kStrict{"strict", "", "warnings fail the build: nothing is written"};
 const OptionSpec kSvg{"svg", "FILE", "also write the plot of raw against reported RSRP as SVG"};
 
 const CommandSpec kRun{
@@ -94,8 +99,10 @@ const CommandSpec kOnsBuild{
     "CSV BIN",
     "Builds an operator-name database ons.bin from CSV.",
     "CSV has the header mcc,mnc,mnc_digits,short_name,long_name: a 3-digit MCC, a 2- or 3-digit MNC,\n"
-    "its digit count, and the names (at most 127 bytes each). Lines starting with # are comments.",
-    {},
+    "its digit count, and the names (at most 127 bytes each). Lines starting with # are comments.\n"
+    "Warns of rows the library will not find (a code that collides with an earlier one: 310,01 and\n"
+    "310,001 are one record; duplicates), a UTF-8 byte-order mark, names empty or not UTF-8.",
+    {kStrict},
     2,
     2};
 
@@ -121,8 +128,10 @@ const CommandSpec kPhyBuild{
     "  bitmap HALL USB3      a record keyed by the device-state bitmap: device names (TestSIM ANA\n"
     "                        headset POWER HALL DP USB3 SD IndepBt FingerPrint) or numbers, or'ed\n"
     "  name HALLOPEN         a record keyed by a name: the device name then its state word\n"
-    "  cmd AT^ANTLOCK=1      a command of the record above (at most 16, 128 bytes each)",
-    {},
+    "  cmd AT^ANTLOCK=1      a command of the record above (at most 16, 128 bytes each)\n"
+    "Warns of what the library never looks up: an unknown version, records of the form the version\n"
+    "does not use, name keys that are not a device name and state word, keys given twice.",
+    {kStrict},
     2,
     2};
 
@@ -143,6 +152,13 @@ const CommandSpec kPhyLookup{"phycomcfg lookup",
                              1000};
 
 }  // namespace
+
+void StopOnWarnings(const std::vector<std::string>& warnings, const Args& args, const std::string& target) {
+  for (const std::string& warning : warnings) std::cerr << warning << "\n";
+  if (!warnings.empty() && args.Has("strict")) {
+    throw ToolError(std::to_string(warnings.size()) + " warning(s) with --strict: " + target + " not written");
+  }
+}
 
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands{

@@ -32,6 +32,7 @@ struct PhyRecord {
   std::string name;  // name form
   std::vector<std::string> commands;
   size_t skippedSlots;  // item slots without the command tag (read from a file)
+  int line;             // of the text form; 0 when read from a file
   std::string Key() const;
 };
 
@@ -44,7 +45,11 @@ struct PhyComCfg {
   size_t fileSize;
 };
 
-PhyComCfg ReadPhyText(const std::string& path);
+// The text form. When `warnings` is given, it receives "FILE:LINE: warning:
+// ..." for what the library will not look up as written: a version it gives
+// no keys for, records whose form the version does not use, name keys that
+// are not a device name followed by a state word, keys given twice.
+PhyComCfg ReadPhyText(const std::string& path, std::vector<std::string>* warnings = nullptr);
 // The file; throws when the records do not fit the header length field.
 Bytes EncodePhy(const PhyComCfg& config, const std::string& source);
 // What the library reads from a file; throws, naming `path` and the byte

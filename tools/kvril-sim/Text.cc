@@ -1,5 +1,6 @@
 #include "Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -68,6 +69,21 @@ std::string ReadQuoted(const std::string& line, size_t& i, const std::string& wh
     }
   }
   throw ToolError(where + ": unterminated quoted string");
+}
+
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
 }
 
 bool IsBareChar(unsigned char c) { return c > ' ' && c < 0x7F && c != '"' && c != '#' && c != '\\'; }
@@ -268,6 +284,21 @@ long long ParseInt(const std::string& text, long long min, long long max, const 
   if (!hex && text[0] == '-') value = -value;
   if (value < min || value > max) throw ToolError(bad);
   return value;
+}
+
+std::string NearestName(const std::string& name, const std::vector<std::string>& known) {
+  const std::string* best = nullptr;
+  size_t bestDistance = 0;
+  for (const std::string& candidate : known) {
+    size_t d = EditDistance(name, candidate);
+    if (best == nullptr || d < bestDistance) {
+      best = &candidate;
+      bestDistance = d;
+    }
+  }
+  // Close enough to be a slip of the keyboard or of letter case.
+  if (best == nullptr || bestDistance == 0 || bestDistance > std::max<size_t>(2, best->size() / 3)) return "";
+  return " (did you mean '" + *best + "'?)";
 }
 
 }  // namespace kvsim
