@@ -17,7 +17,8 @@ int RunOnsBuild(const Args& args) {
   Bytes file = EncodeOns(records, source);
   StopOnWarnings(warnings, args, target);
   WriteBytes(target, file);
-  std::cout << "wrote " << target << ": " << records.size() << " records, " << file.size() << " bytes\n";
+  // With the file on standard output, the summary goes to stderr.
+  (target == kStdio ? std::cerr : std::cout) << "wrote " << target << ": " << records.size() << " records, " << file.size() << " bytes\n";
   return 0;
 }
 
