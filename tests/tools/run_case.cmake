@@ -94,11 +94,16 @@ foreach(i RANGE 1 ${last_step})
     elseif(kind STREQUAL "simin")
       list(POP_FRONT words input)
     endif()
-    execute_process(COMMAND ${EMULATOR} "${TOOL}" ${words}
-                    WORKING_DIRECTORY "${SRC}" INPUT_FILE "${input}"
-                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(kind STREQUAL "simout")
-      file(WRITE "${outfile}" "${out}")
+      # Straight into the file: stdout may be binary.
+      execute_process(COMMAND ${EMULATOR} "${TOOL}" ${words}
+                      WORKING_DIRECTORY "${SRC}" INPUT_FILE "${input}"
+                      RESULT_VARIABLE rc OUTPUT_FILE "${outfile}" ERROR_VARIABLE err)
+      file(READ "${outfile}" out)
+    else()
+      execute_process(COMMAND ${EMULATOR} "${TOOL}" ${words}
+                      WORKING_DIRECTORY "${SRC}" INPUT_FILE "${input}"
+                      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     endif()
     if(NOT i EQUAL last_step)
       if(NOT rc EQUAL 0)
