@@ -132,6 +132,9 @@ struct CheckContext {
   std::string cloudRoot;  // the session's KVRIL_CUST_ROOT
 };
 void CheckFeature(const CheckedFile& file, const CheckContext& context, FileReport& report);
+// The walk alone, of a file the library has just decoded; `window` is the
+// smoothing window a cache holds afterwards.
+void ExplainFeature(const CheckedFile& file, const ConfigApi& api, int window, FileReport& report);
 void CheckBand(const CheckedFile& file, const CheckContext& context, FileReport& report);
 // `devices`: explicit identities; empty means every product the file names.
 struct DeviceIdentity {

@@ -7,7 +7,7 @@
 
 #include "Api.h"
 #include "Check.h"
-#include "RadioLog.h"
+#include "Lookups.h"
 #include "Text.h"
 #include "frame/KvrCloudXmlNames.h"
 
@@ -49,8 +49,8 @@ std::string IntValue(Getter get, const std::string& key) {
 
 class FeatureChecker {
  public:
-  FeatureChecker(const CheckedFile& file, FileReport& report, const ConfigApi& api, const std::vector<LogLine>& log)
-      : c_(file, report), api_(api), log_(log) {}
+  FeatureChecker(const CheckedFile& file, FileReport& report, const ConfigApi& api, int window)
+      : c_(file, report), api_(api), window_(window) {}
 
   void Run(const XMLElement& root) {
     std::vector<std::string> sections = Names(names::kFeatureSections);
@@ -202,21 +202,14 @@ class FeatureChecker {
   // What the smoothing caches act on where it differs from the stored value.
   void Bounds(const std::map<std::string, size_t>& setAt) {
     auto at = setAt.find(kvril::kKeySmoothQueueSize);
-    if (at != setAt.end()) {
-      for (const LogLine& line : log_) {
-        size_t using_ = line.text.find(", using ");
-        if (line.text.find(std::string(kvril::kKeySmoothQueueSize) + " ") == std::string::npos ||
-            using_ == std::string::npos) {
-          continue;
-        }
-        UsedValue& used = c_.Report().used[at->second];
-        std::string bounded = line.text.substr(using_ + 8);
-        used.note = "bounded: the smoothing window holds " + bounded;
-        c_.Report().findings.push_back(Finding{Severity::kWarning, used.line, used.column,
-                                               "smoothQueueSize " + used.value +
-                                                   " is out of range: the library bounds the window to " + bounded});
-        break;
-      }
+    if (at != setAt.end() && c_.Report().used[at->second].value != std::to_string(window_) &&
+        c_.Report().used[at->second].value != "(replaced)") {
+      UsedValue& used = c_.Report().used[at->second];
+      used.note = "bounded: the smoothing window holds " + std::to_string(window_);
+      c_.Report().findings.push_back(Finding{Severity::kWarning, used.line, used.column,
+                                             "smoothQueueSize " + used.value +
+                                                 " is out of range: the library bounds the window to " +
+                                                 std::to_string(window_)});
     }
     auto sw = setAt.find(kvril::kKeySignalSmoothSwitch);
     if (sw != setAt.end()) {
@@ -282,24 +275,24 @@ class FeatureChecker {
 
   Checker c_;
   const ConfigApi& api_;
-  const std::vector<LogLine>& log_;
+  int window_;
 };
 
 }  // namespace
 
-void CheckFeature(const CheckedFile& file, const CheckContext& context, FileReport& report) {
+void ExplainFeature(const CheckedFile& file, const ConfigApi& api, int window, FileReport& report) {
   report.kind = "feature";
+  FeatureChecker checker(file, report, api, window);
+  checker.Run(*file.Doc().FirstChildElement());
+}
+
+void CheckFeature(const CheckedFile& file, const CheckContext& context, FileReport& report) {
   std::string target = context.cloudRoot + kFeaturePath;
   WriteText(target, file.Text());
   ConfigApi api = BindConfig(context.session.Lib());
-  SmoothApi smooth = BindSmooth(context.session.Lib());
-  smooth.init(0);  // a cache, so that the decode shows how it bounds the window
-  TakeRadioLog();
   api.decode();
-  std::vector<LogLine> log = TakeRadioLog();
   std::remove(target.c_str());
-  FeatureChecker checker(file, report, api, log);
-  checker.Run(*file.Doc().FirstChildElement());
+  ExplainFeature(file, api, SmoothingWindow(BindCache(context.session.Lib())), report);
 }
 
 }  // namespace kvsim

@@ -95,6 +95,19 @@ std::vector<std::string> FeatureStoreLines(const ConfigApi& api, const std::vect
   };
 }
 
+int SmoothingWindow(const CacheApi& api) {
+  // More values than any window holds; the cache keeps its window's worth.
+  constexpr int kFeed = 1 << 12;
+  alignas(KvSignalSmoothCache) unsigned char storage[sizeof(KvSignalSmoothCache)];
+  auto* cache = reinterpret_cast<KvSignalSmoothCache*>(storage);
+  api.construct(cache, 0, 0);
+  api.updateConfig(cache);
+  for (int i = 0; i < kFeed; ++i) api.add(cache, 100);
+  int window = static_cast<int>(api.queue(cache).size());
+  api.destruct(cache);
+  return window;
+}
+
 std::vector<std::string> ChipsetParamNames(const std::string& path) {
   tinyxml2::XMLDocument doc;
   if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {

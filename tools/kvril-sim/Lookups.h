@@ -14,6 +14,9 @@ namespace kvsim {
 
 // The feature configuration store; `extraKeys` are further signal keys.
 std::vector<std::string> FeatureStoreLines(const ConfigApi& api, const std::vector<std::string>& extraKeys);
+// The smoothing window a cache holds under the current settings: the
+// smoothQueueSize as the library bounds it.
+int SmoothingWindow(const CacheApi& api);
 // The parameter names of a chipset parameter file, in file order.
 std::vector<std::string> ChipsetParamNames(const std::string& path);
 // One line a parameter: its text, integer and boolean look-ups.
