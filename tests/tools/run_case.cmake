@@ -10,6 +10,7 @@
 #       same|FILE|FILE       the two files must be equal
 #   -DEXPECT_RC=n             exit code of the last run (default 0)
 #   -DGOLDEN=file             its stdout must equal this file
+#   -DJSON=1                  its stdout must be a JSON document of shape version 1
 #   -DSTDOUT_REGEX=re, -DSTDERR_REGEX=re
 #   -DOUTPUT=FILE=GOLDEN      a file the last run wrote must equal GOLDEN
 # In every argument @SRC@ and @WORK@ stand for the two directories; in the
@@ -116,6 +117,12 @@ foreach(i RANGE 1 ${last_step})
       message(FATAL_ERROR "exit code ${rc}, expected ${EXPECT_RC}:\n${out}\n${err}")
     endif()
     normalise(out "${out}")
+    if(DEFINED JSON)
+      string(JSON version ERROR_VARIABLE json_error GET "${out}" version)
+      if(json_error OR NOT version EQUAL 1)
+        message(FATAL_ERROR "stdout is not a JSON document of version 1 (${json_error}):\n${out}")
+      endif()
+    endif()
     if(DEFINED GOLDEN)
       check_same("${out}" "${GOLDEN}" "stdout")
     endif()

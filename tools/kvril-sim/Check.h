@@ -11,6 +11,7 @@
 
 #include <tinyxml2.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ struct FileReport {
   std::vector<UsedValue> used;
   std::vector<Finding> findings;
   std::vector<std::string> lines;  // the kind's own report (band table, chipset winners)
+  // Lists and rule sets the file replaces ("config/failcause", "smsRetry"),
+  // with the line of the element that replaces them.
+  std::map<std::string, int> replaced;
+  // Chipset, for one device: where each parameter's value comes from
+  // ("file line N", or "property: why").
+  std::map<std::string, std::string> sources;
   Json data = Json::Object();      // the same, for --json
 };
 
@@ -129,7 +136,9 @@ std::string KindOf(const CheckedFile& file);
 // it through the library and fills `report`.
 struct CheckContext {
   const Session& session;
-  std::string cloudRoot;  // the session's KVRIL_CUST_ROOT
+  // The session's KVRIL_CUST_ROOT. Empty: the file is in place and the
+  // library has just decoded it for the one device given.
+  std::string cloudRoot;
 };
 void CheckFeature(const CheckedFile& file, const CheckContext& context, FileReport& report);
 // The walk alone, of a file the library has just decoded; `window` is the

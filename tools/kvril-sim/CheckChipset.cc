@@ -285,8 +285,8 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
   bool everyNamed = devices.empty();
   if (everyNamed) devices = NamedDevices(checker);
 
-  std::string target = context.cloudRoot + kChipsetPath;
-  WriteText(target, file.Text());
+  std::string target = context.cloudRoot.empty() ? "" : context.cloudRoot + kChipsetPath;
+  if (!target.empty()) WriteText(target, file.Text());
   ChipsetApi api = BindChipset(context.session.Lib());
   std::set<const XMLElement*> winners;
   // Per parameter name: the source line of each outcome, and how many devices get it.
@@ -296,11 +296,13 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
   size_t width = 0;
   for (const Param& p : params) width = std::max(width, p.name.size());
   for (const Device& device : devices) {
-    context.session.SetProperty("ro.build.version.prism", device.identity.prism);
-    context.session.SetProperty("ro.product.model", device.identity.model);
-    context.session.SetProperty("msc.sys.vendor", device.identity.vendor);
-    context.session.SetProperty("msc.sys.country", device.identity.country);
-    api.decode();
+    if (!target.empty()) {
+      context.session.SetProperty("ro.build.version.prism", device.identity.prism);
+      context.session.SetProperty("ro.product.model", device.identity.model);
+      context.session.SetProperty("msc.sys.vendor", device.identity.vendor);
+      context.session.SetProperty("msc.sys.country", device.identity.country);
+      api.decode();
+    }
     std::map<std::string, Outcome> outcomes;
     std::vector<std::string> names;
     for (const Param& p : params) {
@@ -342,6 +344,7 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
                                           "no alternative of " + Quoted(name) + " applies to " + device.Label() +
                                               ": its value comes from the system property"});
       }
+      report.sources[name] = source;
       std::string padded = name;
       padded.resize(std::max(padded.size(), width), ' ');
       report.lines.push_back("  " + padded + "  " + (expected.empty() ? source : Quoted(expected, true) + "  " + source));
@@ -359,7 +362,7 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
                            .Set("params", jsonParams));
     }
   }
-  std::remove(target.c_str());
+  if (!target.empty()) std::remove(target.c_str());
   if (everyNamed) {
     checker.NeverWins(winners);
     report.lines.push_back("for the " + std::to_string(devices.size()) +

@@ -121,6 +121,7 @@ class FeatureChecker {
   // library's list afterwards), each transformed as `skip` decides.
   void Items(const XMLElement& list, const char* attr, const std::vector<std::string>& held, const std::string& name,
              bool (*skip)(const char*)) {
+    c_.Report().replaced[name.substr(0, name.rfind('/'))] = list.GetLineNum();
     size_t index = 0;
     for (const XMLElement* item : c_.List(list, names::kItem)) {
       c_.IgnoredAttributes(*item, {attr});
@@ -226,6 +227,7 @@ class FeatureChecker {
       c_.IntText(s, *attr, value);
       c_.Use(s, *attr, "smsRetry@smsRetrySwitch", value, kNoEffect);
     }
+    c_.Report().replaced[s.Name()] = s.GetLineNum();
     std::map<int, std::vector<std::string>> rules = api_.smsRules();
     std::map<int, int> firstLine;
     for (const XMLElement* cause : c_.List(s, names::kListFailcause)) {

@@ -26,7 +26,12 @@ int RunPhyBuild(const Args& args) {
 
 int RunPhyDump(const Args& args) {
   const std::string& path = args.Positional()[0];
-  std::cout << PhyText(DecodePhy(ReadBytes(path), path));
+  PhyComCfg config = DecodePhy(ReadBytes(path), path);
+  if (args.Has("json")) {
+    std::cout << PhyJson(config, path).Dump();
+    return 0;
+  }
+  std::cout << PhyText(config);
   return 0;
 }
 

@@ -69,8 +69,9 @@ const CommandSpec kCheck{
 const CommandSpec kConfig{"config",
                           "FILE",
                           "Decodes a feature configuration file and prints the store.",
-                          "FILE is read as cellular_cloud/brook/ril_feature_config.xml.",
-                          WithLibrary({{"key", "NAME", "also print this signal setting (repeatable)"}}),
+                          "FILE is read as cellular_cloud/brook/ril_feature_config.xml. Each value says where it\n"
+                          "comes from: built in, the file (with its line), or bounded by the library.",
+                          WithLibrary({kJson, {"key", "NAME", "also print this signal setting (repeatable)"}}),
                           1,
                           1};
 
@@ -78,8 +79,11 @@ const CommandSpec kChipset{"chipset",
                            "FILE",
                            "Decodes a chipset parameter file for one device and prints the selected parameters.",
                            "FILE is read as cellular_cloud/quarry/chipset_prop.xml; the device is given by its system\n"
-                           "properties ro.build.version.prism, ro.product.model, msc.sys.vendor and msc.sys.country.",
-                           WithLibrary({{"prism", "RELEASE", "the OS release line version (ro.build.version.prism)"},
+                           "properties ro.build.version.prism, ro.product.model, msc.sys.vendor and msc.sys.country.\n"
+                           "Each value says where it comes from: the file (with the line of the winning\n"
+                           "alternative) or the system property of the parameter's name, and why.",
+                           WithLibrary({kJson,
+                                        {"prism", "RELEASE", "the OS release line version (ro.build.version.prism)"},
                                         {"model", "MODEL", "the product model (ro.product.model)"},
                                         {"vendor", "VENDOR", "the vendor (msc.sys.vendor)"},
                                         {"country", "COUNTRY", "the country (msc.sys.country)"}}),
@@ -90,7 +94,7 @@ const CommandSpec kBand{"band",
                         "ARFCN...",
                         "Prints the bands of downlink channel numbers (EARFCN or NR-ARFCN).",
                         "Without --file the library's built-in band table is used.",
-                        WithLibrary({{"file", "FILE", "decode this BandInfo.xml first"}}),
+                        WithLibrary({kJson, {"file", "FILE", "decode this BandInfo.xml first"}}),
                         1,
                         1000};
 
@@ -110,7 +114,7 @@ const CommandSpec kOnsDump{"ons dump",
                            "BIN",
                            "Prints an ons.bin as CSV (the input of 'ons build').",
                            "A damaged file (not whole 264-byte records, a name without its end) is an error.",
-                           {},
+                           {kJson},
                            1,
                            1};
 
@@ -139,7 +143,7 @@ const CommandSpec kPhyDump{"phycomcfg dump",
                            "BIN",
                            "Prints a phycomcfg.bin in its text form (the input of 'phycomcfg build').",
                            "Reads as the library does; a record it would refuse or one cut short is an error.",
-                           {},
+                           {kJson},
                            1,
                            1};
 
