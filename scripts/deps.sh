@@ -6,7 +6,7 @@
 #   deps.sh arm64      adds the AArch64 cross toolchain, qemu and arm64 libraries
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libgtest-dev libtinyxml2-dev android-liblog-dev)
+packages=(cmake make g++ pkg-config libgtest-dev libtinyxml2-dev android-liblog-dev libxml2-utils)
 case "${1:-}" in
   "") ;;
   bench) packages+=(libbenchmark-dev) ;;
