@@ -47,6 +47,12 @@ inline constexpr const char* kSignalKeys[] = {
     kKeyPoorSignalThresh,     kKeyDescendReportCriteria, kKeyAscendReportCriteria,
 };
 
+// The sections of ril_feature_config.xml, in the order they are decoded.
+inline constexpr const char* kFeatureSections[] = {
+    kSectionConfig,     kSectionSignalSmooth, kSectionSmsRetry,
+    kSectionFusionCall, kSectionFacNotSupp,   kSectionForceUssd,
+};
+
 // Every element name of each file below its root, and every attribute name.
 inline constexpr const char* kFeatureElements[] = {
     kSectionConfig,     kSectionSignalSmooth, kSectionSmsRetry, kSectionFusionCall, kSectionFacNotSupp,

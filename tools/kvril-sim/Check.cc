@@ -11,21 +11,6 @@ namespace {
 
 namespace names = kvril::xmlnames;
 
-size_t EditDistance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 bool IsBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool HasChild(const tinyxml2::XMLElement& root, const char* const* begin, const char* const* end) {
@@ -88,10 +73,6 @@ int CheckedFile::Column(const tinyxml2::XMLElement& element, const tinyxml2::XML
 
 void Checker::Add(Severity severity, const tinyxml2::XMLElement& at, const std::string& message) {
   report_.findings.push_back(Finding{severity, at.GetLineNum(), file_.Column(at), message});
-}
-
-void Checker::AddFileFinding(Severity severity, int line, const std::string& message) {
-  report_.findings.push_back(Finding{severity, line, 0, message});
 }
 
 void Checker::Warn(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& message) {
@@ -169,21 +150,6 @@ void Checker::IntText(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribu
        "the value " + Quoted(attr.Value(), true) + " of '" + attr.Name() + "' is not a whole number: the library reads " + read);
 }
 
-std::string NearestName(const std::string& name, const std::vector<std::string>& known) {
-  const std::string* best = nullptr;
-  size_t bestDistance = 0;
-  for (const std::string& candidate : known) {
-    size_t d = EditDistance(name, candidate);
-    if (best == nullptr || d < bestDistance) {
-      best = &candidate;
-      bestDistance = d;
-    }
-  }
-  // Close enough to be a slip of the keyboard or of letter case.
-  if (best == nullptr || bestDistance == 0 || bestDistance > std::max<size_t>(2, best->size() / 3)) return "";
-  return " (did you mean '" + *best + "'?)";
-}
-
 bool IsWholeInt(const char* text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   while (IsBlank(*p)) ++p;
@@ -200,14 +166,21 @@ std::string KindOf(const CheckedFile& file) {
     const char* const chipset[] = {names::kParaList};
     if (HasChild(*root, std::begin(band), std::end(band))) return "band";
     if (HasChild(*root, std::begin(chipset), std::end(chipset))) return "chipset";
-    const char* const sections[] = {names::kSectionConfig,     names::kSectionSignalSmooth, names::kSectionSmsRetry,
-                                    names::kSectionFusionCall, names::kSectionFacNotSupp,   names::kSectionForceUssd};
-    if (HasChild(*root, std::begin(sections), std::end(sections))) return "feature";
+    if (HasChild(*root, std::begin(names::kFeatureSections), std::end(names::kFeatureSections))) return "feature";
   }
   std::string base = file.Path().substr(file.Path().find_last_of('/') + 1);
   if (base.find("BandInfo") != std::string::npos) return "band";
   if (base.find("chipset") != std::string::npos) return "chipset";
   if (base.find("feature") != std::string::npos) return "feature";
+  // A misspelt list or section still tells the kind.
+  for (const tinyxml2::XMLElement* child = root != nullptr ? root->FirstChildElement() : nullptr; child != nullptr;
+       child = child->NextSiblingElement()) {
+    if (!NearestName(child->Name(), {names::kBandInfoList}).empty()) return "band";
+    if (!NearestName(child->Name(), {names::kParaList}).empty()) return "chipset";
+    if (!NearestName(child->Name(), Names(names::kFeatureSections)).empty()) {
+      return "feature";
+    }
+  }
   return "";
 }
 

@@ -11,6 +11,7 @@
 
 #include <tinyxml2.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ struct FileReport {
   std::vector<UsedValue> used;
   std::vector<Finding> findings;
   std::vector<std::string> lines;  // the kind's own report (band table, chipset winners)
+  // Lists and rule sets the file replaces ("config/failcause", "smsRetry"),
+  // with the line of the element that replaces them.
+  std::map<std::string, int> replaced;
+  // Chipset, for one device: where each parameter's value comes from
+  // ("file line N", or "property: why").
+  std::map<std::string, std::string> sources;
   Json data = Json::Object();      // the same, for --json
 };
 
@@ -86,7 +93,6 @@ class Checker {
   void Use(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& name,
            const std::string& value, const std::string& note = "");
   void Add(Severity severity, const tinyxml2::XMLElement& at, const std::string& message);
-  void AddFileFinding(Severity severity, int line, const std::string& message);
 
   // Warns of each attribute of `element` not among `known`, suggesting the
   // nearest known name.
@@ -112,8 +118,6 @@ class Checker {
   FileReport& report_;
 };
 
-// ", did you mean 'x'?" for the known name nearest to `name`, or "".
-std::string NearestName(const std::string& name, const std::vector<std::string>& known);
 // True when the text reads whole as an int the way the library reads one
 // (white space, an optional sign, digits, nothing after them).
 bool IsWholeInt(const char* text);
@@ -132,9 +136,14 @@ std::string KindOf(const CheckedFile& file);
 // it through the library and fills `report`.
 struct CheckContext {
   const Session& session;
-  std::string cloudRoot;  // the session's KVRIL_CUST_ROOT
+  // The session's KVRIL_CUST_ROOT. Empty: the file is in place and the
+  // library has just decoded it for the one device given.
+  std::string cloudRoot;
 };
 void CheckFeature(const CheckedFile& file, const CheckContext& context, FileReport& report);
+// The walk alone, of a file the library has just decoded; `window` is the
+// smoothing window a cache holds afterwards.
+void ExplainFeature(const CheckedFile& file, const ConfigApi& api, int window, FileReport& report);
 void CheckBand(const CheckedFile& file, const CheckContext& context, FileReport& report);
 // `devices`: explicit identities; empty means every product the file names.
 struct DeviceIdentity {

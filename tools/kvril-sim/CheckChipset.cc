@@ -95,6 +95,7 @@ class ChipsetChecker {
         c_.UnknownChildren(*p, {kLevels[0]});
         continue;
       }
+      c_.Use(*p, *group, std::string(names::kParaList) + "/" + names::kParam + "@" + names::kAttrGroup, "(parameter)");
       Level(*p, 0);
       params.push_back(Param{p, group->Value()});
     }
@@ -164,7 +165,12 @@ class ChipsetChecker {
       }
       if (g.empty()) c_.Warn(*e, *group, "an empty 'group' applies only to a device whose value is empty");
       if (!isDefault) Name(g, level, *e);
-      if (isDefault || level == kVendorLevel) {
+      const char* text = ValueText(*e);
+      bool isValue = isDefault || level == kVendorLevel;
+      c_.Use(*e, *group, std::string(level == 0 ? names::kParam : kLevels[level - 1]) + "/" + name + "@" + names::kAttrGroup,
+             !isValue ? "(pattern)" : text != nullptr ? text : "(no text)",
+             isDefault ? "default" : level == kVendorLevel ? "value where it applies" : "");
+      if (isValue) {
         Value(*e);
         if (e->FirstChildElement() != nullptr) {
           c_.Warn(*e->FirstChildElement(), "elements inside a value alternative are ignored: its text is the value");
@@ -195,7 +201,7 @@ class ChipsetChecker {
       size_t end = group.find(',', begin);
       if (end == std::string::npos) end = group.size();
       std::string one = group.substr(begin, end - begin);
-      if (!one.empty() && named[level].insert(one).second) firstLine_[level][one] = e.GetLineNum();
+      if (!one.empty() && named[level].insert(one).second) firstAt_[level][one] = &e;
       begin = end + 1;
     }
   }
@@ -207,9 +213,8 @@ class ChipsetChecker {
       for (const std::string& one : named[level]) {
         auto [it, fresh] = byLower.emplace(Lower(one), one);
         if (fresh) continue;
-        c_.AddFileFinding(Severity::kWarning, firstLine_[level][one],
-                          "'" + one + "' and '" + it->second + "' (line " +
-                              std::to_string(firstLine_[level][it->second]) +
+        c_.Warn(*firstAt_[level][one], "'" + one + "' and '" + it->second + "' (line " +
+                                           std::to_string(firstAt_[level][it->second]->GetLineNum()) +
                               ") differ only in letter case: the library matches exactly, so one of them never "
                               "matches the device it means");
       }
@@ -224,7 +229,7 @@ class ChipsetChecker {
   Checker c_;
   std::set<const XMLElement*> stored_;
   std::set<std::string> faults_;
-  std::map<std::string, int> firstLine_[3];
+  std::map<std::string, const XMLElement*> firstAt_[3];
 };
 
 // Every combination of the names of the three levels, and one unnamed value
@@ -280,20 +285,24 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
   bool everyNamed = devices.empty();
   if (everyNamed) devices = NamedDevices(checker);
 
-  std::string target = context.cloudRoot + kChipsetPath;
-  WriteText(target, file.Text());
+  std::string target = context.cloudRoot.empty() ? "" : context.cloudRoot + kChipsetPath;
+  if (!target.empty()) WriteText(target, file.Text());
   ChipsetApi api = BindChipset(context.session.Lib());
   std::set<const XMLElement*> winners;
   // Per parameter name: the source line of each outcome, and how many devices get it.
   std::map<std::string, std::map<std::string, size_t>> tally;
   std::vector<std::string> order;
   Json jsonDevices = Json::Array();
+  size_t width = 0;
+  for (const Param& p : params) width = std::max(width, p.name.size());
   for (const Device& device : devices) {
-    context.session.SetProperty("ro.build.version.prism", device.identity.prism);
-    context.session.SetProperty("ro.product.model", device.identity.model);
-    context.session.SetProperty("msc.sys.vendor", device.identity.vendor);
-    context.session.SetProperty("msc.sys.country", device.identity.country);
-    api.decode();
+    if (!target.empty()) {
+      context.session.SetProperty("ro.build.version.prism", device.identity.prism);
+      context.session.SetProperty("ro.product.model", device.identity.model);
+      context.session.SetProperty("msc.sys.vendor", device.identity.vendor);
+      context.session.SetProperty("msc.sys.country", device.identity.country);
+      api.decode();
+    }
     std::map<std::string, Outcome> outcomes;
     std::vector<std::string> names;
     for (const Param& p : params) {
@@ -330,11 +339,15 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
         continue;
       }
       if (!given.empty() && out.failedAt == nullptr && out.winner == nullptr) {
-        report.findings.push_back(Finding{Severity::kWarning, FirstElement(params, name)->GetLineNum(), 0,
+        const XMLElement* at = FirstElement(params, name);
+        report.findings.push_back(Finding{Severity::kWarning, at->GetLineNum(), file.Column(*at),
                                           "no alternative of " + Quoted(name) + " applies to " + device.Label() +
                                               ": its value comes from the system property"});
       }
-      report.lines.push_back("  " + name + "  " + (expected.empty() ? source : Quoted(expected, true) + "  " + source));
+      report.sources[name] = source;
+      std::string padded = name;
+      padded.resize(std::max(padded.size(), width), ' ');
+      report.lines.push_back("  " + padded + "  " + (expected.empty() ? source : Quoted(expected, true) + "  " + source));
       Json param = Json::Object().Set("name", name).Set("source", expected.empty() ? "property" : "file");
       if (!expected.empty()) param.Set("line", out.winner->GetLineNum()).Set("value", expected);
       if (expected.empty()) param.Set("reason", source.substr(10));
@@ -349,7 +362,7 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
                            .Set("params", jsonParams));
     }
   }
-  std::remove(target.c_str());
+  if (!target.empty()) std::remove(target.c_str());
   if (everyNamed) {
     checker.NeverWins(winners);
     report.lines.push_back("for the " + std::to_string(devices.size()) +

@@ -7,7 +7,7 @@
 
 #include "Api.h"
 #include "Check.h"
-#include "RadioLog.h"
+#include "Lookups.h"
 #include "Text.h"
 #include "frame/KvrCloudXmlNames.h"
 
@@ -49,19 +49,19 @@ std::string IntValue(Getter get, const std::string& key) {
 
 class FeatureChecker {
  public:
-  FeatureChecker(const CheckedFile& file, FileReport& report, const ConfigApi& api, const std::vector<LogLine>& log)
-      : c_(file, report), api_(api), log_(log) {}
+  FeatureChecker(const CheckedFile& file, FileReport& report, const ConfigApi& api, int window)
+      : c_(file, report), api_(api), window_(window) {}
 
   void Run(const XMLElement& root) {
-    std::vector<std::string> sections{names::kSectionConfig,     names::kSectionSignalSmooth, names::kSectionSmsRetry,
-                                      names::kSectionFusionCall, names::kSectionFacNotSupp,   names::kSectionForceUssd};
+    std::vector<std::string> sections = Names(names::kFeatureSections);
     c_.UnknownChildren(root, sections);
     bool any = false;
     for (const std::string& name : sections) any = any || root.FirstChildElement(name.c_str()) != nullptr;
     if (!any) {
+      std::string list;
+      for (const std::string& name : sections) list += (list.empty() ? "" : ", ") + name;
       c_.Error(root, "no section the library reads under <" + std::string(root.Name()) +
-                         ">: the file changes nothing (sections: config, signalSmooth, smsRetry, fusioncall, "
-                         "FacNotSuppAsNoNwFeature, forceUssdOnePopFeature)");
+                         ">: the file changes nothing (sections: " + list + ")");
     }
     if (const XMLElement* s = c_.Section(root, names::kSectionConfig)) Config(*s);
     if (const XMLElement* s = c_.Section(root, names::kSectionSignalSmooth)) SignalSmooth(*s);
@@ -91,7 +91,7 @@ class FeatureChecker {
       const XMLAttribute* attr = section.FindAttribute(key.c_str());
       if (attr == nullptr) continue;
       std::string value = SectionValue(section.Name(), *attr);
-      c_.IntText(section, *attr, value);
+      c_.IntText(section, *attr, std::to_string(ReadInt(attr->Value())));
       c_.Use(section, *attr, std::string(section.Name()) + "@" + key, value, note);
     }
   }
@@ -121,6 +121,7 @@ class FeatureChecker {
   // library's list afterwards), each transformed as `skip` decides.
   void Items(const XMLElement& list, const char* attr, const std::vector<std::string>& held, const std::string& name,
              bool (*skip)(const char*)) {
+    c_.Report().replaced[name.substr(0, name.rfind('/'))] = list.GetLineNum();
     size_t index = 0;
     for (const XMLElement* item : c_.List(list, names::kItem)) {
       c_.IgnoredAttributes(*item, {attr});
@@ -202,21 +203,14 @@ class FeatureChecker {
   // What the smoothing caches act on where it differs from the stored value.
   void Bounds(const std::map<std::string, size_t>& setAt) {
     auto at = setAt.find(kvril::kKeySmoothQueueSize);
-    if (at != setAt.end()) {
-      for (const LogLine& line : log_) {
-        size_t using_ = line.text.find(", using ");
-        if (line.text.find(std::string(kvril::kKeySmoothQueueSize) + " ") == std::string::npos ||
-            using_ == std::string::npos) {
-          continue;
-        }
-        UsedValue& used = c_.Report().used[at->second];
-        std::string bounded = line.text.substr(using_ + 8);
-        used.note = "bounded: the smoothing window holds " + bounded;
-        c_.Report().findings.push_back(Finding{Severity::kWarning, used.line, used.column,
-                                               "smoothQueueSize " + used.value +
-                                                   " is out of range: the library bounds the window to " + bounded});
-        break;
-      }
+    if (at != setAt.end() && c_.Report().used[at->second].value != std::to_string(window_) &&
+        c_.Report().used[at->second].value != "(replaced)") {
+      UsedValue& used = c_.Report().used[at->second];
+      used.note = "bounded: the smoothing window holds " + std::to_string(window_);
+      c_.Report().findings.push_back(Finding{Severity::kWarning, used.line, used.column,
+                                             "smoothQueueSize " + used.value +
+                                                 " is out of range: the library bounds the window to " +
+                                                 std::to_string(window_)});
     }
     auto sw = setAt.find(kvril::kKeySignalSmoothSwitch);
     if (sw != setAt.end()) {
@@ -233,6 +227,7 @@ class FeatureChecker {
       c_.IntText(s, *attr, value);
       c_.Use(s, *attr, "smsRetry@smsRetrySwitch", value, kNoEffect);
     }
+    c_.Report().replaced[s.Name()] = s.GetLineNum();
     std::map<int, std::vector<std::string>> rules = api_.smsRules();
     std::map<int, int> firstLine;
     for (const XMLElement* cause : c_.List(s, names::kListFailcause)) {
@@ -282,24 +277,24 @@ class FeatureChecker {
 
   Checker c_;
   const ConfigApi& api_;
-  const std::vector<LogLine>& log_;
+  int window_;
 };
 
 }  // namespace
 
-void CheckFeature(const CheckedFile& file, const CheckContext& context, FileReport& report) {
+void ExplainFeature(const CheckedFile& file, const ConfigApi& api, int window, FileReport& report) {
   report.kind = "feature";
+  FeatureChecker checker(file, report, api, window);
+  checker.Run(*file.Doc().FirstChildElement());
+}
+
+void CheckFeature(const CheckedFile& file, const CheckContext& context, FileReport& report) {
   std::string target = context.cloudRoot + kFeaturePath;
   WriteText(target, file.Text());
   ConfigApi api = BindConfig(context.session.Lib());
-  SmoothApi smooth = BindSmooth(context.session.Lib());
-  smooth.init(0);  // a cache, so that the decode shows how it bounds the window
-  TakeRadioLog();
   api.decode();
-  std::vector<LogLine> log = TakeRadioLog();
   std::remove(target.c_str());
-  FeatureChecker checker(file, report, api, log);
-  checker.Run(*file.Doc().FirstChildElement());
+  ExplainFeature(file, api, SmoothingWindow(BindCache(context.session.Lib())), report);
 }
 
 }  // namespace kvsim

@@ -55,6 +55,8 @@ void CheckOne(const std::string& path, const Args& args, const CheckContext& con
     }
     CheckChipset(file, context, devices, report);
   }
+  std::stable_sort(report.used.begin(), report.used.end(),
+                   [](const UsedValue& a, const UsedValue& b) { return a.line < b.line; });
   std::stable_sort(report.findings.begin(), report.findings.end(), [](const Finding& a, const Finding& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
@@ -85,7 +87,8 @@ void PrintText(const std::vector<FileReport>& reports) {
       at.resize(std::max<size_t>(at.size(), 8), ' ');
       std::string name = u.name;
       name.resize(width, ' ');
-      std::cout << "    " << at << name << "  " << Quoted(u.text, true) << " -> " << u.value
+      bool plain = std::none_of(u.value.begin(), u.value.end(), [](char ch) { return ch >= 0 && ch < ' '; });
+      std::cout << "    " << at << name << "  " << Quoted(u.text, true) << " -> " << (plain ? u.value : Quoted(u.value, true))
                 << (u.note.empty() ? "" : "  (" + u.note + ")") << "\n";
     }
     for (const std::string& line : r.lines) std::cout << line << "\n";

@@ -1,5 +1,9 @@
 #include "Commands.h"
 
+#include <iostream>
+
+#include "Error.h"
+
 namespace kvsim {
 namespace {
 
@@ -10,6 +14,7 @@ std::vector<OptionSpec> WithLibrary(std::vector<OptionSpec> options) {
 }
 
 const OptionSpec kJson{"json", "", "print JSON instead of text (its shape: README, \"JSON output\")"};
+const OptionSpec kStrict{"strict", "", "warnings fail the build: nothing is written"};
 const OptionSpec kSvg{"svg", "FILE", "also write the plot of raw against reported RSRP as SVG"};
 
 const CommandSpec kRun{
@@ -64,8 +69,9 @@ const CommandSpec kCheck{
 const CommandSpec kConfig{"config",
                           "FILE",
                           "Decodes a feature configuration file and prints the store.",
-                          "FILE is read as cellular_cloud/brook/ril_feature_config.xml.",
-                          WithLibrary({{"key", "NAME", "also print this signal setting (repeatable)"}}),
+                          "FILE is read as cellular_cloud/brook/ril_feature_config.xml. Each value says where it\n"
+                          "comes from: built in, the file (with its line), or bounded by the library.",
+                          WithLibrary({kJson, {"key", "NAME", "also print this signal setting (repeatable)"}}),
                           1,
                           1};
 
@@ -73,8 +79,11 @@ const CommandSpec kChipset{"chipset",
                            "FILE",
                            "Decodes a chipset parameter file for one device and prints the selected parameters.",
                            "FILE is read as cellular_cloud/quarry/chipset_prop.xml; the device is given by its system\n"
-                           "properties ro.build.version.prism, ro.product.model, msc.sys.vendor and msc.sys.country.",
-                           WithLibrary({{"prism", "RELEASE", "the OS release line version (ro.build.version.prism)"},
+                           "properties ro.build.version.prism, ro.product.model, msc.sys.vendor and msc.sys.country.\n"
+                           "Each value says where it comes from: the file (with the line of the winning\n"
+                           "alternative) or the system property of the parameter's name, and why.",
+                           WithLibrary({kJson,
+                                        {"prism", "RELEASE", "the OS release line version (ro.build.version.prism)"},
                                         {"model", "MODEL", "the product model (ro.product.model)"},
                                         {"vendor", "VENDOR", "the vendor (msc.sys.vendor)"},
                                         {"country", "COUNTRY", "the country (msc.sys.country)"}}),
@@ -85,7 +94,7 @@ const CommandSpec kBand{"band",
                         "ARFCN...",
                         "Prints the bands of downlink channel numbers (EARFCN or NR-ARFCN).",
                         "Without --file the library's built-in band table is used.",
-                        WithLibrary({{"file", "FILE", "decode this BandInfo.xml first"}}),
+                        WithLibrary({kJson, {"file", "FILE", "decode this BandInfo.xml first"}}),
                         1,
                         1000};
 
@@ -94,8 +103,10 @@ const CommandSpec kOnsBuild{
     "CSV BIN",
     "Builds an operator-name database ons.bin from CSV.",
     "CSV has the header mcc,mnc,mnc_digits,short_name,long_name: a 3-digit MCC, a 2- or 3-digit MNC,\n"
-    "its digit count, and the names (at most 127 bytes each). Lines starting with # are comments.",
-    {},
+    "its digit count, and the names (at most 127 bytes each). Lines starting with # are comments.\n"
+    "Warns of rows the library will not find (a code that collides with an earlier one: 310,01 and\n"
+    "310,001 are one record; duplicates), a UTF-8 byte-order mark, names empty or not UTF-8.",
+    {kStrict},
     2,
     2};
 
@@ -103,7 +114,7 @@ const CommandSpec kOnsDump{"ons dump",
                            "BIN",
                            "Prints an ons.bin as CSV (the input of 'ons build').",
                            "A damaged file (not whole 264-byte records, a name without its end) is an error.",
-                           {},
+                           {kJson},
                            1,
                            1};
 
@@ -121,8 +132,10 @@ const CommandSpec kPhyBuild{
     "  bitmap HALL USB3      a record keyed by the device-state bitmap: device names (TestSIM ANA\n"
     "                        headset POWER HALL DP USB3 SD IndepBt FingerPrint) or numbers, or'ed\n"
     "  name HALLOPEN         a record keyed by a name: the device name then its state word\n"
-    "  cmd AT^ANTLOCK=1      a command of the record above (at most 16, 128 bytes each)",
-    {},
+    "  cmd AT^ANTLOCK=1      a command of the record above (at most 16, 128 bytes each)\n"
+    "Warns of what the library never looks up: an unknown version, records of the form the version\n"
+    "does not use, name keys that are not a device name and state word, keys given twice.",
+    {kStrict},
     2,
     2};
 
@@ -130,7 +143,7 @@ const CommandSpec kPhyDump{"phycomcfg dump",
                            "BIN",
                            "Prints a phycomcfg.bin in its text form (the input of 'phycomcfg build').",
                            "Reads as the library does; a record it would refuse or one cut short is an error.",
-                           {},
+                           {kJson},
                            1,
                            1};
 
@@ -143,6 +156,13 @@ const CommandSpec kPhyLookup{"phycomcfg lookup",
                              1000};
 
 }  // namespace
+
+void StopOnWarnings(const std::vector<std::string>& warnings, const Args& args, const std::string& target) {
+  for (const std::string& warning : warnings) std::cerr << warning << "\n";
+  if (!warnings.empty() && args.Has("strict")) {
+    throw ToolError(std::to_string(warnings.size()) + " warning(s) with --strict: " + target + " not written");
+  }
+}
 
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands{

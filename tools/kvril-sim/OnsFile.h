@@ -31,9 +31,15 @@ struct OnsRecord {
   int mnc;
   std::string shortName;
   std::string longName;
+  int line = 0;       // of the CSV row; 0 when read from a file
+  int mncDigits = 0;  // as the row writes the MNC
 };
 
-std::vector<OnsRecord> ReadOnsCsv(const std::string& path);
+// The records of a CSV file. When `warnings` is given, it receives
+// "FILE:LINE: warning: ..." for rows the library will not answer as written
+// (codes that collide with an earlier row, duplicates, names that are
+// empty or not UTF-8) and for a UTF-8 byte-order mark, which is skipped.
+std::vector<OnsRecord> ReadOnsCsv(const std::string& path, std::vector<std::string>* warnings = nullptr);
 // The file for the records of `source`; throws when there are none or they
 // do not fit in 5 MiB.
 Bytes EncodeOns(const std::vector<OnsRecord>& records, const std::string& source);

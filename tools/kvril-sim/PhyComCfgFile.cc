@@ -1,6 +1,8 @@
 #include "PhyComCfgFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "Error.h"
@@ -121,6 +123,56 @@ void PutRecord(Bytes& out, const PhyRecord& r) {
   }
 }
 
+// True when `key` is a device name of the state table followed by a state word.
+bool IsDeviceStateKey(const std::string& key) {
+  for (const char* device : kDeviceNames) {
+    size_t n = std::strlen(device);
+    if (key.compare(0, n, device) != 0) continue;
+    for (const char* state : kStateWords) {
+      if (key.compare(n, std::string::npos, state) == 0) return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> DeviceStateKeys() {
+  std::vector<std::string> keys;
+  for (const char* device : kDeviceNames) {
+    for (const char* state : kStateWords) keys.push_back(std::string(device) + state);
+  }
+  return keys;
+}
+
+void PhyWarnings(const PhyComCfg& config, const std::string& path, int versionLine, std::vector<std::string>& warn) {
+  bool names = config.version == kVersionNameKeys;
+  bool bitmaps = config.version == kVersionBitmapKeys;
+  if (!names && !bitmaps) {
+    warn.push_back(At(path, versionLine) + ": warning: version " + Hex(config.version, 2) +
+                   ": the library gives no command key for it (0xF1 name keys, 0xF2 bitmap keys), so no command is "
+                   "ever sent");
+  }
+  std::map<std::string, int> seen;
+  for (const PhyRecord& r : config.records) {
+    std::string head = At(path, r.line) + ": warning: ";
+    if (r.bitmapForm && names) {
+      warn.push_back(head + "a bitmap record in a version 0xF1 file: keys are device name and state, it is never "
+                            "looked up");
+    } else if (!r.bitmapForm && bitmaps) {
+      warn.push_back(head + "a name record in a version 0xF2 file: keys are the device-state bitmap, it is never "
+                            "looked up");
+    } else if (!r.bitmapForm && !IsDeviceStateKey(r.name)) {
+      warn.push_back(head + "the key " + Quoted(r.name) +
+                     " is not a device name followed by a state word (in, OPEN, out, FOLDED)" +
+                     NearestName(r.name, DeviceStateKeys()));
+    }
+    auto [it, fresh] = seen.emplace(r.Key(), r.line);
+    if (!fresh) {
+      warn.push_back(head + "the key " + Quoted(r.Key()) + " repeats line " + std::to_string(it->second) +
+                     ": the library keeps only this record's commands");
+    }
+  }
+}
+
 }  // namespace
 
 std::string PhyRecord::Key() const { return bitmapForm ? std::to_string(bitmap) : name; }
@@ -136,10 +188,11 @@ std::string BitmapWords(uint16_t bitmap) {
   return words;
 }
 
-PhyComCfg ReadPhyText(const std::string& path) {
+PhyComCfg ReadPhyText(const std::string& path, std::vector<std::string>* warnings) {
   std::vector<std::string> lines = ReadLines(path);
   PhyComCfg config{0, kPhyHeaderTag, 0, {}, 0, 0};
   bool versionSeen = false;
+  int versionLine = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string where = At(path, static_cast<int>(i + 1));
     std::vector<Word> words = SplitWords(lines[i], where);
@@ -151,9 +204,10 @@ PhyComCfg ReadPhyText(const std::string& path) {
       if (words.size() != 2) throw ToolError(where + ": 'version' takes one byte value");
       config.version = static_cast<uint8_t>(ParseInt(words[1].text, 0, 255, "version", where));
       versionSeen = true;
+      versionLine = static_cast<int>(i + 1);
     } else if (keyword == "bitmap") {
       if (words.size() < 2) throw ToolError(where + ": 'bitmap' needs device names or a number");
-      PhyRecord record{true, 0, "", {}, 0};
+      PhyRecord record{true, 0, "", {}, 0, static_cast<int>(i + 1)};
       for (size_t w = 1; w < words.size(); ++w) record.bitmap |= BitOf(words[w].text, where);
       config.records.push_back(record);
     } else if (keyword == "name") {
@@ -162,7 +216,7 @@ PhyComCfg ReadPhyText(const std::string& path) {
       if (name.empty() || name.find('\0') != std::string::npos) {
         throw ToolError(where + ": a name must be non-empty and hold no zero byte");
       }
-      config.records.push_back(PhyRecord{false, 0, name, {}, 0});
+      config.records.push_back(PhyRecord{false, 0, name, {}, 0, static_cast<int>(i + 1)});
     } else if (keyword == "cmd") {
       if (config.records.empty()) throw ToolError(where + ": 'cmd' before any 'bitmap' or 'name' record");
       if (words.size() != 2) throw ToolError(where + ": 'cmd' takes one word (quote a command with blanks)");
@@ -176,6 +230,7 @@ PhyComCfg ReadPhyText(const std::string& path) {
     }
   }
   if (!versionSeen) throw ToolError(path + ": no 'version' statement");
+  if (warnings != nullptr) PhyWarnings(config, path, versionLine, *warnings);
   return config;
 }
 
@@ -208,7 +263,7 @@ PhyComCfg DecodePhy(const Bytes& file, const std::string& path) {
         in.Fail(start, "a bitmap record of length " + std::to_string(length) + " (the library accepts at most 3)");
       }
       uint8_t cmdNum = in.U8(start);
-      PhyRecord record{true, in.U16(start), "", {}, 0};
+      PhyRecord record{true, in.U16(start), "", {}, 0, 0};
       CheckCmdNum(in, start, cmdNum);
       lastTag = ReadItems(in, start, cmdNum, lastTag, record);
       config.records.push_back(record);
@@ -220,7 +275,7 @@ PhyComCfg DecodePhy(const Bytes& file, const std::string& path) {
       std::string value = in.Take(length, start);
       uint8_t cmdNum = value.empty() ? 0 : static_cast<uint8_t>(value[0]);
       std::string name = value.empty() ? "" : value.substr(1);
-      PhyRecord record{false, 0, name.substr(0, name.find('\0')), {}, 0};
+      PhyRecord record{false, 0, name.substr(0, name.find('\0')), {}, 0, 0};
       CheckCmdNum(in, start, cmdNum);
       lastTag = ReadItems(in, start, cmdNum, lastTag, record);
       config.records.push_back(record);
@@ -259,6 +314,30 @@ std::string PhyText(const PhyComCfg& config) {
             " byte(s) after it are not read\n";
   }
   return text;
+}
+
+Json PhyJson(const PhyComCfg& config, const std::string& path) {
+  bool names = config.version == kVersionNameKeys;
+  bool bitmaps = config.version == kVersionBitmapKeys;
+  Json doc = JsonDocument("phycomcfg dump");
+  doc.Set("file", path).Set("fileVersion", static_cast<unsigned>(config.version))
+      .Set("keys", names ? "name" : bitmaps ? "bitmap" : "none")
+      .Set("headerTag", static_cast<unsigned>(config.headerTag))
+      .Set("headerLength", static_cast<unsigned>(config.headerLength));
+  Json records = Json::Array();
+  std::map<std::string, bool> seen;
+  for (const PhyRecord& r : config.records) {
+    Json record = Json::Object().Set("form", r.bitmapForm ? "bitmap" : "name").Set("key", r.Key());
+    if (r.bitmapForm) record.Set("bitmap", static_cast<unsigned>(r.bitmap)).Set("devices", BitmapWords(r.bitmap));
+    Json commands = Json::Array();
+    for (const std::string& cmd : r.commands) commands.Push(Json::Object().Set("text", cmd).Set("word", AsWord(cmd)));
+    record.Set("commands", commands).Set("skippedSlots", r.skippedSlots).Set("replacesEarlier", seen[r.Key()]);
+    seen[r.Key()] = true;
+    records.Push(record);
+  }
+  doc.Set("records", records);
+  doc.Set("unreadFrom", config.stopOffset != 0 ? Json(config.stopOffset - 1) : Json());
+  return doc;
 }
 
 }  // namespace kvsim

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "Json.h"
 #include "phycomcfg/PhyComCfgFormat.h"
 
 namespace kvsim {
@@ -32,6 +33,7 @@ struct PhyRecord {
   std::string name;  // name form
   std::vector<std::string> commands;
   size_t skippedSlots;  // item slots without the command tag (read from a file)
+  int line;             // of the text form; 0 when read from a file
   std::string Key() const;
 };
 
@@ -44,7 +46,11 @@ struct PhyComCfg {
   size_t fileSize;
 };
 
-PhyComCfg ReadPhyText(const std::string& path);
+// The text form. When `warnings` is given, it receives "FILE:LINE: warning:
+// ..." for what the library will not look up as written: a version it gives
+// no keys for, records whose form the version does not use, name keys that
+// are not a device name followed by a state word, keys given twice.
+PhyComCfg ReadPhyText(const std::string& path, std::vector<std::string>* warnings = nullptr);
 // The file; throws when the records do not fit the header length field.
 Bytes EncodePhy(const PhyComCfg& config, const std::string& source);
 // What the library reads from a file; throws, naming `path` and the byte
@@ -52,6 +58,8 @@ Bytes EncodePhy(const PhyComCfg& config, const std::string& source);
 PhyComCfg DecodePhy(const Bytes& file, const std::string& path);
 // The text form (comments give the keys and what the reader skips).
 std::string PhyText(const PhyComCfg& config);
+// The same for --json ("phycomcfg dump" document, README "JSON output").
+Json PhyJson(const PhyComCfg& config, const std::string& path);
 // The devices of a bitmap as words of the text form ("HALL USB3", "0").
 std::string BitmapWords(uint16_t bitmap);
 
