@@ -1,5 +1,8 @@
 #include "Commands.h"
 
+#include "DriveLog.h"
+#include "FiguresText.h"
+
 namespace kvsim {
 namespace {
 
@@ -25,17 +28,25 @@ const CommandSpec kRun{
     1,
     1};
 
+const OptionSpec kColumns{"columns", "ROLE=NAME,...", "the log's column names, e.g. time=Timestamp,lte=RSRP,nr=NRxRSRP,mode=NetworkMode"};
+const OptionSpec kThresholds{"thresholds", "SLOT:LIST",
+                             "hand the slot this threshold list instead of Android's, e.g. 0:3,4,128,118,108,98 (repeatable)"};
+
 const CommandSpec kSmooth{"smooth",
-                          "TRACE.csv",
-                          "Replays a signal trace through signal smoothing.",
-                          "TRACE.csv has the header time,slot,lte_rsrp,nr_ssrsrp: seconds, slot 0 or 1, RSRP in dBm,\n"
-                          "an empty field where the RAT has no measurement.",
+                          "LOG...",
+                          "Replays drive-test logs through signal smoothing and measures what the user would have seen.",
+                          std::string(kLogFormatHelp) + "\n\n" + kFigureDefinitions,
                           WithLibrary({kSvg,
                                        {"config", "FILE", "decode this feature configuration file first"},
-                                       {"thresholds", "SLOT:LIST",
-                                        "hand the slot a threshold list, e.g. 0:3,4,128,118,108,98 (repeatable)"}}),
+                                       kThresholds,
+                                       kColumns,
+                                       {"table", "", "print a row per measurement"},
+                                       {"json", "", "print the figures as JSON instead of the report"},
+                                       {"from", "TIME", "plot from this time (seconds, hh:mm[:ss] or a date)"},
+                                       {"to", "TIME", "plot up to this time"},
+                                       {"levels", "", "add a panel of the levels over time to the plot"}}),
                           1,
-                          1};
+                          1000};
 
 const CommandSpec kConfig{"config",
                           "FILE",
