@@ -20,6 +20,7 @@ const std::vector<Command>& AllCommands();
 
 int RunDevice(const Args& args);
 int RunSmooth(const Args& args);
+int RunTune(const Args& args);
 int RunConfig(const Args& args);
 int RunChipset(const Args& args);
 int RunBand(const Args& args);

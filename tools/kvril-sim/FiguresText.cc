@@ -43,8 +43,9 @@ std::string DurationText(double hours) {
   return Format("%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
 }
 
-std::string FigureText(const Figures& f, const std::string& name) {
-  double value = FigureOf(f, name);
+std::string FigureText(const Figures& f, const std::string& name) { return ValueText(FigureOf(f, name), name); }
+
+std::string ValueText(double value, const std::string& name) {
   if (std::isnan(value)) return "-";
   if (name == "lag-median" || name == "lag-p95") return Format("%.0f s", value);
   if (name == "missed" || name == "passed") return Format("%.0f%%", value * 100);

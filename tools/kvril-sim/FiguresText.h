@@ -24,6 +24,7 @@ std::string DurationText(double hours);
 std::vector<std::string> FigureTable(const StreamFigures& figures);
 // One figure as text ("-" for none): changes 12.3, lag 4 s, share 87%.
 std::string FigureText(const Figures& f, const std::string& name);
+std::string ValueText(double value, const std::string& name);
 
 // JSON: a number, or null for none.
 std::string JsonNumber(double value);

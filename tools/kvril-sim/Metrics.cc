@@ -159,8 +159,10 @@ void StreamFigures::Add(const StreamFigures& other) {
   for (int s = 0; s < kSeriesCount; ++s) series[s].Add(other.series[s]);
 }
 
+const char* const kFigureNames[kFigureCount] = {"changes", "error", "over", "lag-median", "lag-p95", "missed", "passed"};
+
 bool IsFigureName(const std::string& name) {
-  for (const char* n : {"changes", "error", "over", "lag-median", "lag-p95", "missed", "passed"}) {
+  for (const char* n : kFigureNames) {
     if (name == n) return true;
   }
   return false;
