@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kWidth = 1000;
 constexpr double kLeft = 64;
-constexpr double kRight = 72;
+constexpr double kRight = 84;
 constexpr double kTitleHeight = 30;
 constexpr double kHeadlineLine = 15;
 constexpr double kLegendHeight = 30;
@@ -151,6 +151,7 @@ void Axes(std::string& svg, const Frame& f, const TimeAxis& axis, const std::str
   svg += Format("<rect x=\"%.0f\" y=\"%.1f\" width=\"%.0f\" height=\"%.1f\" fill=\"#fbfbfb\" stroke=\"#999\"/>\n",
                 kLeft, f.top, kWidth - kLeft - kRight, f.bottom - f.top);
   for (double v = std::ceil(f.low / gridStep) * gridStep; v <= f.high + 1e-9; v += gridStep) {
+    if (std::fabs(v) < 1e-9) v = 0;  // no "-0" label
     double y = f.Y(v);
     svg += Format(
         "<line x1=\"%.0f\" y1=\"%.1f\" x2=\"%.0f\" y2=\"%.1f\" stroke=\"#e4e4e4\"/>"
@@ -194,7 +195,7 @@ void Thresholds(std::string& svg, const Frame& f, const std::vector<Span>& spans
       double weak = level == 0 ? f.low : std::max(-static_cast<double>(t[level - 1]), f.low);
       double strong = level == t.size() ? f.high : std::min(-static_cast<double>(t[level]), f.high);
       if (strong - weak < 4) continue;
-      svg += Format("<text x=\"%.0f\" y=\"%.1f\" font-size=\"10\" fill=\"#777\">lv %zu</text>\n", kWidth - kRight + 48,
+      svg += Format("<text x=\"%.0f\" y=\"%.1f\" font-size=\"10\" fill=\"#777\">lv %zu</text>\n", kWidth - kRight + 56,
                     f.Y((weak + strong) / 2) + 3.5, level);
     }
   }
