@@ -85,14 +85,15 @@ std::string JsonPooled(const PooledFigures& pooled) {
   return "{\n" + out + "}";
 }
 
-PlotOptions PlotOptionsOf(const Args& args, const DriveLog& log, const PooledFigures& pooled) {
+// The plot's window and panels, read before the replay so that a bad time
+// stops the command at once.
+PlotOptions PlotOptionsOf(const Args& args, const DriveLog& log) {
   PlotOptions options;
   options.clockStartMs = log.clockStartMs;
   options.levels = args.Has("levels");
   if (args.Has("from")) options.fromMs = ParseWindowTime(args.Get("from"), log.clockStartMs, "from");
   if (args.Has("to")) options.toMs = ParseWindowTime(args.Get("to"), log.clockStartMs, "to");
   if (options.toMs <= options.fromMs) throw UsageError("--to must come after --from");
-  options.headline = Headline(pooled);
   return options;
 }
 
@@ -106,6 +107,7 @@ int RunSmooth(const Args& args) {
   for (const std::string& path : paths) logs.push_back(ReadDriveLog(path, columns));
   std::vector<Event> start = StartThresholds(args.All("thresholds"));
   bool json = args.Has("json");
+  PlotOptions plot = PlotOptionsOf(args, logs.front());
 
   WorkDir work;
   HostSetup host = HostIn(work);
@@ -142,8 +144,8 @@ int RunSmooth(const Args& args) {
     report.Step(PooledLines(pooled));
   }
   if (args.Has("svg")) {
-    PlotOptions options = PlotOptionsOf(args, logs.front(), pooled);
-    WriteText(args.Get("svg"), PlotSvg(last, "kvril-sim smooth " + paths.front(), options));
+    plot.headline = Headline(pooled);
+    WriteText(args.Get("svg"), PlotSvg(last, "kvril-sim smooth " + paths.front(), plot));
     report.Step("plot written to " + args.Get("svg"));
   }
   if (json) std::cout << "{\"logs\": [\n" << jsonLogs << "],\n \"pooled\": " << JsonPooled(pooled) << "}\n";

@@ -215,19 +215,13 @@ long long ParseLogTime(const std::string& text, bool* clock, const std::string& 
       return ms;
     }
   }
-  size_t dot = text.find('.');
-  std::string whole = text.substr(0, dot);
-  std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
-  bool digits = !whole.empty() && whole.size() <= 12 && fraction.size() <= 3 &&
-                (dot == std::string::npos || !fraction.empty()) &&
-                (whole + fraction).find_first_not_of("0123456789") == std::string::npos;
-  if (!digits) {
+  *clock = false;
+  try {
+    return ParseTime(text, where);
+  } catch (const ToolError&) {
     throw ToolError(where + ": bad time '" + text +
                     "' (seconds with at most 3 decimals, ISO 8601 or YYYY.MM.DD_hh.mm.ss)");
   }
-  fraction.resize(3, '0');
-  *clock = false;
-  return std::stoll(whole) * 1000 + std::stoll(fraction);
 }
 
 std::string FormatClock(long long ms) {
@@ -241,23 +235,21 @@ std::string FormatClock(long long ms) {
 
 long long ParseWindowTime(const std::string& text, long long clockStartMs, const std::string& option) {
   std::string where = "--" + option + " " + text;
-  if (text.size() >= 4 && text.size() <= 8 && text.find(':') != std::string::npos && text.find('-') == std::string::npos) {
-    int h = -1, m = -1, s = 0;
-    size_t colon = text.find(':');
-    h = Digits(text, 0, colon);
-    m = Digits(text, colon + 1, 2);
-    if (colon + 3 < text.size()) {
-      if (text[colon + 3] != ':') h = -1;
+  size_t colon = text.find(':');
+  if (colon != std::string::npos && text.size() <= 8 && text.find('-') == std::string::npos) {
+    // hh:mm or hh:mm:ss
+    int h = colon == 1 || colon == 2 ? Digits(text, 0, colon) : -1;
+    int m = Digits(text, colon + 1, 2);
+    int s = 0;
+    if (text.size() == colon + 6 && text[colon + 3] == ':') {
       s = Digits(text, colon + 4, 2);
-      if (colon + 6 != text.size()) h = -1;
-    } else if (colon + 3 != text.size()) {
+    } else if (text.size() != colon + 3) {
       h = -1;
     }
     if (h < 0 || m < 0 || m > 59 || s < 0 || s > 59) throw UsageError(where + ": expected hh:mm or hh:mm:ss");
     long long ms = ((h * 60LL + m) * 60 + s) * 1000;
     if (clockStartMs < 0) return ms;
-    long long day = clockStartMs - clockStartMs % kDayMs;
-    long long at = day + ms;
+    long long at = clockStartMs - clockStartMs % kDayMs + ms;
     return (at < clockStartMs ? at + kDayMs : at) - clockStartMs;
   }
   bool clock = false;

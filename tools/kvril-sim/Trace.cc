@@ -21,7 +21,7 @@ long long ParseTime(const std::string& text, const std::string& where) {
   size_t dot = text.find('.');
   std::string whole = text.substr(0, dot);
   std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
-  if (whole.empty() || whole.size() > 9 || fraction.size() > 3 || (dot != std::string::npos && fraction.empty())) {
+  if (whole.empty() || whole.size() > 12 || fraction.size() > 3 || (dot != std::string::npos && fraction.empty())) {
     throw ToolError(bad);
   }
   for (char c : whole + fraction) {
