@@ -64,6 +64,21 @@ long long DaysFromCivil(int y, int m, int d) {
   return era * 146097 + doe - 719468;
 }
 
+// The date of a day count from 1970-01-01.
+void CivilFromDays(long long z, int* y, int* m, int* d) {
+  z += 719468;
+  long long era = (z >= 0 ? z : z - 146096) / 146097;
+  long long doe = z - era * 146097;
+  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  long long mp = (5 * doy + 2) / 153;
+  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *y = static_cast<int>(yoe + era * 400 + (*m <= 2 ? 1 : 0));
+}
+
+constexpr long long kDayMs = 86400000;
+
 // "YYYY-MM-DD hh:mm:ss" (or with the dotted form's separators), then an
 // optional fraction and, for ISO 8601, a zone. -1 when it is not a date.
 long long ParseDate(const std::string& t, bool dotted) {
@@ -131,11 +146,11 @@ bool OneOf(const std::string& text, std::initializer_list<const char*> names) {
 // Which field holds each role, -1 for none.
 struct Layout {
   int field[kRoleCount];
-  size_t needed;  // fields a row must have
+  size_t fields;  // of the header: every row has as many
 };
 
 Layout FindColumns(const std::vector<std::string>& header, const ColumnNames& columns, const std::string& where) {
-  Layout layout{{-1, -1, -1, -1, -1}, 0};
+  Layout layout{{-1, -1, -1, -1, -1}, header.size()};
   for (int role = 0; role < kRoleCount; ++role) {
     auto given = columns.find(kRoles[role]);
     std::vector<std::string> names =
@@ -148,7 +163,6 @@ Layout FindColumns(const std::vector<std::string>& header, const ColumnNames& co
     if (given != columns.end() && layout.field[role] < 0) {
       throw ToolError(where + ": no column '" + given->second + "' (given by --columns " + kRoles[role] + "=)");
     }
-    if (layout.field[role] >= 0) layout.needed = std::max(layout.needed, static_cast<size_t>(layout.field[role]) + 1);
   }
   if (layout.field[kTime] < 0) throw ToolError(where + ": no time column (Timestamp or time; or --columns time=NAME)");
   if (layout.field[kLte] < 0 && layout.field[kNr] < 0) {
@@ -158,6 +172,21 @@ Layout FindColumns(const std::vector<std::string>& header, const ColumnNames& co
 }
 
 }  // namespace
+
+const char kLogFormatHelp[] =
+    "LOG is a drive-test export or the tool's own trace: a header row, then comma- or tab-separated\n"
+    "rows. Columns by name (case ignored), or as --columns names them:\n"
+    "  time  Timestamp or time: seconds, ISO 8601 (2024-05-01T10:00:00.5+02:00) or YYYY.MM.DD_hh.mm.ss\n"
+    "  lte   RSRP or lte_rsrp: LTE RSRP in dBm\n"
+    "  nr    NRxRSRP or nr_ssrsrp: NR SS-RSRP in dBm\n"
+    "  mode  NetworkMode (optional): LTE, LTE-A, LTE CA, 4G give LTE only; NR, NR SA, 5G SA NR only;\n"
+    "        NR NSA, EN-DC, NSA, 5G NSA both; any other mode (WCDMA, GSM, ...) neither\n"
+    "  slot  slot (optional): SIM slot 0 or 1, else 0\n"
+    "Decimal dBm are rounded down as a modem reports them (-95.4 is -96). '-', an empty field and\n"
+    "values a modem cannot report (LTE outside -140..-44 dBm, NR outside -156..-31 dBm) are absent.\n"
+    "Rows of one slot in one second become one measurement, per RAT the last value present (the\n"
+    "own trace, header time,slot,lte_rsrp,nr_ssrsrp, keeps every row). Several logs are replayed\n"
+    "one after another, each from a fresh start of both slots with the thresholds handed over.";
 
 ColumnNames ParseColumns(const std::string& text) {
   ColumnNames columns;
@@ -186,19 +215,53 @@ long long ParseLogTime(const std::string& text, bool* clock, const std::string& 
       return ms;
     }
   }
-  size_t dot = text.find('.');
-  std::string whole = text.substr(0, dot);
-  std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
-  bool digits = !whole.empty() && whole.size() <= 12 && fraction.size() <= 3 &&
-                (dot == std::string::npos || !fraction.empty()) &&
-                (whole + fraction).find_first_not_of("0123456789") == std::string::npos;
-  if (!digits) {
+  *clock = false;
+  try {
+    return ParseTime(text, where);
+  } catch (const ToolError&) {
     throw ToolError(where + ": bad time '" + text +
                     "' (seconds with at most 3 decimals, ISO 8601 or YYYY.MM.DD_hh.mm.ss)");
   }
-  fraction.resize(3, '0');
-  *clock = false;
-  return std::stoll(whole) * 1000 + std::stoll(fraction);
+}
+
+std::string FormatClock(long long ms) {
+  long long days = ms >= 0 ? ms / kDayMs : -((-ms + kDayMs - 1) / kDayMs);
+  long long inDay = ms - days * kDayMs;
+  int y, m, d;
+  CivilFromDays(days, &y, &m, &d);
+  return Format("%04d-%02d-%02d %02lld:%02lld:%02lld", y, m, d, inDay / 3600000, inDay / 60000 % 60,
+                inDay / 1000 % 60);
+}
+
+long long ParseWindowTime(const std::string& text, long long clockStartMs, const std::string& option) {
+  std::string where = "--" + option + " " + text;
+  size_t colon = text.find(':');
+  if (colon != std::string::npos && text.size() <= 8 && text.find('-') == std::string::npos) {
+    // hh:mm or hh:mm:ss
+    int h = colon == 1 || colon == 2 ? Digits(text, 0, colon) : -1;
+    int m = Digits(text, colon + 1, 2);
+    int s = 0;
+    if (text.size() == colon + 6 && text[colon + 3] == ':') {
+      s = Digits(text, colon + 4, 2);
+    } else if (text.size() != colon + 3) {
+      h = -1;
+    }
+    if (h < 0 || m < 0 || m > 59 || s < 0 || s > 59) throw UsageError(where + ": expected hh:mm or hh:mm:ss");
+    long long ms = ((h * 60LL + m) * 60 + s) * 1000;
+    if (clockStartMs < 0) return ms;
+    long long at = clockStartMs - clockStartMs % kDayMs + ms;
+    return (at < clockStartMs ? at + kDayMs : at) - clockStartMs;
+  }
+  bool clock = false;
+  long long ms = 0;
+  try {
+    ms = ParseLogTime(text, &clock, where);
+  } catch (const ToolError& e) {
+    throw UsageError(e.what());
+  }
+  if (!clock) return ms;
+  if (clockStartMs < 0) throw UsageError(where + ": a date, but the log's times are seconds");
+  return ms - clockStartMs;
 }
 
 int RatsOfMode(const std::string& mode) {
@@ -212,10 +275,12 @@ int RatsOfMode(const std::string& mode) {
 
 DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
   std::vector<std::string> lines = ReadLines(path);
-  DriveLog log{path, {}, false};
+  DriveLog log{path, {}, -1};
+  bool clockTimes = false;
   Layout layout{};
   bool headerSeen = false;
   bool tabs = false;
+  bool ownTrace = false;  // each row of the tool's own trace is one measurement
   long long lastMs = -1;
   size_t open[kSlots] = {SIZE_MAX, SIZE_MAX};  // the sample of each slot's current second
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -224,20 +289,21 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
     if (!headerSeen) {
       tabs = lines[i].find('\t') != std::string::npos && lines[i].find(',') == std::string::npos;
       layout = FindColumns(SplitRow(lines[i], tabs, where), columns, where);
+      ownTrace = Trim(lines[i]) == kTraceHeader;
       headerSeen = true;
       continue;
     }
     std::vector<std::string> f = SplitRow(lines[i], tabs, where);
-    if (f.size() < layout.needed) {
-      throw ToolError(where + ": expected at least " + std::to_string(layout.needed) + " fields, found " +
+    if (f.size() != layout.fields) {
+      throw ToolError(where + ": expected " + std::to_string(layout.fields) + " fields, found " +
                       std::to_string(f.size()));
     }
     auto field = [&](Role role) { return layout.field[role] < 0 ? std::string() : Trim(f[layout.field[role]]); };
     bool clock = false;
     long long ms = ParseLogTime(field(kTime), &clock, where);
     if (ms < lastMs) throw ToolError(where + ": time " + field(kTime) + " is before the row above");
-    if (lastMs >= 0 && clock != log.clockTimes) throw ToolError(where + ": time " + field(kTime) + " mixes dates and seconds");
-    log.clockTimes = clock;
+    if (lastMs >= 0 && clock != clockTimes) throw ToolError(where + ": time " + field(kTime) + " mixes dates and seconds");
+    clockTimes = clock;
     lastMs = ms;
     int slot = layout.field[kSlot] < 0 ? 0 : static_cast<int>(ParseInt(field(kSlot), 0, kSlots - 1, "slot", where));
     int rats = layout.field[kMode] < 0 ? 3 : RatsOfMode(field(kMode));
@@ -249,7 +315,7 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
       if ((rats >> rat) & 1) value[rat] = v;
     }
     size_t& at = open[slot];
-    if (at != SIZE_MAX && log.samples[at].timeMs / 1000 == ms / 1000) {
+    if (!ownTrace && at != SIZE_MAX && log.samples[at].timeMs / 1000 == ms / 1000) {
       for (int rat : {kRatLte, kRatNr}) {
         if (value[rat] != kAbsent) log.samples[at].rsrp[rat] = value[rat];
       }
@@ -259,6 +325,10 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
     log.samples.push_back(Sample{ms, slot, {value[kRatLte], value[kRatNr]}});
   }
   if (!headerSeen) throw ToolError(path + ": empty: expected a header row");
+  if (clockTimes && !log.samples.empty()) {
+    log.clockStartMs = log.samples.front().timeMs;
+    for (Sample& s : log.samples) s.timeMs -= log.clockStartMs;
+  }
   return log;
 }
 

@@ -15,7 +15,9 @@
 // lower edge of the 1 dB range a measurement falls in. "-", an empty field
 // and values a modem cannot report (LTE outside -140..-44 dBm, NR outside
 // -156..-31 dBm) are absent. Rows of one slot within one whole second are
-// reduced to one: per RAT the last value present in that second.
+// reduced to one: per RAT the last value present in that second; the rows of
+// the tool's own trace (header "time,slot,lte_rsrp,nr_ssrsrp") are kept
+// each, as they are exact measurements.
 #ifndef KVRIL_TOOLS_SIM_DRIVELOG_H
 #define KVRIL_TOOLS_SIM_DRIVELOG_H
 
@@ -27,6 +29,9 @@
 
 namespace kvsim {
 
+// The input forms, for --help.
+extern const char kLogFormatHelp[];
+
 // Column roles mapped to header names given on the command line.
 using ColumnNames = std::map<std::string, std::string>;
 
@@ -36,8 +41,10 @@ ColumnNames ParseColumns(const std::string& text);
 struct DriveLog {
   std::string path;
   std::vector<Sample> samples;  // in time order
-  bool clockTimes;              // times are dates (ms since 1970-01-01 00:00 of
-                                //   the clock written, UTC where a zone is given)
+  // -1 when the times are seconds. When they are dates: the first one, in ms
+  // since 1970-01-01 00:00 of the clock written (UTC where a zone is given),
+  // and the samples' times count from it.
+  long long clockStartMs;
 };
 
 DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns);
@@ -45,6 +52,15 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns);
 // A time as a log writes it (seconds, ISO 8601 or the dotted form), in ms;
 // `clock` is set when it is a date.
 long long ParseLogTime(const std::string& text, bool* clock, const std::string& where);
+
+// A date of a log (ms since 1970) as "YYYY-MM-DD hh:mm:ss".
+std::string FormatClock(long long ms);
+
+// A time of --from or --to on the time axis of a log whose clock starts at
+// `clockStartMs` (-1 for seconds): seconds as the log counts them (from the
+// start for dates), "hh:mm[:ss]" (the time of day, the first one at or after
+// the start, or the time since the start for seconds), or a date.
+long long ParseWindowTime(const std::string& text, long long clockStartMs, const std::string& option);
 
 // The RATs whose values a network-mode text allows: bit 0 LTE, bit 1 NR.
 // LTE modes (LTE, LTE-A, LTE CA, 4G, ...) allow LTE, NR standalone (NR,

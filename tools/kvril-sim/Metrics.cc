@@ -33,9 +33,11 @@ int Hysteresis(const std::vector<int>& thresholds, int current, double v) {
   return up > current ? up : down < current ? down : current;
 }
 
-double Median(std::vector<double>& values) {
-  std::sort(values.begin(), values.end());
-  size_t n = values.size();
+// Of the few values of a window, sorted in place by insertion.
+double Median(double* values, size_t n) {
+  for (size_t i = 1; i < n; ++i) {
+    for (size_t j = i; j > 0 && values[j - 1] > values[j]; --j) std::swap(values[j - 1], values[j]);
+  }
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
@@ -73,13 +75,14 @@ std::vector<PointLevels> LevelsOf(const std::vector<StreamPoint>& points, const 
       ++count;
     }
     p.shown[kSeriesAverage] = Level(thresholds, sum / count);
-    std::vector<double> window;
+    double window[kMedianBefore + 1 + kMedianAfter];
+    size_t n = 0;
     size_t from = i >= kMedianBefore ? i - kMedianBefore : 0;
     size_t to = std::min(points.size() - 1, i + kMedianAfter);
     for (size_t j = from; j <= to; ++j) {
-      if (points[j].raw != kAbsent) window.push_back(points[j].raw);
+      if (points[j].raw != kAbsent) window[n++] = points[j].raw;
     }
-    p.reference = Level(thresholds, Median(window));
+    p.reference = Level(thresholds, Median(window, n));
   }
   return out;
 }
@@ -159,8 +162,10 @@ void StreamFigures::Add(const StreamFigures& other) {
   for (int s = 0; s < kSeriesCount; ++s) series[s].Add(other.series[s]);
 }
 
+const char* const kFigureNames[kFigureCount] = {"changes", "error", "over", "lag-median", "lag-p95", "missed", "passed"};
+
 bool IsFigureName(const std::string& name) {
-  for (const char* n : {"changes", "error", "over", "lag-median", "lag-p95", "missed", "passed"}) {
+  for (const char* n : kFigureNames) {
     if (name == n) return true;
   }
   return false;

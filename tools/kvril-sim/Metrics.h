@@ -97,9 +97,12 @@ struct StreamFigures {
 
 StreamFigures MeasureStream(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds);
 
-// A figure by name, as the command line names it: changes, error, over,
-// lag-median, lag-p95, missed (share of drops not shown), passed.
+// The figures by name, as the command line names them: changes, error,
+// over, lag-median, lag-p95, missed (share of drops not shown), passed.
+inline constexpr int kFigureCount = 7;
+extern const char* const kFigureNames[kFigureCount];
 bool IsFigureName(const std::string& name);
+// NaN where there is nothing to measure (no drop shown for a lag).
 double FigureOf(const Figures& f, const std::string& name);
 
 }  // namespace kvsim
