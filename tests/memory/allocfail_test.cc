@@ -163,7 +163,7 @@ TEST_F(AllocFail, ChipsetDecodeLeavesNoPartOfTheMap) {
                         ASSERT_EQ(Param("a"), "none") << "allocation " << n;
                         ASSERT_EQ(Param("b"), "none") << "allocation " << n;
                       });
-  EXPECT_GT(failed, 5);
+  EXPECT_GE(failed, 4);  // the file's buffer, the document's nodes, two entries
   EXPECT_EQ(result, 2);
   EXPECT_EQ(Param("a"), "1");
   EXPECT_EQ(Param("b"), "2");
