@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "frame/KvrCloudXml.h"
 #include "frame/KvrCloudXmlNames.h"
 #include "frame/KvrLog.h"
+#include "frame/RegularFile.h"
 
 using namespace kvril;
 using namespace kvril::xmlnames;
@@ -202,23 +204,69 @@ void DecodeForceUssdOnePop(const XMLElement* feature) {
   ReplaceList(g_forceUssdOnePopFeaturePlmnArray, *feature, kListPlmn, kKeyPlmn);
 }
 
+// A copy of every container that a decode may change, put back with
+// non-throwing swaps unless the decode commits: a decode that runs out of
+// memory half-way leaves the store as it found it.
+class StoreRollback {
+ public:
+  StoreRollback() = default;
+  StoreRollback(const StoreRollback&) = delete;
+  StoreRollback& operator=(const StoreRollback&) = delete;
+  ~StoreRollback() {
+    if (mCommitted) return;
+    g_signalConfigMap.swap(mSignal);
+    g_callSelfcureConfigMap.swap(mCallSelfcure);
+    g_callConfigCauseArray.swap(mCallCauses);
+    g_callConfigPlmnArray.swap(mCallPlmns);
+    g_smsRetryCauseRuleSet.swap(mSmsRules);
+    g_smsRetryConfigMap.swap(mSmsRetry);
+    g_facNotSuppAsNoNwFeaturePlmnArray.swap(mFacNotSuppPlmns);
+    g_facNotSuppAsNoNwFeatureConfigMap.swap(mFacNotSupp);
+    g_forceUssdOnePopFeaturePlmnArray.swap(mForceUssdPlmns);
+    g_forceUssdOnePopFeatureConfigMap.swap(mForceUssd);
+  }
+  void Commit() { mCommitted = true; }
+
+ private:
+  IntMap mSignal = g_signalConfigMap;
+  IntMap mCallSelfcure = g_callSelfcureConfigMap;
+  StringList mCallCauses = g_callConfigCauseArray;
+  StringList mCallPlmns = g_callConfigPlmnArray;
+  RuleSet mSmsRules = g_smsRetryCauseRuleSet;
+  IntMap mSmsRetry = g_smsRetryConfigMap;
+  StringList mFacNotSuppPlmns = g_facNotSuppAsNoNwFeaturePlmnArray;
+  IntMap mFacNotSupp = g_facNotSuppAsNoNwFeatureConfigMap;
+  StringList mForceUssdPlmns = g_forceUssdOnePopFeaturePlmnArray;
+  IntMap mForceUssd = g_forceUssdOnePopFeatureConfigMap;
+  bool mCommitted = false;
+};
+
 // Merges the file at path into the store; false when it has no root
-// element, in which case the store is untouched.
+// element or memory runs out, in which case the store is untouched.
 bool DecodeFeatureFile(const char* path) {
-  tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-  if (doc.LoadFile(path) != tinyxml2::XML_SUCCESS) KVR_LOGE("%s, %s\n", "KvrDecodeConfigXml", "docXml.LoadFile failed");
-  const XMLElement* root = doc.FirstChildElement();
-  if (root == nullptr) {
-    KVR_LOGE("%s, %s\n", "KvrDecodeConfigXml", "configInfo is NULL");
+  try {
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (!kvril::LoadCloudXml("KvrDecodeConfigXml", path, doc)) {
+      KVR_LOGE("%s, %s\n", "KvrDecodeConfigXml", "docXml.LoadFile failed");
+    }
+    const XMLElement* root = doc.FirstChildElement();
+    if (root == nullptr) {
+      KVR_LOGE("%s, %s\n", "KvrDecodeConfigXml", "configInfo is NULL");
+      return false;
+    }
+    StoreRollback rollback;
+    DecodeCallConfig(root->FirstChildElement(kSectionConfig));
+    DecodeSignalSmooth(root->FirstChildElement(kSectionSignalSmooth));
+    DecodeSmsRetry(root->FirstChildElement(kSectionSmsRetry));
+    DecodeFusionCall(root->FirstChildElement(kSectionFusionCall));
+    DecodeFacNotSupp(root->FirstChildElement(kSectionFacNotSupp));
+    DecodeForceUssdOnePop(root->FirstChildElement(kSectionForceUssd));
+    rollback.Commit();
+    return true;
+  } catch (const std::bad_alloc&) {
+    kvril::LogOutOfMemory("KvrDecodeConfigXml", path);
     return false;
   }
-  DecodeCallConfig(root->FirstChildElement(kSectionConfig));
-  DecodeSignalSmooth(root->FirstChildElement(kSectionSignalSmooth));
-  DecodeSmsRetry(root->FirstChildElement(kSectionSmsRetry));
-  DecodeFusionCall(root->FirstChildElement(kSectionFusionCall));
-  DecodeFacNotSupp(root->FirstChildElement(kSectionFacNotSupp));
-  DecodeForceUssdOnePop(root->FirstChildElement(kSectionForceUssd));
-  return true;
 }
 
 }  // namespace

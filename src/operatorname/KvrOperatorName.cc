@@ -14,6 +14,7 @@
 #include "frame/DevicePath.h"
 #include "frame/KvrLog.h"
 #include "frame/KvrProperty.h"
+#include "frame/RegularFile.h"
 #include "operatorname/OnsFormat.h"
 #include "operatorname/OnsLookup.h"
 
@@ -142,7 +143,7 @@ FILE* GetGcfOnsCfgFile(const char* dir) {
     KVR_LOGE("GetGcfOnsCfgFile, snprintf_s fail!!");
     return nullptr;
   }
-  FILE* fp = std::fopen(path, "rb");
+  FILE* fp = kvril::OpenRegularFile("GetGcfOnsCfgFile", path);
   if (fp != nullptr) KVR_LOGI("Success get gcf ONS bin: %s", path);
   return fp;
 }
@@ -161,7 +162,7 @@ FILE* OpenFromDirList(const CfgDirList& list) {
         KVR_LOGE("GetFileFpFromCfgDirList, snprintf_s fail!!");
         break;
       }
-      fp = std::fopen(path, "rb");
+      fp = kvril::OpenRegularFile("GetFileFpFromCfgDirList", path);
       if (fp != nullptr) {
         KVR_LOGI("ons.bin file path is %s", path);
         return fp;
@@ -180,7 +181,7 @@ FILE* GetFileFpFromCfgDirList() {
     if (fp != nullptr) return fp;
   }
   KVR_LOGE("fopen ons.bin failed! Try system path.");
-  FILE* fp = std::fopen(kvril::DevicePath(ONS_BIN_LIST_PATH).c_str(), "rb");
+  FILE* fp = kvril::OpenRegularFile("GetFileFpFromCfgDirList", kvril::DevicePath(ONS_BIN_LIST_PATH).c_str());
   if (fp == nullptr) KVR_LOGE("fopen ons.bin failed in all paths!!");
   return fp;
 }

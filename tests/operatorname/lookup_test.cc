@@ -359,13 +359,16 @@ TEST_F(OnsLookup, OverlongPathsAreNeverShortened) {
 
 // Whatever the file system reports for a directory opened as the database,
 // the lookup ends with an error and empty outputs.
-TEST_F(OnsLookup, DirectoryInPlaceOfTheFile) {
-  dir_.MakeDir("ons/ons.bin");
-  kvtest::SetCfgDirs({dir_.path()});
+// What is not a regular file is passed over like a file that is missing.
+TEST_F(OnsLookup, DirectoryInPlaceOfTheFileIsPassedOver) {
+  kvtest::TempDir higher;
+  std::string notAFile = higher.MakeDir("ons/ons.bin");
+  std::string path = dir_.Write("ons/ons.bin", OnsBin({{460, 0, "CM", "China Mobile"}}));
+  kvtest::SetCfgDirs({dir_.path(), higher.path()});
   kvtest::LogCapture log;
-  EXPECT_EQ(Lookup("46000"), kNone);
-  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, kSizeExceeded) || log.Has(ANDROID_LOG_ERROR, "read ons.bin failed!!"));
-  EXPECT_FALSE(log.Has(ANDROID_LOG_INFO, kFound));
+  EXPECT_EQ(Lookup("46000"), (Names{"China Mobile", "CM"}));
+  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, kvtest::Fmt("GetFileFpFromCfgDirList: %s is not a regular file", notAFile.c_str())));
+  EXPECT_TRUE(log.Has(ANDROID_LOG_INFO, FoundLine(path)));
 }
 
 }  // namespace
