@@ -15,12 +15,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 
 #include "KvrChipsetParam.h"
 #include "frame/KvrCloudFile.h"
 #include "frame/KvrCloudXml.h"
+#include "frame/KvrCloudXmlNames.h"
 #include "frame/KvrLog.h"
+#include "frame/RegularFile.h"
 #include "frame/KvrProperty.h"
 #include "securec.h"
 
@@ -30,12 +33,12 @@ namespace {
 
 constexpr char kChipsetPropPath[] = "cellular_cloud/quarry/chipset_prop.xml";
 constexpr char kCotaNotTrueText[] = "cota->found != true";
-constexpr char kAttrGroup[] = "group";
-constexpr char kGroupDefault[] = "default";
+using kvril::xmlnames::kAttrGroup;
+using kvril::xmlnames::kGroupDefault;
 // Keys of g_productInfoMap, and the element names of the matching levels.
-constexpr char kKeyPrism[] = "prism";
-constexpr char kKeyProduct[] = "product";
-constexpr char kKeyVendor[] = "vendor";
+constexpr const char* kKeyPrism = kvril::xmlnames::kLevelPrism;
+constexpr const char* kKeyProduct = kvril::xmlnames::kLevelProduct;
+constexpr const char* kKeyVendor = kvril::xmlnames::kLevelVendor;
 constexpr size_t kParamTextSize = PROPERTY_VALUE_MAX;
 
 std::map<std::string, std::string> g_cloudPropMap;
@@ -79,15 +82,19 @@ struct DeviceIdentity {
   const char* values[3];
 };
 
-// Sets the three device values of g_productInfoMap from the properties.
+// Sets the three device values of g_productInfoMap from the properties, all
+// three or, when memory runs out, none.
 void KvrProcessProductInfo() {
   kvril::PropertyValue vendor = kvril::ReadProperty("msc.sys.vendor", "");
   kvril::PropertyValue country = kvril::ReadProperty("msc.sys.country", "");
   kvril::PropertyValue model = kvril::ReadProperty("ro.product.model", "");
   kvril::PropertyValue prism = kvril::ReadProperty("ro.build.version.prism", "");
-  g_productInfoMap[kKeyPrism] = prism.text;
-  g_productInfoMap[kKeyProduct] = model.text;
-  g_productInfoMap[kKeyVendor] = std::string(vendor.text) + "_" + country.text;
+  std::string prismValue = prism.text;
+  std::string productValue = model.text;
+  std::string vendorValue = std::string(vendor.text) + "_" + country.text;
+  g_productInfoMap.find(kKeyPrism)->second.swap(prismValue);
+  g_productInfoMap.find(kKeyProduct)->second.swap(productValue);
+  g_productInfoMap.find(kKeyVendor)->second.swap(vendorValue);
   KVR_LOGD("KvrProcessProductInfo, product info, prism: %s, product: %s, vc: %s", g_productInfoMap[kKeyPrism].c_str(),
            g_productInfoMap[kKeyProduct].c_str(), g_productInfoMap[kKeyVendor].c_str());
 }
@@ -162,12 +169,12 @@ void ParseParamList(const tinyxml2::XMLDocument& doc) {
     KVR_LOGE("%s, %s\n", "KvrCloudPropXmlDecode", "config is NULL");
     return;
   }
-  const XMLElement* paraList = root->FirstChildElement("ParaList");
+  const XMLElement* paraList = root->FirstChildElement(kvril::xmlnames::kParaList);
   if (paraList == nullptr) {
     KVR_LOGE("%s, %s\n", "KvrCloudPropXmlDecode", "paraList is NULL");
     return;
   }
-  kvril::ElementList params(paraList, "param");
+  kvril::ElementList params(paraList, kvril::xmlnames::kParam);
   if (params.empty()) {
     KVR_LOGE("%s, %s\n", "KvrCloudPropXmlDecode", "No para config exist");
     return;
@@ -185,9 +192,8 @@ int32_t Low32Bits(long long number) {
   return result;
 }
 
-}  // namespace
-
-int KvrCloudPropXmlDecode() noexcept {
+// The decode of KvrCloudPropXmlDecode; may throw std::bad_alloc.
+int DecodeCloudProps() {
   KvrProcessProductInfo();
   g_cloudPropMap.clear();
   kvril::CotaFile file =
@@ -195,7 +201,7 @@ int KvrCloudPropXmlDecode() noexcept {
   if (!file) return 0;
   {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.LoadFile(file.Path()) != tinyxml2::XML_SUCCESS) {
+    if (!kvril::LoadCloudXml("KvrCloudPropXmlDecode", file.Path(), doc)) {
       KVR_LOGE("%s, %s\n", "KvrCloudPropXmlDecode", "docXml.LoadFile failed");
     }
     ParseParamList(doc);
@@ -203,6 +209,20 @@ int KvrCloudPropXmlDecode() noexcept {
   int count = static_cast<int>(g_cloudPropMap.size());
   KVR_LOGI("%s, configFilePath is %s, cloud config num is %d", "KvrCloudPropXmlDecode", file.Path(), count);
   return count;
+}
+
+}  // namespace
+
+// Running out of memory anywhere in a decode ends it as a file that cannot
+// be read does: the map is left empty and the result is 0.
+int KvrCloudPropXmlDecode() noexcept {
+  try {
+    return DecodeCloudProps();
+  } catch (const std::bad_alloc&) {
+    g_cloudPropMap.clear();
+    kvril::LogOutOfMemory("KvrCloudPropXmlDecode", kChipsetPropPath);
+    return 0;
+  }
 }
 
 void KvrGetParamConfig(const char* name, char* value, int len, const char* def) noexcept {

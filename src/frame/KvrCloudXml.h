@@ -1,14 +1,39 @@
-// Conventions shared by the decoders of the cloud XML files: how a list of
-// elements is walked and how an int text is read.
+// Conventions shared by the decoders of the cloud XML files: how a file is
+// loaded and how a list of elements is walked.
 //
 // Ownership: ElementList only points into a document that its caller keeps
-// alive for the walk.
+// alive for the walk; LoadCloudXml fills the caller's document.
 #ifndef KVRIL_SRC_FRAME_KVRCLOUDXML_H
 #define KVRIL_SRC_FRAME_KVRCLOUDXML_H
 
 #include <tinyxml2.h>
 
+#include <cstddef>
+
 namespace kvril {
+
+// The largest cloud XML file that is parsed. The files of the cloud tree are
+// a few kilobytes to a few hundred; tinyxml2 takes about 13 times a file's
+// size in memory, so 16 MiB bounds a decode at about 200 MiB, and no real
+// configuration comes near it.
+inline constexpr size_t kMaxCloudXmlSize = 16 * 1024 * 1024;
+// The most attributes any element of a cloud XML file may carry. The
+// elements of these files carry one to three; tinyxml2 checks an element's
+// attributes for duplicates in time quadratic in their number, so a file
+// beyond this is refused before it is parsed.
+inline constexpr size_t kMaxXmlAttributes = 64;
+
+// Loads the cloud XML file at path into doc (tinyxml2's LoadFile on the
+// opened stream), parsing it only when it is a regular file (see
+// RegularFile.h) of at most kMaxCloudXmlSize bytes none of whose elements
+// carries more than kMaxXmlAttributes attributes. The attributes are counted
+// by one pass over the bytes, without parsing. A refusal is logged at error
+// priority as "%s: %s is %zu bytes, above the limit of %zu", "%s: %s is not a
+// regular file" or "%s: %s has an element with more than %zu attributes"
+// with owner and path; false then, and when the file cannot be opened or
+// parsed, which the caller reports as its own load failure. tinyxml2 may
+// throw std::bad_alloc.
+bool LoadCloudXml(const char* owner, const char* path, tinyxml2::XMLDocument& doc);
 
 // A list of the cloud files: the first child element of `parent` named
 // `firstName`, then every following sibling element whatever its name.
@@ -40,12 +65,6 @@ class ElementList {
  private:
   const tinyxml2::XMLElement* mFirst;
 };
-
-// The int that atoi gives for `text` (leading white space, optional sign,
-// decimal digits up to the first other character; 0 without digits). A
-// number beyond the int range saturates at INT_MAX or INT_MIN, where atoi
-// itself would be undefined.
-int ParseIntText(const char* text);
 
 }  // namespace kvril
 

@@ -14,24 +14,22 @@
 #include "frame/DevicePath.h"
 #include "frame/KvrLog.h"
 #include "frame/KvrProperty.h"
+#include "frame/RegularFile.h"
+#include "operatorname/OnsFormat.h"
 #include "operatorname/OnsLookup.h"
 
-const char* const g_suffixPath[3] = {"ons/ons.bin", "carrier/network/ons/ons.bin", "global/ons.bin"};
-const char* const GCF_SUFFIX_PATH = "ons/ons-gcf.bin";
-const char* const ONS_BIN_LIST_PATH = "/system/ons.bin";
+const char* g_suffixPath[3] = {"ons/ons.bin", "carrier/network/ons/ons.bin", "global/ons.bin"};
+const char* GCF_SUFFIX_PATH = "ons/ons-gcf.bin";
+const char* ONS_BIN_LIST_PATH = "/system/ons.bin";
 
 // Records are searched in place as read from the file, so the host must share
 // the file's little-endian byte order and its record layout.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "ons.bin integers are little-endian");
-static_assert(sizeof(OnsBinEntryType) == 264, "ons.bin record is 264 bytes");
-static_assert(offsetof(OnsBinEntryType, mnc) == 4 && offsetof(OnsBinEntryType, shortOns) == 8 &&
-                  offsetof(OnsBinEntryType, longOns) == 136,
-              "ons.bin record layout");
 
 namespace {
 
 constexpr unsigned int kBufferSlots = 10;
-constexpr long kMaxFileSize = 5 * 1024 * 1024;
+constexpr long kMaxFileSize = kvril::onsformat::kOnsMaxFileSize;
 constexpr size_t kRecordSize = sizeof(OnsBinEntryType);
 constexpr size_t kNameSize = sizeof(OnsBinEntryType::longOns);
 constexpr size_t kOutputSize = 512;
@@ -145,7 +143,7 @@ FILE* GetGcfOnsCfgFile(const char* dir) {
     KVR_LOGE("GetGcfOnsCfgFile, snprintf_s fail!!");
     return nullptr;
   }
-  FILE* fp = std::fopen(path, "rb");
+  FILE* fp = kvril::OpenRegularFile("GetGcfOnsCfgFile", path);
   if (fp != nullptr) KVR_LOGI("Success get gcf ONS bin: %s", path);
   return fp;
 }
@@ -164,7 +162,7 @@ FILE* OpenFromDirList(const CfgDirList& list) {
         KVR_LOGE("GetFileFpFromCfgDirList, snprintf_s fail!!");
         break;
       }
-      fp = std::fopen(path, "rb");
+      fp = kvril::OpenRegularFile("GetFileFpFromCfgDirList", path);
       if (fp != nullptr) {
         KVR_LOGI("ons.bin file path is %s", path);
         return fp;
@@ -183,7 +181,7 @@ FILE* GetFileFpFromCfgDirList() {
     if (fp != nullptr) return fp;
   }
   KVR_LOGE("fopen ons.bin failed! Try system path.");
-  FILE* fp = std::fopen(kvril::DevicePath(ONS_BIN_LIST_PATH).c_str(), "rb");
+  FILE* fp = kvril::OpenRegularFile("GetFileFpFromCfgDirList", kvril::DevicePath(ONS_BIN_LIST_PATH).c_str());
   if (fp == nullptr) KVR_LOGE("fopen ons.bin failed in all paths!!");
   return fp;
 }

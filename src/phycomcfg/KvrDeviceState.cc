@@ -8,16 +8,17 @@
 
 #include "KvrPhyComCfg.h"
 #include "frame/KvrLog.h"
+#include "phycomcfg/PhyComCfgFormat.h"
 #include "phycomcfg/PhyComCfgTable.h"
 
 uint16_t g_devStateBitMapRecord = 0;
 
 namespace {
 
-// Command file versions: keys are the bitmap's decimal text, or the device
-// name followed by the state word.
-constexpr uint8_t kVersionNameKeys = 0xF1;
-constexpr uint8_t kVersionBitmapKeys = 0xF2;
+using kvril::phyformat::kDeviceNames;
+using kvril::phyformat::kStateWords;
+using kvril::phyformat::kVersionBitmapKeys;
+using kvril::phyformat::kVersionNameKeys;
 
 struct DevState {
   std::string devName;
@@ -27,16 +28,16 @@ struct DevState {
 
 // Slot n owns bit n of the bitmap; slots 10 to 15 are unused.
 const std::array<DevState, 16> g_devStateTable = {{
-    {"TestSIM", 0x0001, 0xFFFE},
-    {"ANA", 0x0002, 0xFFFD},
-    {"headset", 0x0004, 0xFFFB},
-    {"POWER", 0x0008, 0xFFF7},
-    {"HALL", 0x0010, 0xFFEF},
-    {"DP", 0x0020, 0xFFDF},
-    {"USB3", 0x0040, 0xFFBF},
-    {"SD", 0x0080, 0xFF7F},
-    {"IndepBt", 0x0100, 0xFEFF},
-    {"FingerPrint", 0x0200, 0xFDFF},
+    {kDeviceNames[0], 0x0001, 0xFFFE},
+    {kDeviceNames[1], 0x0002, 0xFFFD},
+    {kDeviceNames[2], 0x0004, 0xFFFB},
+    {kDeviceNames[3], 0x0008, 0xFFF7},
+    {kDeviceNames[4], 0x0010, 0xFFEF},
+    {kDeviceNames[5], 0x0020, 0xFFDF},
+    {kDeviceNames[6], 0x0040, 0xFFBF},
+    {kDeviceNames[7], 0x0080, 0xFF7F},
+    {kDeviceNames[8], 0x0100, 0xFEFF},
+    {kDeviceNames[9], 0x0200, 0xFDFF},
     {"", 0, 0},
     {"", 0, 0},
     {"", 0, 0},
@@ -52,9 +53,9 @@ bool KvRilUpdateDeviceBitMap(std::string device, std::string state) noexcept {
   uint16_t before = g_devStateBitMapRecord;
   for (const DevState& slot : g_devStateTable) {
     if (slot.devName != device) continue;
-    if (state == "in" || state == "OPEN") {
+    if (state == kStateWords[0] || state == kStateWords[1]) {
       g_devStateBitMapRecord = static_cast<uint16_t>(g_devStateBitMapRecord | slot.bitMask);
-    } else if (state == "out" || state == "FOLDED") {
+    } else if (state == kStateWords[2] || state == kStateWords[3]) {
       g_devStateBitMapRecord = static_cast<uint16_t>(g_devStateBitMapRecord & slot.clearMask);
     }
     return g_devStateBitMapRecord != before;

@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "KvrFeatureConfig.h"
 #include "KvrFrame.h"
 #include "KvrSignalSmooth.h"
+#include "frame/AtoiText.h"
 #include "frame/KvrLog.h"
 #include "frame/KvrProperty.h"
 #include "signalsmooth/SmoothRunMode.h"
@@ -132,9 +132,7 @@ bool IsSignalSmoothPropEnabled() noexcept {
   int smoothSwitch = 1;
   KvrGetSignalConfigInt(kvril::kKeySignalSmoothSwitch, &smoothSwitch);
   if (smoothSwitch != 1) return false;
-  // strtol reads the leading decimal number as atoi does, without its
-  // undefined result on overflow.
-  return std::strtol(kvril::ReadProperty("persist.radio.signal_smooth", "1").text, nullptr, 10) != 0;
+  return kvril::AtoiText(kvril::ReadProperty("persist.radio.signal_smooth", "1").text) != 0;
 }
 
 void KvrProcessSignalSmooth(KvrRilSignalStrength& signal, int slotId) noexcept {

@@ -4,11 +4,13 @@
 #   -DSTEP1..STEP9=kind|arg|...   steps, in order:
 #       sim|ARGS...          run the tool; every run but the last must succeed
 #       simout|FILE|ARGS...  run the tool, its stdout into FILE (must succeed)
+#       simin|FILE|ARGS...   run the tool with FILE as its standard input
 #       append|FILE|TEXT     append TEXT to FILE
 #       truncate|FILE|N      keep the first N bytes of FILE
 #       same|FILE|FILE       the two files must be equal
 #   -DEXPECT_RC=n             exit code of the last run (default 0)
 #   -DGOLDEN=file             its stdout must equal this file
+#   -DJSON=1                  its stdout must be a JSON document of shape version 1
 #   -DSTDOUT_REGEX=re, -DSTDERR_REGEX=re
 #   -DOUTPUT=FILE=GOLDEN      a file the last run wrote must equal GOLDEN
 # In every argument @SRC@ and @WORK@ stand for the two directories; in the
@@ -86,15 +88,23 @@ foreach(i RANGE 1 ${last_step})
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "${a} and ${b} differ")
     endif()
-  elseif(kind STREQUAL "sim" OR kind STREQUAL "simout")
+  elseif(kind STREQUAL "sim" OR kind STREQUAL "simout" OR kind STREQUAL "simin")
+    set(input /dev/null)
     if(kind STREQUAL "simout")
       list(POP_FRONT words outfile)
+    elseif(kind STREQUAL "simin")
+      list(POP_FRONT words input)
     endif()
-    execute_process(COMMAND ${EMULATOR} "${TOOL}" ${words}
-                    WORKING_DIRECTORY "${SRC}"
-                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(kind STREQUAL "simout")
-      file(WRITE "${outfile}" "${out}")
+      # Straight into the file: stdout may be binary.
+      execute_process(COMMAND ${EMULATOR} "${TOOL}" ${words}
+                      WORKING_DIRECTORY "${SRC}" INPUT_FILE "${input}"
+                      RESULT_VARIABLE rc OUTPUT_FILE "${outfile}" ERROR_VARIABLE err)
+      file(READ "${outfile}" out)
+    else()
+      execute_process(COMMAND ${EMULATOR} "${TOOL}" ${words}
+                      WORKING_DIRECTORY "${SRC}" INPUT_FILE "${input}"
+                      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     endif()
     if(NOT i EQUAL last_step)
       if(NOT rc EQUAL 0)
@@ -107,6 +117,12 @@ foreach(i RANGE 1 ${last_step})
       message(FATAL_ERROR "exit code ${rc}, expected ${EXPECT_RC}:\n${out}\n${err}")
     endif()
     normalise(out "${out}")
+    if(DEFINED JSON)
+      string(JSON version ERROR_VARIABLE json_error GET "${out}" version)
+      if(json_error OR NOT version EQUAL 1)
+        message(FATAL_ERROR "stdout is not a JSON document of version 1 (${json_error}):\n${out}")
+      endif()
+    endif()
     if(DEFINED GOLDEN)
       check_same("${out}" "${GOLDEN}" "stdout")
     endif()

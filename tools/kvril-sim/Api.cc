@@ -23,6 +23,18 @@ SmoothApi BindSmooth(const Library& library) {
   return api;
 }
 
+// Members are bound as functions taking the object first, as the C++ ABI
+// calls them.
+CacheApi BindCache(const Library& library) {
+  CacheApi api;
+  Bind(library, api.construct, "_ZN19KvSignalSmoothCacheC1Eij");
+  Bind(library, api.destruct, "_ZN19KvSignalSmoothCacheD1Ev");
+  Bind(library, api.updateConfig, "_ZN19KvSignalSmoothCache17UpdateConfigValueEv");
+  Bind(library, api.add, "_ZN19KvSignalSmoothCache13AddToSigQueueEi");
+  Bind(library, api.queue, "_ZN19KvSignalSmoothCache11GetSigQueueEv");
+  return api;
+}
+
 ConfigApi BindConfig(const Library& library) {
   ConfigApi api;
   Bind(library, api.decode, "_Z18KvrDecodeConfigXmlv");

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "KvrAntCtrl.h"
 #include "KvrChipsetParam.h"
@@ -26,6 +27,16 @@ struct SmoothApi {
   decltype(&KvrSetSignalStrengthThresholds) setThresholds;
   decltype(&KvrClearSignalSmoothCache) clear;
   decltype(&KvrExceptionalProc) exceptional;
+};
+
+// One smoothing cache, made by the library's own constructor in the
+// caller's storage, to see the settings as a cache acts on them.
+struct CacheApi {
+  void (*construct)(KvSignalSmoothCache* self, int slotId, unsigned int sigRat);
+  void (*destruct)(KvSignalSmoothCache* self);
+  void (*updateConfig)(KvSignalSmoothCache* self);
+  void (*add)(KvSignalSmoothCache* self, int value);
+  std::vector<int>& (*queue)(KvSignalSmoothCache* self);
 };
 
 struct ConfigApi {
@@ -87,6 +98,7 @@ struct PropertyApi {
 };
 
 SmoothApi BindSmooth(const Library& library);
+CacheApi BindCache(const Library& library);
 ConfigApi BindConfig(const Library& library);
 BandApi BindBand(const Library& library);
 ChipsetApi BindChipset(const Library& library);

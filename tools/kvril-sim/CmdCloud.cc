@@ -1,45 +1,208 @@
 // kvril-sim config, chipset and band: one cloud XML file through its
-// decoder, and the look-ups on what it produced.
+// decoder, and the look-ups on what it produced, each value with where it
+// comes from.
+#include <algorithm>
+#include <climits>
 #include <iostream>
 
+#include "Check.h"
 #include "Commands.h"
 #include "Error.h"
+#include "Json.h"
 #include "Lookups.h"
 #include "Report.h"
 #include "Text.h"
+#include "frame/KvrCloudXmlNames.h"
 
 namespace kvsim {
+namespace {
+
+constexpr char kUnset[] = "(none)";
+
+// Where a setting of the store comes from: "file line N" (and how the
+// library bounds it), else "built in".
+struct Provenance {
+  std::string source;  // "file", "built in", "not set"
+  int line = 0;
+  std::string note;
+  std::string Text() const {
+    std::string text = source == "file" ? "file line " + std::to_string(line) : source;
+    return note.empty() ? text : text + ", " + note;
+  }
+};
+
+class StoreSources {
+ public:
+  explicit StoreSources(const FileReport& report) : report_(report) {}
+
+  // The setting read under one of `names` ("config@switch"), the last one
+  // the file sets; `builtIn` tells a key the
+  // library has before any file.
+  Provenance Of(const std::vector<std::string>& names, bool builtIn) const {
+    const UsedValue* last = nullptr;
+    for (const UsedValue& u : report_.used) {
+      if (std::find(names.begin(), names.end(), u.name) != names.end() && u.value != "(replaced)") last = &u;
+    }
+    if (last != nullptr) return Provenance{"file", last->line, last->note};
+    return Provenance{builtIn ? "built in" : "not set", 0, ""};
+  }
+  // A list or rule set: replaced by the file from the line of its element.
+  Provenance OfList(const std::string& name) const {
+    auto it = report_.replaced.find(name);
+    if (it == report_.replaced.end()) return Provenance{"built in", 0, ""};
+    return Provenance{"file", it->second, ""};
+  }
+
+ private:
+  const FileReport& report_;
+};
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
+  return text.empty() ? kUnset : text;
+}
+
+Json JsonList(const std::vector<std::string>& items) {
+  Json list = Json::Array();
+  for (const std::string& item : items) list.Push(item);
+  return list;
+}
+
+Json JsonSource(Json entry, const Provenance& p) {
+  entry.Set("source", p.source);
+  if (p.line > 0) entry.Set("line", p.line);
+  if (!p.note.empty()) entry.Set("note", p.note);
+  return entry;
+}
+
+std::string Padded(std::string text, size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+// The file as the library will read it, laid into the work tree from the
+// text read once, so that "-" works.
+void LayIn(const CheckedFile& file, const WorkDir& work, const std::string& rel) {
+  WriteText(work.MakeDir(rel.substr(0, rel.rfind('/'))) + rel.substr(rel.rfind('/')), file.Text());
+}
+
+}  // namespace
 
 int RunConfig(const Args& args) {
+  const std::string& path = args.Positional()[0];
   WorkDir work;
   HostSetup host = HostIn(work);
-  work.CopyIn(args.Positional()[0], "cloud/cellular_cloud/brook/ril_feature_config.xml");
+  CheckedFile file(path);
+  LayIn(file, work, "cloud/cellular_cloud/brook/ril_feature_config.xml");
   Session session(args, host, work.Path());
   ConfigApi config = BindConfig(session.Lib());
   Report report(std::cout, session);
   config.decode();
-  report.Step(FeatureStoreLines(config, args.All("key")));
+  FileReport explained;
+  if (file.Parsed()) ExplainFeature(file, config, SmoothingWindow(BindCache(session.Lib())), explained);
+  StoreSources sources(explained);
+
+  std::vector<std::string> signalKeys = Names(kvril::xmlnames::kSignalKeys);
+  size_t builtIn = signalKeys.size();
+  for (const std::string& key : args.All("key")) signalKeys.push_back(key);
+  std::vector<std::string> lines;
+  if (!file.Parsed()) lines.push_back("file not read: " + file.ErrorText() + " (line " + std::to_string(file.ErrorLine()) + ")");
+  Json values = Json::Array();
+  auto intRow = [&](const std::string& group, const std::string& key, const std::vector<std::string>& names,
+                    bool known, void (*get)(std::string, int*) noexcept) {
+    int value = INT_MIN;
+    get(key, &value);
+    Provenance p = sources.Of(names, known);
+    std::string shown = value == INT_MIN ? kUnset : std::to_string(value);
+    lines.push_back("  " + Padded(key, 30) + Padded(shown, 12) + p.Text());
+    values.Push(JsonSource(
+        Json::Object().Set("group", group).Set("key", key).Set("value", value == INT_MIN ? Json() : Json(value)), p));
+  };
+  lines.push_back("signal smoothing");
+  for (size_t i = 0; i < signalKeys.size(); ++i) {
+    const std::string& key = signalKeys[i];
+    // The section's own switch attribute and the items both set keys.
+    intRow("signal", key, {"signalSmooth@" + key, "signalSmooth/item@" + key}, i < builtIn, config.signalInt);
+  }
+  lines.push_back("call self-cure");
+  intRow("callSelfcure", kvril::kKeyCallSelfcureSwitch, {"config@switch"}, true, config.callSelfcureInt);
+  intRow("callSelfcure", kvril::kKeyCallSelfcureTimer, {"config@timer"}, true, config.callSelfcureInt);
+  intRow("callSelfcure", kvril::kKeyFusionCallSwitch, {"fusioncall@fusioncall_switch"}, true, config.callSelfcureInt);
+
+  Json lists = Json::Array();
+  auto listRow = [&](const std::string& label, const std::string& id, const std::vector<std::string>& items,
+                     const std::string& replacedBy) {
+    Provenance p = sources.OfList(replacedBy);
+    lines.push_back(Padded(label, 32) + Joined(items) + "  [" + p.Text() + "]");
+    lists.Push(JsonSource(Json::Object().Set("list", id).Set("items", JsonList(items)), p));
+  };
+  listRow("  failure causes", "callCauses", config.causes(), "config/failcause");
+  listRow("  PLMNs", "callPlmns", config.plmns(), "config/plmnlist");
+  std::string rules;
+  Json jsonRules = Json::Array();
+  for (const auto& [cause, plmns] : config.smsRules()) {
+    rules += (rules.empty() ? "" : "; ") + std::to_string(cause) + ": " + Joined(plmns);
+    jsonRules.Push(Json::Object().Set("cause", cause).Set("plmns", JsonList(plmns)));
+  }
+  Provenance ruleSource = sources.OfList(kvril::xmlnames::kSectionSmsRetry);
+  lines.push_back(Padded("SMS retry rules", 32) + (rules.empty() ? kUnset : rules) + "  [" + ruleSource.Text() + "]");
+  listRow("FacNotSuppAsNoNwFeature", "facNotSuppPlmns", config.facNotSuppPlmns(), "FacNotSuppAsNoNwFeature/plmnlist");
+  listRow("forceUssdOnePopFeature", "forceUssdPlmns", config.forceUssdPlmns(), "forceUssdOnePopFeature/plmnlist");
+
+  if (args.Has("json")) {
+    Json doc = JsonDocument("config");
+    doc.Set("file", path).Set("read", file.Parsed()).Set("values", values).Set("lists", lists);
+    doc.Set("smsRetryRules", JsonSource(Json::Object().Set("rules", jsonRules), ruleSource));
+    std::cout << doc.Dump();
+    return 0;
+  }
+  report.Step(lines);
   return 0;
 }
 
 int RunChipset(const Args& args) {
-  const std::string& file = args.Positional()[0];
+  const std::string& path = args.Positional()[0];
   WorkDir work;
   HostSetup host = HostIn(work);
-  work.CopyIn(file, "cloud/cellular_cloud/quarry/chipset_prop.xml");
-  std::vector<std::string> names = ChipsetParamNames(file);
+  CheckedFile file(path);
+  LayIn(file, work, "cloud/cellular_cloud/quarry/chipset_prop.xml");
+  std::vector<std::string> names =
+      file.Parsed() ? ChipsetParamNames(work.Path() + "/cloud/cellular_cloud/quarry/chipset_prop.xml")
+                    : std::vector<std::string>{};
   Session session(args, host, work.Path());
-  session.SetProperty("ro.build.version.prism", args.Get("prism"));
-  session.SetProperty("ro.product.model", args.Get("model"));
-  session.SetProperty("msc.sys.vendor", args.Get("vendor"));
-  session.SetProperty("msc.sys.country", args.Get("country"));
+  DeviceIdentity device{args.Get("prism"), args.Get("model"), args.Get("vendor"), args.Get("country")};
+  session.SetProperty("ro.build.version.prism", device.prism);
+  session.SetProperty("ro.product.model", device.model);
+  session.SetProperty("msc.sys.vendor", device.vendor);
+  session.SetProperty("msc.sys.country", device.country);
   ChipsetApi chipset = BindChipset(session.Lib());
   Report report(std::cout, session);
   int count = chipset.decode();
-  std::vector<std::string> lines{std::to_string(count) + " parameter(s) selected for prism \"" + args.Get("prism") +
-                                 "\", product \"" + args.Get("model") + "\", vendor \"" + args.Get("vendor") + "_" +
-                                 args.Get("country") + "\""};
-  std::vector<std::string> rows = ChipsetLines(chipset, names);
+  FileReport explained;
+  if (file.Parsed()) CheckChipset(file, CheckContext{session, ""}, {device}, explained);
+  size_t fallbacks = names.size() - std::min(names.size(), static_cast<size_t>(count));
+  std::string head = std::to_string(count) + " parameter(s) selected for prism \"" + device.prism + "\", product \"" +
+                     device.model + "\", vendor \"" + device.vendor + "_" + device.country + "\", " +
+                     std::to_string(fallbacks) + " left to the system property";
+  if (args.Has("json")) {
+    Json doc = JsonDocument("chipset");
+    doc.Set("file", path).Set("read", file.Parsed());
+    doc.Set("device", Json::Object()
+                          .Set("prism", device.prism)
+                          .Set("model", device.model)
+                          .Set("vendor", device.vendor)
+                          .Set("country", device.country));
+    doc.Set("selected", count).Set("fallbacks", fallbacks);
+    Json params = Json::Array();
+    for (const std::string& name : names) params.Push(ChipsetParamJson(chipset, name, explained.sources[name]));
+    doc.Set("params", params);
+    std::cout << doc.Dump();
+    return 0;
+  }
+  std::vector<std::string> lines{head};
+  if (!file.Parsed()) lines.push_back("file not read: " + file.ErrorText() + " (line " + std::to_string(file.ErrorLine()) + ")");
+  std::vector<std::string> rows = ChipsetLines(chipset, names, explained.sources);
   lines.insert(lines.end(), rows.begin(), rows.end());
   report.Step(lines);
   return 0;
@@ -57,6 +220,21 @@ int RunBand(const Args& args) {
   BandApi band = BindBand(session.Lib());
   Report report(std::cout, session);
   if (args.Has("file")) band.decode();
+  if (args.Has("json")) {
+    Json doc = JsonDocument("band");
+    doc.Set("file", args.Has("file") ? Json(args.Get("file")) : Json());
+    Json lookups = Json::Array();
+    for (uint32_t arfcn : arfcns) {
+      std::vector<int> bands;
+      band.byArfcn(arfcn, bands);
+      Json list = Json::Array();
+      for (int b : bands) list.Push(b);
+      lookups.Push(Json::Object().Set("arfcn", static_cast<long long>(arfcn)).Set("bands", list));
+    }
+    doc.Set("lookups", lookups);
+    std::cout << doc.Dump();
+    return 0;
+  }
   for (uint32_t arfcn : arfcns) report.Step(BandLine(band, arfcn));
   return 0;
 }

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "Json.h"
 #include "Lookups.h"
 #include "OnsFile.h"
 #include "Report.h"
@@ -12,16 +13,35 @@ namespace kvsim {
 int RunOnsBuild(const Args& args) {
   const std::string& source = args.Positional()[0];
   const std::string& target = args.Positional()[1];
-  std::vector<OnsRecord> records = ReadOnsCsv(source);
+  std::vector<std::string> warnings;
+  std::vector<OnsRecord> records = ReadOnsCsv(source, &warnings);
   Bytes file = EncodeOns(records, source);
+  StopOnWarnings(warnings, args, target);
   WriteBytes(target, file);
-  std::cout << "wrote " << target << ": " << records.size() << " records, " << file.size() << " bytes\n";
+  // With the file on standard output, the summary goes to stderr.
+  (target == kStdio ? std::cerr : std::cout) << "wrote " << target << ": " << records.size() << " records, " << file.size() << " bytes\n";
   return 0;
 }
 
 int RunOnsDump(const Args& args) {
   const std::string& path = args.Positional()[0];
-  std::cout << OnsCsv(DecodeOns(ReadBytes(path), path));
+  std::vector<OnsRecord> records = DecodeOns(ReadBytes(path), path);
+  if (!args.Has("json")) {
+    std::cout << OnsCsv(records);
+    return 0;
+  }
+  Json list = Json::Array();
+  for (size_t i = 0; i < records.size(); ++i) {
+    const OnsRecord& r = records[i];
+    list.Push(Json::Object()
+                  .Set("offset", i * kOnsRecordSize)
+                  .Set("mcc", r.mcc)
+                  .Set("mnc", r.mnc)
+                  .Set("codes", Json::Array().Push(Format("%03d%02d", r.mcc, r.mnc)).Push(Format("%03d%03d", r.mcc, r.mnc)))
+                  .Set("shortName", r.shortName)
+                  .Set("longName", r.longName));
+  }
+  std::cout << JsonDocument("ons dump").Set("file", path).Set("records", list).Dump();
   return 0;
 }
 

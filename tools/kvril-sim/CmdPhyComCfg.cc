@@ -13,17 +13,25 @@ namespace kvsim {
 int RunPhyBuild(const Args& args) {
   const std::string& source = args.Positional()[0];
   const std::string& target = args.Positional()[1];
-  PhyComCfg config = ReadPhyText(source);
+  std::vector<std::string> warnings;
+  PhyComCfg config = ReadPhyText(source, &warnings);
   Bytes file = EncodePhy(config, source);
+  StopOnWarnings(warnings, args, target);
   WriteBytes(target, file);
-  std::cout << "wrote " << target << ": version " << static_cast<int>(config.version) << ", " << config.records.size()
+  // With the file on standard output, the summary goes to stderr.
+  (target == kStdio ? std::cerr : std::cout) << "wrote " << target << ": version " << static_cast<int>(config.version) << ", " << config.records.size()
             << " records, " << file.size() << " bytes\n";
   return 0;
 }
 
 int RunPhyDump(const Args& args) {
   const std::string& path = args.Positional()[0];
-  std::cout << PhyText(DecodePhy(ReadBytes(path), path));
+  PhyComCfg config = DecodePhy(ReadBytes(path), path);
+  if (args.Has("json")) {
+    std::cout << PhyJson(config, path).Dump();
+    return 0;
+  }
+  std::cout << PhyText(config);
   return 0;
 }
 
@@ -39,8 +47,12 @@ int RunPhyLookup(const Args& args) {
   Session session(args, HostIn(work), work.Path());
   PhyApi phy = BindPhy(session.Lib());
   Report report(std::cout, session);
-  if (args.Has("ignore")) phy.readIgnoreFile(args.Get("ignore").c_str());
-  int result = phy.readFile(words[0].c_str());
+  // The library reads the files by path: standard input is copied in first.
+  auto pathOf = [&](const std::string& file, const char* name) {
+    return file == kStdio ? work.CopyIn(file, name) : file;
+  };
+  if (args.Has("ignore")) phy.readIgnoreFile(pathOf(args.Get("ignore"), "ignorePhyComCfg").c_str());
+  int result = phy.readFile(pathOf(words[0], "phycomcfg.bin").c_str());
   report.Step({"read " + words[0] + ": " + (result == 0 ? "accepted" : "refused") + " (GetFileData " +
                    std::to_string(result) + ")",
                PhyTableLine(phy)});

@@ -1,6 +1,8 @@
 // kvril-sim run: the whole example device, in the daemon's calling order.
+#include <algorithm>
 #include <iostream>
 
+#include "Check.h"
 #include "Commands.h"
 #include "Device.h"
 #include "Lookups.h"
@@ -56,7 +58,15 @@ int RunDevice(const Args& args) {
   int count = api.chipset.decode();
   std::vector<std::string> chipset{std::to_string(count) + " parameter(s) selected for this device"};
   if (!device.chipsetFile.empty()) {
-    std::vector<std::string> rows = ChipsetLines(api.chipset, ChipsetParamNames(device.chipsetFile));
+    std::vector<std::string> names = ChipsetParamNames(device.chipsetFile);
+    FileReport explained;
+    CheckChipset(CheckedFile(device.chipsetFile), CheckContext{session, ""},
+                 {DeviceIdentity{session.GetProperty("ro.build.version.prism"), session.GetProperty("ro.product.model"),
+                                 session.GetProperty("msc.sys.vendor"), session.GetProperty("msc.sys.country")}},
+                 explained);
+    size_t fallbacks = names.size() - std::min(names.size(), static_cast<size_t>(count));
+    chipset[0] += ", " + std::to_string(fallbacks) + " left to the system property";
+    std::vector<std::string> rows = ChipsetLines(api.chipset, names, explained.sources);
     chipset.insert(chipset.end(), rows.begin(), rows.end());
   }
   report.Step(chipset);

@@ -1,5 +1,12 @@
 #include "Commands.h"
 
+#include <iostream>
+
+#include "DriveLog.h"
+#include "Error.h"
+#include "FiguresText.h"
+#include "Tune.h"
+
 namespace kvsim {
 namespace {
 
@@ -9,6 +16,8 @@ std::vector<OptionSpec> WithLibrary(std::vector<OptionSpec> options) {
   return options;
 }
 
+const OptionSpec kJson{"json", "", "print JSON instead of text (its shape: README, \"JSON output\")"};
+const OptionSpec kStrict{"strict", "", "warnings fail the build: nothing is written"};
 const OptionSpec kSvg{"svg", "FILE", "also write the plot of raw against reported RSRP as SVG"};
 
 const CommandSpec kRun{
@@ -25,23 +34,92 @@ const CommandSpec kRun{
     1,
     1};
 
+const OptionSpec kColumns{"columns", "ROLE=NAME,...", "the log's column names, e.g. time=Timestamp,lte=RSRP,nr=NRxRSRP,mode=NetworkMode"};
+const OptionSpec kThresholds{"thresholds", "SLOT:LIST",
+                             "hand the slot this threshold list instead of Android's, e.g. 0:3,4,128,118,108,98 (repeatable)"};
+
 const CommandSpec kSmooth{"smooth",
-                          "TRACE.csv",
-                          "Replays a signal trace through signal smoothing.",
-                          "TRACE.csv has the header time,slot,lte_rsrp,nr_ssrsrp: seconds, slot 0 or 1, RSRP in dBm,\n"
-                          "an empty field where the RAT has no measurement.",
+                          "LOG...",
+                          "Replays drive-test logs through signal smoothing and measures what the user would have seen.",
+                          std::string(kLogFormatHelp) + "\n\n" + kFigureDefinitions,
                           WithLibrary({kSvg,
                                        {"config", "FILE", "decode this feature configuration file first"},
-                                       {"thresholds", "SLOT:LIST",
-                                        "hand the slot a threshold list, e.g. 0:3,4,128,118,108,98 (repeatable)"}}),
+                                       kThresholds,
+                                       kColumns,
+                                       {"table", "", "print a row per measurement"},
+                                       {"json", "", "print the figures as JSON instead of the report"},
+                                       {"from", "TIME", "plot from this time (seconds, hh:mm[:ss] or a date)"},
+                                       {"to", "TIME", "plot up to this time"},
+                                       {"levels", "", "add a panel of the levels over time to the plot"}}),
                           1,
-                          1};
+                          1000};
+
+const CommandSpec kTune{
+    "tune",
+    "LOG... [-j N]",
+    "Searches the signalSmooth settings for the best trade-off on drive-test logs.",
+    "Every setting of the grid is written to a feature file of its own, decoded through the library\n"
+    "and the logs replayed under it, in worker processes (the library's state is process-wide), all\n"
+    "cores at a time unless -j N says otherwise. Prints the current settings against the raw value,\n"
+    "the 2 dB hysteresis and the 5-sample average, the best setting that meets the limits, and the\n"
+    "trade-off table: the settings that no other beats on every figure of the objective and limits.\n"
+    "Exit status 1 when no setting meets the limits.\n\n"
+    "FIGURE is changes, error, over (or overstatement), lag-median, lag-p95, missed or passed (see\n"
+    "kvril-sim smooth --help); LIMIT a number (missed and passed in percent), or raw, hysteresis,\n"
+    "average or current: that series' own figure. The default grid, changed key by key with --grid:\n"
+    "  smoothQueueSize 1,4,8,12  quickAscendCriteria 1,3,6  quickDescendCriteria -3,-5,-8\n"
+    "  quickDescendMaxNum 1,3,6,10  descendReportCriteria -2,-5,-8  ascendReportCriteria 0,2\n"
+    "  GoodSignalThresh 105\n" +
+        std::string(kUntunedHelp) + "\n\n" + kLogFormatHelp,
+    WithLibrary({{"config", "FILE", "the feature configuration the settings start from"},
+                 kThresholds,
+                 kColumns,
+                 {"jobs", "N", "worker processes at a time (also -j N; default: all cores)"},
+                 {"grid", "KEY=LIST", "the values tried for one setting, e.g. quickDescendMaxNum=1,2,3 (repeatable)"},
+                 {"minimise", "FIGURE", "the figure of the library to make least (default: over)"},
+                 {"max-changes", "LIMIT", "at most this many level changes per hour"},
+                 {"max-error", "LIMIT", "at most this mean level error"},
+                 {"max-over", "LIMIT", "at most this many level-seconds per hour over the reference"},
+                 {"max-lag-median", "LIMIT", "at most this median drop lag, in seconds"},
+                 {"max-lag-p95", "LIMIT", "at most this 95th-percentile drop lag, in seconds"},
+                 {"max-missed", "LIMIT", "at most this share of drops not shown, in percent"},
+                 {"max-passed", "LIMIT", "at most this share of measurements passed on, in percent"},
+                 {"rat", "lte|nr|both", "the RATs whose figures count (default: both)"},
+                 {"holdout", "FRACTION|FILE", "keep the last FRACTION of each log, or FILE, out of the choice"},
+                 {"write", "FILE", "write the best setting as a ril_feature_config.xml with its signalSmooth section"},
+                 {"json", "", "print the outcome as JSON"}}),
+    1,
+    1000};
+
+const CommandSpec kCheck{
+    "check",
+    "FILE...",
+    "Says what the library will do with cloud XML files, as a linter does.",
+    "FILE is a ril_feature_config.xml, BandInfo.xml or chipset_prop.xml (told apart by the root's\n"
+    "children, else by the file name, or --kind). Each file is decoded by the library; check prints\n"
+    "every setting it reads with the value it holds afterwards, then the findings, one a line:\n"
+    "  FILE:LINE:COL: error|warning: message\n"
+    "for XML errors (line only), names it ignores (with the nearest known one), duplicated sections,\n"
+    "list members it skips, values that do not read as numbers, and settings with no effect. For a\n"
+    "band file it prints the table and rows that never match or overlap; for a chipset file the\n"
+    "winning alternative of each parameter for the device given, or for every device the file names.\n"
+    "Exit status: 0 clean, 1 warnings, 2 errors (or warnings with --werror). '-' reads standard input.",
+    WithLibrary({kJson,
+                 {"kind", "KIND", "read every FILE as feature, band or chipset"},
+                 {"werror", "", "warnings fail too (exit 2)"},
+                 {"prism", "RELEASE", "chipset: the device's OS release line version"},
+                 {"model", "MODEL", "chipset: the device's product model"},
+                 {"vendor", "VENDOR", "chipset: the device's vendor"},
+                 {"country", "COUNTRY", "chipset: the device's country"}}),
+    1,
+    1000};
 
 const CommandSpec kConfig{"config",
                           "FILE",
                           "Decodes a feature configuration file and prints the store.",
-                          "FILE is read as cellular_cloud/brook/ril_feature_config.xml.",
-                          WithLibrary({{"key", "NAME", "also print this signal setting (repeatable)"}}),
+                          "FILE is read as cellular_cloud/brook/ril_feature_config.xml. Each value says where it\n"
+                          "comes from: built in, the file (with its line), or bounded by the library.",
+                          WithLibrary({kJson, {"key", "NAME", "also print this signal setting (repeatable)"}}),
                           1,
                           1};
 
@@ -49,8 +127,11 @@ const CommandSpec kChipset{"chipset",
                            "FILE",
                            "Decodes a chipset parameter file for one device and prints the selected parameters.",
                            "FILE is read as cellular_cloud/quarry/chipset_prop.xml; the device is given by its system\n"
-                           "properties ro.build.version.prism, ro.product.model, msc.sys.vendor and msc.sys.country.",
-                           WithLibrary({{"prism", "RELEASE", "the OS release line version (ro.build.version.prism)"},
+                           "properties ro.build.version.prism, ro.product.model, msc.sys.vendor and msc.sys.country.\n"
+                           "Each value says where it comes from: the file (with the line of the winning\n"
+                           "alternative) or the system property of the parameter's name, and why.",
+                           WithLibrary({kJson,
+                                        {"prism", "RELEASE", "the OS release line version (ro.build.version.prism)"},
                                         {"model", "MODEL", "the product model (ro.product.model)"},
                                         {"vendor", "VENDOR", "the vendor (msc.sys.vendor)"},
                                         {"country", "COUNTRY", "the country (msc.sys.country)"}}),
@@ -61,7 +142,7 @@ const CommandSpec kBand{"band",
                         "ARFCN...",
                         "Prints the bands of downlink channel numbers (EARFCN or NR-ARFCN).",
                         "Without --file the library's built-in band table is used.",
-                        WithLibrary({{"file", "FILE", "decode this BandInfo.xml first"}}),
+                        WithLibrary({kJson, {"file", "FILE", "decode this BandInfo.xml first"}}),
                         1,
                         1000};
 
@@ -70,8 +151,10 @@ const CommandSpec kOnsBuild{
     "CSV BIN",
     "Builds an operator-name database ons.bin from CSV.",
     "CSV has the header mcc,mnc,mnc_digits,short_name,long_name: a 3-digit MCC, a 2- or 3-digit MNC,\n"
-    "its digit count, and the names (at most 127 bytes each). Lines starting with # are comments.",
-    {},
+    "its digit count, and the names (at most 127 bytes each). Lines starting with # are comments.\n"
+    "Warns of rows the library will not find (a code that collides with an earlier one: 310,01 and\n"
+    "310,001 are one record; duplicates), a UTF-8 byte-order mark, names empty or not UTF-8.",
+    {kStrict},
     2,
     2};
 
@@ -79,7 +162,7 @@ const CommandSpec kOnsDump{"ons dump",
                            "BIN",
                            "Prints an ons.bin as CSV (the input of 'ons build').",
                            "A damaged file (not whole 264-byte records, a name without its end) is an error.",
-                           {},
+                           {kJson},
                            1,
                            1};
 
@@ -97,8 +180,10 @@ const CommandSpec kPhyBuild{
     "  bitmap HALL USB3      a record keyed by the device-state bitmap: device names (TestSIM ANA\n"
     "                        headset POWER HALL DP USB3 SD IndepBt FingerPrint) or numbers, or'ed\n"
     "  name HALLOPEN         a record keyed by a name: the device name then its state word\n"
-    "  cmd AT^ANTLOCK=1      a command of the record above (at most 16, 128 bytes each)",
-    {},
+    "  cmd AT^ANTLOCK=1      a command of the record above (at most 16, 128 bytes each)\n"
+    "Warns of what the library never looks up: an unknown version, records of the form the version\n"
+    "does not use, name keys that are not a device name and state word, keys given twice.",
+    {kStrict},
     2,
     2};
 
@@ -106,7 +191,7 @@ const CommandSpec kPhyDump{"phycomcfg dump",
                            "BIN",
                            "Prints a phycomcfg.bin in its text form (the input of 'phycomcfg build').",
                            "Reads as the library does; a record it would refuse or one cut short is an error.",
-                           {},
+                           {kJson},
                            1,
                            1};
 
@@ -120,9 +205,16 @@ const CommandSpec kPhyLookup{"phycomcfg lookup",
 
 }  // namespace
 
+void StopOnWarnings(const std::vector<std::string>& warnings, const Args& args, const std::string& target) {
+  for (const std::string& warning : warnings) std::cerr << warning << "\n";
+  if (!warnings.empty() && args.Has("strict")) {
+    throw ToolError(std::to_string(warnings.size()) + " warning(s) with --strict: " + target + " not written");
+  }
+}
+
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands{
-      {&kRun, RunDevice},        {&kSmooth, RunSmooth},     {&kConfig, RunConfig},       {&kChipset, RunChipset},
+      {&kRun, RunDevice},        {&kSmooth, RunSmooth},     {&kCheck, RunCheck}, {&kTune, RunTune},         {&kConfig, RunConfig},       {&kChipset, RunChipset},
       {&kBand, RunBand},         {&kOnsBuild, RunOnsBuild}, {&kOnsDump, RunOnsDump},     {&kOnsLookup, RunOnsLookup},
       {&kPhyBuild, RunPhyBuild}, {&kPhyDump, RunPhyDump},   {&kPhyLookup, RunPhyLookup},
   };

@@ -18,8 +18,14 @@ struct Command {
 // Every subcommand, in the order --help lists them.
 const std::vector<Command>& AllCommands();
 
+// A builder's warnings, to stderr; with --strict they fail the build and
+// `target` is not written.
+void StopOnWarnings(const std::vector<std::string>& warnings, const Args& args, const std::string& target);
+
 int RunDevice(const Args& args);
 int RunSmooth(const Args& args);
+int RunCheck(const Args& args);
+int RunTune(const Args& args);
 int RunConfig(const Args& args);
 int RunChipset(const Args& args);
 int RunBand(const Args& args);

@@ -17,6 +17,9 @@
 namespace kvsim {
 namespace {
 
+using kvril::phyformat::kVersionBitmapKeys;
+using kvril::phyformat::kVersionNameKeys;
+
 constexpr size_t kPropertyBuffer = 92;
 constexpr size_t kOnsOutput = 512;
 
@@ -92,6 +95,19 @@ std::vector<std::string> FeatureStoreLines(const ConfigApi& api, const std::vect
   };
 }
 
+int SmoothingWindow(const CacheApi& api) {
+  // More values than any window holds; the cache keeps its window's worth.
+  constexpr int kFeed = 1 << 12;
+  alignas(KvSignalSmoothCache) unsigned char storage[sizeof(KvSignalSmoothCache)];
+  auto* cache = reinterpret_cast<KvSignalSmoothCache*>(storage);
+  api.construct(cache, 0, 0);
+  api.updateConfig(cache);
+  for (int i = 0; i < kFeed; ++i) api.add(cache, 100);
+  int window = static_cast<int>(api.queue(cache).size());
+  api.destruct(cache);
+  return window;
+}
+
 std::vector<std::string> ChipsetParamNames(const std::string& path) {
   tinyxml2::XMLDocument doc;
   if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
@@ -111,18 +127,40 @@ std::vector<std::string> ChipsetParamNames(const std::string& path) {
   return names;
 }
 
-std::vector<std::string> ChipsetLines(const ChipsetApi& api, const std::vector<std::string>& names) {
+std::vector<std::string> ChipsetLines(const ChipsetApi& api, const std::vector<std::string>& names,
+                                      const std::map<std::string, std::string>& sources) {
   size_t width = 4;
   for (const std::string& name : names) width = std::max(width, name.size());
-  std::vector<std::string> lines{"  " + Padded("name", width) + "  " + Padded("text", 24) + "  int          bool"};
+  std::vector<std::string> lines{"  " + Padded("name", width) + "  " + Padded("text", 24) + "  int          bool   source"};
   for (const std::string& name : names) {
     ParamValue v = LookUpParam(api, name);
     std::string line = "  " + Padded(name, width) + "  ";
-    lines.push_back(v.text.empty() ? line + kNoParamValue
+    auto source = sources.find(name);
+    std::string from = source == sources.end() ? "" : source->second;
+    // The library falls back to the property: say so, and why.
+    if (from.compare(0, 8, "property") == 0) from = "system " + from;
+    lines.push_back(v.text.empty() ? line + kNoParamValue + (from.empty() ? "" : "; " + from)
                                    : line + Padded(Quoted(v.text, true), 24) + "  " +
-                                         Padded(std::to_string(v.number), 11) + "  " + (v.flag ? "true" : "false"));
+                                         Padded(std::to_string(v.number), 11) + "  " +
+                                         Padded(v.flag ? "true" : "false", 5) + "  " + from);
   }
   return lines;
+}
+
+Json ChipsetParamJson(const ChipsetApi& api, const std::string& name, const std::string& source) {
+  ParamValue v = LookUpParam(api, name);
+  Json param = Json::Object().Set("name", name);
+  if (v.text.empty()) {
+    param.Set("text", Json()).Set("int", Json()).Set("bool", Json());
+  } else {
+    param.Set("text", v.text).Set("int", v.number).Set("bool", v.flag);
+  }
+  // "file line N" or "property: why".
+  bool fromFile = source.compare(0, 10, "file line ") == 0;
+  param.Set("source", fromFile ? "file" : "property");
+  if (fromFile) param.Set("line", std::atoi(source.c_str() + 10));
+  if (!fromFile && source.size() > 10) param.Set("reason", source.substr(10));
+  return param;
 }
 
 std::string ChipsetParamLine(const ChipsetApi& api, const std::string& name) {
@@ -154,8 +192,8 @@ std::string PhyTableLine(const PhyApi& api) {
   uint8_t version = *api.version;
   char hex[8];
   std::snprintf(hex, sizeof(hex), "0x%02X", version);
-  std::string kind = version == kPhyVersionNames    ? "name keys"
-                     : version == kPhyVersionBitmap ? "bitmap keys"
+  std::string kind = version == kVersionNameKeys    ? "name keys"
+                     : version == kVersionBitmapKeys ? "bitmap keys"
                                                     : "no keys";
   return std::string("command file version ") + hex + " (" + kind + "), ignore list " + Quoted(*api.ignoreList);
 }
@@ -164,7 +202,7 @@ std::vector<std::string> DeviceEventLines(const PhyApi& api, const std::string& 
   std::string key = api.cmdKey(device, state);
   std::string head = "device " + device + " " + state + ": ";
   std::string bitmap;
-  if (*api.version == kPhyVersionBitmap) {
+  if (*api.version == kVersionBitmapKeys) {
     char hex[8];
     std::snprintf(hex, sizeof(hex), "0x%04X", *api.bitmap);
     bitmap = std::string(" (bitmap ") + hex + " " + (*api.bitmap == 0 ? "none" : BitmapWords(*api.bitmap)) + ")";

@@ -5,19 +5,28 @@
 #define KVRIL_TOOLS_SIM_LOOKUPS_H
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Api.h"
+#include "Json.h"
 
 namespace kvsim {
 
 // The feature configuration store; `extraKeys` are further signal keys.
 std::vector<std::string> FeatureStoreLines(const ConfigApi& api, const std::vector<std::string>& extraKeys);
+// The smoothing window a cache holds under the current settings: the
+// smoothQueueSize as the library bounds it.
+int SmoothingWindow(const CacheApi& api);
 // The parameter names of a chipset parameter file, in file order.
 std::vector<std::string> ChipsetParamNames(const std::string& path);
-// One line a parameter: its text, integer and boolean look-ups.
-std::vector<std::string> ChipsetLines(const ChipsetApi& api, const std::vector<std::string>& names);
+// One line a parameter: its text, integer and boolean look-ups, and the
+// source of the value given in `sources` ("file line N", "property: why").
+std::vector<std::string> ChipsetLines(const ChipsetApi& api, const std::vector<std::string>& names,
+                                      const std::map<std::string, std::string>& sources);
+// One parameter for --json: its look-ups and `source`.
+Json ChipsetParamJson(const ChipsetApi& api, const std::string& name, const std::string& source);
 // One parameter on one line, for an event.
 std::string ChipsetParamLine(const ChipsetApi& api, const std::string& name);
 std::string BandLine(const BandApi& api, uint32_t arfcn);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "Error.h"
 #include "Text.h"
@@ -41,11 +43,70 @@ std::string GetName(const Bytes& file, size_t offset, const std::string& path) {
   return std::string(reinterpret_cast<const char*>(field), static_cast<const uint8_t*>(end) - field);
 }
 
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+bool IsUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return false;
+    for (size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+void NameWarnings(const OnsRecord& r, const std::string& where, std::vector<std::string>& warn) {
+  for (const auto& [name, what] : {std::pair{&r.shortName, "short_name"}, std::pair{&r.longName, "long_name"}}) {
+    if (name->empty()) warn.push_back(where + ": warning: an empty " + what + ": the phone shows no name");
+    if (!IsUtf8(*name)) {
+      warn.push_back(where + ": warning: the " + what + " " + Quoted(*name) +
+                     " is not valid UTF-8: the phone shows the bytes as they are");
+    }
+  }
+}
+
+std::string Code(const OnsRecord& r) {
+  char code[16];
+  std::snprintf(code, sizeof(code), "%03d,%0*d", r.mcc, r.mncDigits, r.mnc);
+  return code;
+}
+
+// One record answers both the 5- and the 6-digit code of its numbers, and
+// the first record of a code wins: a later row with the same numbers is
+// never found.
+void CodeWarnings(const std::vector<OnsRecord>& records, const std::string& path, std::vector<std::string>& warn) {
+  std::map<std::pair<int, int>, const OnsRecord*> first;
+  for (const OnsRecord& r : records) {
+    auto [it, fresh] = first.emplace(std::pair{r.mcc, r.mnc}, &r);
+    if (fresh) continue;
+    const OnsRecord& earlier = *it->second;
+    std::string head = At(path, r.line) + ": warning: " + Code(r) + " ";
+    if (earlier.mncDigits == r.mncDigits) {
+      warn.push_back(head + "repeats line " + std::to_string(earlier.line) +
+                     ": the first record wins, this row is never found");
+    } else {
+      char both[32];
+      std::snprintf(both, sizeof(both), "%03d%02d and %03d%03d", r.mcc, r.mnc, r.mcc, r.mnc);
+      warn.push_back(head + "collides with " + Code(earlier) + " of line " + std::to_string(earlier.line) +
+                     ": one record answers both " + both + ", so this row is never found");
+    }
+  }
+}
+
 }  // namespace
 
-std::vector<OnsRecord> ReadOnsCsv(const std::string& path) {
+std::vector<OnsRecord> ReadOnsCsv(const std::string& path, std::vector<std::string>* warnings) {
   std::vector<std::string> lines = ReadLines(path);
   std::vector<OnsRecord> records;
+  std::vector<std::string> ignored;
+  std::vector<std::string>& warn = warnings != nullptr ? *warnings : ignored;
+  if (!lines.empty() && lines[0].compare(0, sizeof(kUtf8Bom) - 1, kUtf8Bom) == 0) {
+    lines[0].erase(0, sizeof(kUtf8Bom) - 1);
+    warn.push_back(At(path, 1) + ": warning: a UTF-8 byte-order mark, skipped (save the file as UTF-8 without it)");
+  }
   bool headerSeen = false;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string where = At(path, static_cast<int>(i + 1));
@@ -67,9 +128,12 @@ std::vector<OnsRecord> ReadOnsCsv(const std::string& path) {
       throw ToolError(where + ": mnc_digits '" + f[2] + "' does not match mnc '" + f[1] + "'");
     }
     records.push_back(OnsRecord{std::stoi(f[0]), std::stoi(f[1]), CheckedName(f[3], "short_name", where),
-                                CheckedName(f[4], "long_name", where)});
+                                CheckedName(f[4], "long_name", where), static_cast<int>(i + 1),
+                                static_cast<int>(f[1].size())});
+    NameWarnings(records.back(), where, warn);
   }
   if (!headerSeen) throw ToolError(path + ": empty: expected the header " + kOnsCsvHeader);
+  CodeWarnings(records, path, warn);
   return records;
 }
 
@@ -110,7 +174,8 @@ std::vector<OnsRecord> DecodeOns(const Bytes& file, const std::string& path) {
                       " and mnc " + std::to_string(mnc) + " (0 to 999 each)");
     }
     records.push_back(
-        OnsRecord{mcc, mnc, GetName(file, at + kOnsShortOffset, path), GetName(file, at + kOnsLongOffset, path)});
+        OnsRecord{mcc, mnc, GetName(file, at + kOnsShortOffset, path), GetName(file, at + kOnsLongOffset, path), 0,
+                  mnc < 100 ? 2 : 3});
   }
   return records;
 }

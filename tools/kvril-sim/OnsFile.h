@@ -1,11 +1,5 @@
-// The operator-name database "ons.bin" and its text source.
-//
-// "ons.bin" is a plain sequence of 264-byte records (no header, no count):
-//   offset   0, 4 bytes    mcc, 32-bit little-endian
-//   offset   4, 4 bytes    mnc, 32-bit little-endian
-//   offset   8, 128 bytes  short name, bytes ended by a zero inside the field
-//   offset 136, 128 bytes  long name, likewise
-// The library reads files of 1 to 5 MiB.
+// The operator-name database "ons.bin" (its record layout and size limit
+// are the library's, in operatorname/OnsFormat.h) and its text source.
 //
 // The text source is CSV with the header "mcc,mnc,mnc_digits,short_name,
 // long_name": a 3-digit MCC, a 2- or 3-digit MNC (leading zeros kept),
@@ -19,16 +13,17 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "operatorname/OnsFormat.h"
 
 namespace kvsim {
 
-inline constexpr size_t kOnsRecordSize = 264;
-inline constexpr size_t kOnsMccOffset = 0;
-inline constexpr size_t kOnsMncOffset = 4;
-inline constexpr size_t kOnsShortOffset = 8;
-inline constexpr size_t kOnsLongOffset = 136;
-inline constexpr size_t kOnsNameField = 128;
-inline constexpr size_t kOnsMaxFileSize = 5242880;
+inline constexpr size_t kOnsRecordSize = kvril::onsformat::kRecordSize;
+inline constexpr size_t kOnsMccOffset = kvril::onsformat::kMccOffset;
+inline constexpr size_t kOnsMncOffset = kvril::onsformat::kMncOffset;
+inline constexpr size_t kOnsShortOffset = kvril::onsformat::kShortOffset;
+inline constexpr size_t kOnsLongOffset = kvril::onsformat::kLongOffset;
+inline constexpr size_t kOnsNameField = kvril::onsformat::kNameField;
+inline constexpr size_t kOnsMaxFileSize = kvril::onsformat::kOnsMaxFileSize;
 inline constexpr char kOnsCsvHeader[] = "mcc,mnc,mnc_digits,short_name,long_name";
 
 struct OnsRecord {
@@ -36,9 +31,15 @@ struct OnsRecord {
   int mnc;
   std::string shortName;
   std::string longName;
+  int line = 0;       // of the CSV row; 0 when read from a file
+  int mncDigits = 0;  // as the row writes the MNC
 };
 
-std::vector<OnsRecord> ReadOnsCsv(const std::string& path);
+// The records of a CSV file. When `warnings` is given, it receives
+// "FILE:LINE: warning: ..." for rows the library will not answer as written
+// (codes that collide with an earlier row, duplicates, names that are
+// empty or not UTF-8) and for a UTF-8 byte-order mark, which is skipped.
+std::vector<OnsRecord> ReadOnsCsv(const std::string& path, std::vector<std::string>* warnings = nullptr);
 // The file for the records of `source`; throws when there are none or they
 // do not fit in 5 MiB.
 Bytes EncodeOns(const std::vector<OnsRecord>& records, const std::string& source);

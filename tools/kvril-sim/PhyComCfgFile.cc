@@ -1,6 +1,8 @@
 #include "PhyComCfgFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "Error.h"
@@ -9,17 +11,17 @@
 namespace kvsim {
 namespace {
 
-constexpr size_t kDeviceCount = sizeof(kDeviceStateNames) / sizeof(kDeviceStateNames[0]);
+using namespace kvril::phyformat;
 
 uint16_t BitOf(const std::string& word, const std::string& where) {
   for (size_t bit = 0; bit < kDeviceCount; ++bit) {
-    if (word == kDeviceStateNames[bit]) return static_cast<uint16_t>(1u << bit);
+    if (word == kDeviceNames[bit]) return static_cast<uint16_t>(1u << bit);
   }
   if (!word.empty() && word[0] >= '0' && word[0] <= '9') {
     return static_cast<uint16_t>(ParseInt(word, 0, 0xFFFF, "bitmap", where));
   }
   std::string known;
-  for (const char* name : kDeviceStateNames) known += std::string(" ") + name;
+  for (const char* name : kDeviceNames) known += std::string(" ") + name;
   throw ToolError(where + ": unknown device '" + word + "' (known:" + known + ", or a number)");
 }
 
@@ -50,7 +52,7 @@ class Reader {
   }
   uint16_t U16(size_t recordStart) {
     Need(2, recordStart);
-    uint16_t v = GetLe16(file_.data() + pos_);
+    uint16_t v = Le16(file_.data() + pos_);
     pos_ += 2;
     return v;
   }
@@ -80,14 +82,14 @@ uint8_t ReadItems(Reader& in, size_t start, uint8_t cmdNum, uint8_t lastTag, Phy
   for (unsigned i = 0; i < cmdNum; ++i) {
     size_t itemStart = in.Pos();
     lastTag = in.U8(start);
-    if (lastTag != kPhyTagCommand) {
+    if (lastTag != kTagDiagCmd) {
       ++record.skippedSlots;
       continue;
     }
     uint16_t length = in.U16(start);
-    if (length > kPhyMaxCommandBytes) {
+    if (length > kMaxCmdLen) {
       in.Fail(itemStart, "a command of " + std::to_string(length) + " bytes (the library accepts at most " +
-                             std::to_string(kPhyMaxCommandBytes) + ")");
+                             std::to_string(kMaxCmdLen) + ")");
     }
     record.commands.push_back(in.Take(length, start));
   }
@@ -95,29 +97,79 @@ uint8_t ReadItems(Reader& in, size_t start, uint8_t cmdNum, uint8_t lastTag, Phy
 }
 
 void CheckCmdNum(Reader& in, size_t start, uint8_t cmdNum) {
-  if (cmdNum > kPhyMaxCommands) {
+  if (cmdNum > kMaxCmdNum) {
     in.Fail(start, "a record of " + std::to_string(cmdNum) + " commands (the library accepts at most " +
-                       std::to_string(kPhyMaxCommands) + ")");
+                       std::to_string(kMaxCmdNum) + ")");
   }
 }
 
 void PutRecord(Bytes& out, const PhyRecord& r) {
   uint8_t cmdNum = static_cast<uint8_t>(r.commands.size());
   if (r.bitmapForm) {
-    out.push_back(kPhyTagBitmap);
-    PutLe16(out, kPhyBitmapLength);
+    out.push_back(kTagDevStateBitmap);
+    PutLe16(out, kMaxBitmapTlvLen);
     out.push_back(cmdNum);
     PutLe16(out, r.bitmap);
   } else {
-    out.push_back(kPhyTagName);
+    out.push_back(kTagDevStateName);
     PutLe16(out, static_cast<uint16_t>(1 + r.name.size()));
     out.push_back(cmdNum);
     out.insert(out.end(), r.name.begin(), r.name.end());
   }
   for (const std::string& cmd : r.commands) {
-    out.push_back(kPhyTagCommand);
+    out.push_back(kTagDiagCmd);
     PutLe16(out, static_cast<uint16_t>(cmd.size()));
     out.insert(out.end(), cmd.begin(), cmd.end());
+  }
+}
+
+// True when `key` is a device name of the state table followed by a state word.
+bool IsDeviceStateKey(const std::string& key) {
+  for (const char* device : kDeviceNames) {
+    size_t n = std::strlen(device);
+    if (key.compare(0, n, device) != 0) continue;
+    for (const char* state : kStateWords) {
+      if (key.compare(n, std::string::npos, state) == 0) return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> DeviceStateKeys() {
+  std::vector<std::string> keys;
+  for (const char* device : kDeviceNames) {
+    for (const char* state : kStateWords) keys.push_back(std::string(device) + state);
+  }
+  return keys;
+}
+
+void PhyWarnings(const PhyComCfg& config, const std::string& path, int versionLine, std::vector<std::string>& warn) {
+  bool names = config.version == kVersionNameKeys;
+  bool bitmaps = config.version == kVersionBitmapKeys;
+  if (!names && !bitmaps) {
+    warn.push_back(At(path, versionLine) + ": warning: version " + Hex(config.version, 2) +
+                   ": the library gives no command key for it (0xF1 name keys, 0xF2 bitmap keys), so no command is "
+                   "ever sent");
+  }
+  std::map<std::string, int> seen;
+  for (const PhyRecord& r : config.records) {
+    std::string head = At(path, r.line) + ": warning: ";
+    if (r.bitmapForm && names) {
+      warn.push_back(head + "a bitmap record in a version 0xF1 file: keys are device name and state, it is never "
+                            "looked up");
+    } else if (!r.bitmapForm && bitmaps) {
+      warn.push_back(head + "a name record in a version 0xF2 file: keys are the device-state bitmap, it is never "
+                            "looked up");
+    } else if (!r.bitmapForm && !IsDeviceStateKey(r.name)) {
+      warn.push_back(head + "the key " + Quoted(r.name) +
+                     " is not a device name followed by a state word (in, OPEN, out, FOLDED)" +
+                     NearestName(r.name, DeviceStateKeys()));
+    }
+    auto [it, fresh] = seen.emplace(r.Key(), r.line);
+    if (!fresh) {
+      warn.push_back(head + "the key " + Quoted(r.Key()) + " repeats line " + std::to_string(it->second) +
+                     ": the library keeps only this record's commands");
+    }
   }
 }
 
@@ -129,17 +181,18 @@ std::string BitmapWords(uint16_t bitmap) {
   if (bitmap == 0) return "0";
   std::string words;
   for (size_t bit = 0; bit < kDeviceCount; ++bit) {
-    if (bitmap & (1u << bit)) words += std::string(words.empty() ? "" : " ") + kDeviceStateNames[bit];
+    if (bitmap & (1u << bit)) words += std::string(words.empty() ? "" : " ") + kDeviceNames[bit];
   }
   unsigned unnamed = bitmap & ~((1u << kDeviceCount) - 1);
   if (unnamed != 0) words += (words.empty() ? "" : " ") + Hex(unnamed, 4);
   return words;
 }
 
-PhyComCfg ReadPhyText(const std::string& path) {
+PhyComCfg ReadPhyText(const std::string& path, std::vector<std::string>* warnings) {
   std::vector<std::string> lines = ReadLines(path);
   PhyComCfg config{0, kPhyHeaderTag, 0, {}, 0, 0};
   bool versionSeen = false;
+  int versionLine = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string where = At(path, static_cast<int>(i + 1));
     std::vector<Word> words = SplitWords(lines[i], where);
@@ -151,9 +204,10 @@ PhyComCfg ReadPhyText(const std::string& path) {
       if (words.size() != 2) throw ToolError(where + ": 'version' takes one byte value");
       config.version = static_cast<uint8_t>(ParseInt(words[1].text, 0, 255, "version", where));
       versionSeen = true;
+      versionLine = static_cast<int>(i + 1);
     } else if (keyword == "bitmap") {
       if (words.size() < 2) throw ToolError(where + ": 'bitmap' needs device names or a number");
-      PhyRecord record{true, 0, "", {}, 0};
+      PhyRecord record{true, 0, "", {}, 0, static_cast<int>(i + 1)};
       for (size_t w = 1; w < words.size(); ++w) record.bitmap |= BitOf(words[w].text, where);
       config.records.push_back(record);
     } else if (keyword == "name") {
@@ -162,27 +216,28 @@ PhyComCfg ReadPhyText(const std::string& path) {
       if (name.empty() || name.find('\0') != std::string::npos) {
         throw ToolError(where + ": a name must be non-empty and hold no zero byte");
       }
-      config.records.push_back(PhyRecord{false, 0, name, {}, 0});
+      config.records.push_back(PhyRecord{false, 0, name, {}, 0, static_cast<int>(i + 1)});
     } else if (keyword == "cmd") {
       if (config.records.empty()) throw ToolError(where + ": 'cmd' before any 'bitmap' or 'name' record");
       if (words.size() != 2) throw ToolError(where + ": 'cmd' takes one word (quote a command with blanks)");
       std::vector<std::string>& commands = config.records.back().commands;
-      if (commands.size() == kPhyMaxCommands) {
-        throw ToolError(where + ": more than " + std::to_string(kPhyMaxCommands) + " commands in one record");
+      if (commands.size() == kMaxCmdNum) {
+        throw ToolError(where + ": more than " + std::to_string(kMaxCmdNum) + " commands in one record");
       }
-      commands.push_back(CheckedBytes(words[1], kPhyMaxCommandBytes, "the command", where));
+      commands.push_back(CheckedBytes(words[1], kMaxCmdLen, "the command", where));
     } else {
       throw ToolError(where + ": unknown statement '" + keyword + "' (version, bitmap, name, cmd)");
     }
   }
   if (!versionSeen) throw ToolError(path + ": no 'version' statement");
+  if (warnings != nullptr) PhyWarnings(config, path, versionLine, *warnings);
   return config;
 }
 
 Bytes EncodePhy(const PhyComCfg& config, const std::string& source) {
   Bytes out{config.version, config.headerTag, 0, 0};
   for (const PhyRecord& record : config.records) PutRecord(out, record);
-  size_t length = out.size() - kPhyHeaderSize;
+  size_t length = out.size() - kHeaderSize;
   if (length > 0xFFFF) {
     throw ToolError(source + ": the records take " + std::to_string(length) +
                     " bytes, more than the header length field holds (65535)");
@@ -194,7 +249,7 @@ Bytes EncodePhy(const PhyComCfg& config, const std::string& source) {
 
 PhyComCfg DecodePhy(const Bytes& file, const std::string& path) {
   Reader in(file, path);
-  if (file.size() < kPhyHeaderSize) {
+  if (file.size() < kHeaderSize) {
     in.Fail(0, "a file of " + std::to_string(file.size()) + " bytes, shorter than the 4-byte header");
   }
   PhyComCfg config{in.U8(0), in.U8(0), in.U16(0), {}, 0, file.size()};
@@ -202,17 +257,17 @@ PhyComCfg DecodePhy(const Bytes& file, const std::string& path) {
     size_t start = in.Pos();
     uint8_t tag = in.U8(start);
     uint8_t lastTag = tag;
-    if (tag == kPhyTagBitmap) {
+    if (tag == kTagDevStateBitmap) {
       uint16_t length = in.U16(start);
-      if (length > kPhyBitmapLength) {
+      if (length > kMaxBitmapTlvLen) {
         in.Fail(start, "a bitmap record of length " + std::to_string(length) + " (the library accepts at most 3)");
       }
       uint8_t cmdNum = in.U8(start);
-      PhyRecord record{true, in.U16(start), "", {}, 0};
+      PhyRecord record{true, in.U16(start), "", {}, 0, 0};
       CheckCmdNum(in, start, cmdNum);
       lastTag = ReadItems(in, start, cmdNum, lastTag, record);
       config.records.push_back(record);
-    } else if (tag == kPhyTagName) {
+    } else if (tag == kTagDevStateName) {
       uint16_t length = in.U16(start);
       if (length > kPhyMaxNameBytes + 1) {
         in.Fail(start, "a name record of length " + std::to_string(length) + " (the library accepts at most 129)");
@@ -220,14 +275,14 @@ PhyComCfg DecodePhy(const Bytes& file, const std::string& path) {
       std::string value = in.Take(length, start);
       uint8_t cmdNum = value.empty() ? 0 : static_cast<uint8_t>(value[0]);
       std::string name = value.empty() ? "" : value.substr(1);
-      PhyRecord record{false, 0, name.substr(0, name.find('\0')), {}, 0};
+      PhyRecord record{false, 0, name.substr(0, name.find('\0')), {}, 0, 0};
       CheckCmdNum(in, start, cmdNum);
       lastTag = ReadItems(in, start, cmdNum, lastTag, record);
       config.records.push_back(record);
     }
     // The library goes on only while the tag byte it read last is 2, 3 or 4
     // (a command tag at record level is a single byte it skips).
-    if (lastTag != kPhyTagName && lastTag != kPhyTagCommand && lastTag != kPhyTagBitmap) {
+    if (lastTag != kTagDevStateName && lastTag != kTagDiagCmd && lastTag != kTagDevStateBitmap) {
       if (!in.AtEnd()) config.stopOffset = in.Pos();
       break;
     }
@@ -236,8 +291,8 @@ PhyComCfg DecodePhy(const Bytes& file, const std::string& path) {
 }
 
 std::string PhyText(const PhyComCfg& config) {
-  std::string kind = config.version == kPhyVersionNames    ? "name keys"
-                     : config.version == kPhyVersionBitmap ? "bitmap keys"
+  std::string kind = config.version == kVersionNameKeys    ? "name keys"
+                     : config.version == kVersionBitmapKeys ? "bitmap keys"
                                                            : "a version the library gives no keys for";
   std::string text = "version " + Hex(config.version, 2) + "  # " + kind + "; header tag " +
                      std::to_string(config.headerTag) + ", header length " + std::to_string(config.headerLength) + "\n";
@@ -259,6 +314,30 @@ std::string PhyText(const PhyComCfg& config) {
             " byte(s) after it are not read\n";
   }
   return text;
+}
+
+Json PhyJson(const PhyComCfg& config, const std::string& path) {
+  bool names = config.version == kVersionNameKeys;
+  bool bitmaps = config.version == kVersionBitmapKeys;
+  Json doc = JsonDocument("phycomcfg dump");
+  doc.Set("file", path).Set("fileVersion", static_cast<unsigned>(config.version))
+      .Set("keys", names ? "name" : bitmaps ? "bitmap" : "none")
+      .Set("headerTag", static_cast<unsigned>(config.headerTag))
+      .Set("headerLength", static_cast<unsigned>(config.headerLength));
+  Json records = Json::Array();
+  std::map<std::string, bool> seen;
+  for (const PhyRecord& r : config.records) {
+    Json record = Json::Object().Set("form", r.bitmapForm ? "bitmap" : "name").Set("key", r.Key());
+    if (r.bitmapForm) record.Set("bitmap", static_cast<unsigned>(r.bitmap)).Set("devices", BitmapWords(r.bitmap));
+    Json commands = Json::Array();
+    for (const std::string& cmd : r.commands) commands.Push(Json::Object().Set("text", cmd).Set("word", AsWord(cmd)));
+    record.Set("commands", commands).Set("skippedSlots", r.skippedSlots).Set("replacesEarlier", seen[r.Key()]);
+    seen[r.Key()] = true;
+    records.Push(record);
+  }
+  doc.Set("records", records);
+  doc.Set("unreadFrom", config.stopOffset != 0 ? Json(config.stopOffset - 1) : Json());
+  return doc;
 }
 
 }  // namespace kvsim

@@ -1,16 +1,5 @@
-// The physical command file "phycomcfg.bin" and its text form.
-//
-// "phycomcfg.bin" (16-bit fields little-endian): a 4-byte header, then
-// records until the end of the file.
-//   header   version (1), header tag (1), header length (2): the version is
-//            0xF1 for name keys, 0xF2 for bitmap keys; the length counts the
-//            bytes after the header
-//   tag 4    bitmap form: length (2) = 3, cmdNum (1), devStatesBitmap (2),
-//            then cmdNum command items; the key is the bitmap in decimal
-//   tag 2    name form: length (2) = 1 + name bytes, cmdNum (1), the name,
-//            then cmdNum command items; the key is the name
-//   tag 3    command item: length (2) up to 128, the command bytes
-// A record holds at most 16 commands.
+// The physical command file "phycomcfg.bin" (its layout, limits and device
+// names are the library's, in phycomcfg/PhyComCfgFormat.h) and its text form.
 //
 // The text form, one statement a line ('#' starts a comment; a word is bare
 // or a quoted string with the escapes \\ \" \n \r \t \0 \xHH):
@@ -28,24 +17,15 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "Json.h"
+#include "phycomcfg/PhyComCfgFormat.h"
 
 namespace kvsim {
 
-inline constexpr size_t kPhyHeaderSize = 4;
+// The header tag the builder writes; the library only logs it.
 inline constexpr uint8_t kPhyHeaderTag = 1;
-inline constexpr uint8_t kPhyTagName = 2;
-inline constexpr uint8_t kPhyTagCommand = 3;
-inline constexpr uint8_t kPhyTagBitmap = 4;
-inline constexpr uint16_t kPhyBitmapLength = 3;
-inline constexpr size_t kPhyMaxCommands = 16;
-inline constexpr size_t kPhyMaxCommandBytes = 128;
-inline constexpr size_t kPhyMaxNameBytes = 128;
-inline constexpr uint8_t kPhyVersionNames = 0xF1;
-inline constexpr uint8_t kPhyVersionBitmap = 0xF2;
-
-// Bit n of the device-state bitmap belongs to the device named here at n.
-inline constexpr const char* kDeviceStateNames[] = {"TestSIM", "ANA",  "headset", "POWER",   "HALL",
-                                                    "DP",      "USB3", "SD",      "IndepBt", "FingerPrint"};
+// The longest name of a name-form record (its length also counts cmdNum).
+inline constexpr size_t kPhyMaxNameBytes = kvril::phyformat::kMaxNameTlvLen - 1;
 
 struct PhyRecord {
   bool bitmapForm;
@@ -53,6 +33,7 @@ struct PhyRecord {
   std::string name;  // name form
   std::vector<std::string> commands;
   size_t skippedSlots;  // item slots without the command tag (read from a file)
+  int line;             // of the text form; 0 when read from a file
   std::string Key() const;
 };
 
@@ -65,7 +46,11 @@ struct PhyComCfg {
   size_t fileSize;
 };
 
-PhyComCfg ReadPhyText(const std::string& path);
+// The text form. When `warnings` is given, it receives "FILE:LINE: warning:
+// ..." for what the library will not look up as written: a version it gives
+// no keys for, records whose form the version does not use, name keys that
+// are not a device name followed by a state word, keys given twice.
+PhyComCfg ReadPhyText(const std::string& path, std::vector<std::string>* warnings = nullptr);
 // The file; throws when the records do not fit the header length field.
 Bytes EncodePhy(const PhyComCfg& config, const std::string& source);
 // What the library reads from a file; throws, naming `path` and the byte
@@ -73,6 +58,8 @@ Bytes EncodePhy(const PhyComCfg& config, const std::string& source);
 PhyComCfg DecodePhy(const Bytes& file, const std::string& path);
 // The text form (comments give the keys and what the reader skips).
 std::string PhyText(const PhyComCfg& config);
+// The same for --json ("phycomcfg dump" document, README "JSON output").
+Json PhyJson(const PhyComCfg& config, const std::string& path);
 // The devices of a bitmap as words of the text form ("HALL USB3", "0").
 std::string BitmapWords(uint16_t bitmap);
 

@@ -1,10 +1,12 @@
 #include "Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "Error.h"
@@ -69,26 +71,44 @@ std::string ReadQuoted(const std::string& line, size_t& i, const std::string& wh
   throw ToolError(where + ": unterminated quoted string");
 }
 
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
 bool IsBareChar(unsigned char c) { return c > ' ' && c < 0x7F && c != '"' && c != '#' && c != '\\'; }
 
 }  // namespace
 
 std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError(OpenError(path, "open"));
+  Bytes bytes = ReadBytes(path);
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
   std::vector<std::string> lines;
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
-  if (in.bad()) throw ToolError(OpenError(path, "read"));
   return lines;
 }
 
 Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError(OpenError(path, "open"));
+  std::ifstream file;
+  if (path != kStdio) {
+    file.open(path, std::ios::binary);
+    if (!file) throw ToolError(OpenError(path, "open"));
+  }
+  std::istream& in = path == kStdio ? std::cin : file;
   std::ostringstream content;
   content << in.rdbuf();
   if (in.bad()) throw ToolError(OpenError(path, "read"));
@@ -97,8 +117,12 @@ Bytes ReadBytes(const std::string& path) {
 }
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw ToolError(OpenError(path, "create"));
+  std::ofstream file;
+  if (path != kStdio) {
+    file.open(path, std::ios::binary | std::ios::trunc);
+    if (!file) throw ToolError(OpenError(path, "create"));
+  }
+  std::ostream& out = path == kStdio ? std::cout : file;
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out.flush()) throw ToolError(OpenError(path, "write"));
 }
@@ -260,6 +284,21 @@ long long ParseInt(const std::string& text, long long min, long long max, const 
   if (!hex && text[0] == '-') value = -value;
   if (value < min || value > max) throw ToolError(bad);
   return value;
+}
+
+std::string NearestName(const std::string& name, const std::vector<std::string>& known) {
+  const std::string* best = nullptr;
+  size_t bestDistance = 0;
+  for (const std::string& candidate : known) {
+    size_t d = EditDistance(name, candidate);
+    if (best == nullptr || d < bestDistance) {
+      best = &candidate;
+      bestDistance = d;
+    }
+  }
+  // Close enough to be a slip of the keyboard or of letter case.
+  if (best == nullptr || bestDistance == 0 || bestDistance > std::max<size_t>(2, best->size() / 3)) return "";
+  return " (did you mean '" + *best + "'?)";
 }
 
 }  // namespace kvsim

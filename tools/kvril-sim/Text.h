@@ -12,6 +12,10 @@
 
 namespace kvsim {
 
+// The path that stands for standard input where a file is read, and for
+// standard output where one is written.
+inline constexpr char kStdio[] = "-";
+
 // The lines of a text file, without their line ends ("\n" or "\r\n").
 std::vector<std::string> ReadLines(const std::string& path);
 Bytes ReadBytes(const std::string& path);
@@ -41,6 +45,10 @@ std::string AsWord(const std::string& bytes);
 // Bytes shown in double quotes, control characters escaped; bytes from
 // 0x80 on are escaped too unless `keepUtf8` (for names meant as UTF-8).
 std::string Quoted(const std::string& bytes, bool keepUtf8 = false);
+
+// " (did you mean 'x'?)" for the known name nearest to `name` by edit
+// distance, when it is close enough to be a slip; else "".
+std::string NearestName(const std::string& name, const std::vector<std::string>& known);
 
 // printf into a string of any length.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

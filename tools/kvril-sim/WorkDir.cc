@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Error.h"
+#include "Text.h"
 
 namespace fs = std::filesystem;
 
@@ -54,12 +55,12 @@ std::string WorkDir::MakeDir(const std::string& rel) const {
 }
 
 std::string WorkDir::CopyIn(const std::string& file, const std::string& rel) const {
-  if (!fs::is_regular_file(file)) throw ToolError(file + ": no such file");
+  if (file != kStdio && !fs::is_regular_file(file)) throw ToolError(file + ": no such file");
   std::string to = path_ + "/" + rel;
   std::error_code ec;
   fs::create_directories(fs::path(to).parent_path(), ec);
-  if (!ec) fs::copy_file(file, to, fs::copy_options::overwrite_existing, ec);
   if (ec) throw ToolError(file + ": cannot copy to " + to + ": " + ec.message());
+  WriteBytes(to, ReadBytes(file));
   return to;
 }
 

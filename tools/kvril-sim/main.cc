@@ -1,5 +1,6 @@
 // kvril-sim: runs libkvril.so on a host the way the RIL daemon does, and
 // builds and inspects the library's binary product files.
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -23,7 +24,23 @@ std::string Overview() {
     name.resize(20, ' ');
     text += name + command.usage->summary + "\n";
   }
-  return text + "\nStart with: kvril-sim run examples/device\n";
+  return text + "\nkvril-sim help COMMAND (or COMMAND --help) tells more of each. Where a file is read or\n"
+                "written, - stands for standard input or output.\nStart with: kvril-sim run examples/device\n";
+}
+
+// The help of a group of commands ("ons"), or "" when `group` names none.
+std::string GroupHelp(const std::string& group) {
+  std::string list;
+  for (const Command& command : AllCommands()) {
+    const std::string& name = command.usage->name;
+    if (name.compare(0, group.size() + 1, group + " ") != 0) continue;
+    std::string left = "  " + name.substr(group.size() + 1) + " " + command.usage->synopsis;
+    left.resize(std::max<size_t>(left.size() + 2, 28), ' ');
+    list += left + command.usage->summary + "\n";
+  }
+  if (list.empty()) return "";
+  return "usage: kvril-sim " + group + " COMMAND [ARGS] [--help]\n\ncommands:\n" + list +
+         "\nkvril-sim " + group + " COMMAND --help tells more of each.\n";
 }
 
 // The command named by the first one or two words.
@@ -54,15 +71,35 @@ const Command& FindCommand(const std::vector<std::string>& words, size_t* used) 
   throw kvsim::UsageError("unknown command '" + words[0] + "' (see: kvril-sim --help)");
 }
 
+int RunCommand(const std::vector<std::string>& words);
+
 int Main(const std::vector<std::string>& words) {
   if (words.empty()) {
     std::cerr << Overview();
     return 2;
   }
-  if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
+  bool help = words[0] == "help";
+  if (words[0] == "--help" || words[0] == "-h" || (help && words.size() == 1)) {
     std::cout << Overview();
     return 0;
   }
+  if (words[0] == "--version") {
+    std::cout << "kvril-sim " KVRIL_VERSION "\n";
+    return 0;
+  }
+  // "help CMD..." is "CMD... --help".
+  std::vector<std::string> rest(words.begin() + (help ? 1 : 0), words.end());
+  bool groupHelp = rest.size() == 1 ? help : rest.size() > 1 && (rest[1] == "--help" || rest[1] == "-h");
+  std::string group = groupHelp ? GroupHelp(rest[0]) : "";
+  if (!group.empty()) {
+    std::cout << group;
+    return 0;
+  }
+  if (help) rest.push_back("--help");
+  return RunCommand(rest);
+}
+
+int RunCommand(const std::vector<std::string>& words) {
   size_t used = 0;
   const Command& command = FindCommand(words, &used);
   kvsim::Args args = kvsim::ParseArgs(*command.usage, {words.begin() + static_cast<long>(used), words.end()});

@@ -1,0 +1,386 @@
+// check for chipset_prop.xml: for each device, the alternative of every
+// parameter that wins, and the parameters left to the system property.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "Api.h"
+#include "Check.h"
+#include "Text.h"
+#include "frame/KvrCloudXmlNames.h"
+
+namespace kvsim {
+namespace {
+
+using tinyxml2::XMLAttribute;
+using tinyxml2::XMLElement;
+namespace names = kvril::xmlnames;
+
+constexpr char kChipsetPath[] = "/cellular_cloud/quarry/chipset_prop.xml";
+// The daemon's look-ups read a value into 92 bytes: a longer one falls back.
+constexpr size_t kLookupBuffer = 92;
+// Stands for a release, model or vendor that the file does not name.
+constexpr char kOther[] = "(other)";
+constexpr size_t kMaxDevices = 4096;
+
+const char* const kLevels[] = {names::kLevelPrism, names::kLevelProduct, names::kLevelVendor};
+constexpr int kVendorLevel = 2;
+
+// The element's text as the library takes it: its first child node, when
+// that is text.
+const char* ValueText(const XMLElement& element) {
+  const tinyxml2::XMLNode* first = element.FirstChild();
+  return first != nullptr && first->ToText() != nullptr ? first->Value() : nullptr;
+}
+
+struct Device {
+  DeviceIdentity identity;
+  std::string values[3];  // prism, product, vendor_country as the library matches them
+  std::string Label() const {
+    return "prism " + Quoted(identity.prism) + ", product " + Quoted(identity.model) + ", vendor " +
+           Quoted(identity.vendor + "_" + identity.country);
+  }
+};
+
+Device MakeDevice(const DeviceIdentity& id) {
+  return Device{id, {id.prism, id.model, id.vendor + "_" + id.country}};
+}
+
+// A parameter's outcome for one device.
+struct Outcome {
+  const XMLElement* winner = nullptr;
+  const XMLElement* failedAt = nullptr;
+  std::string failure;
+};
+
+struct Param {
+  const XMLElement* element;
+  std::string name;
+};
+
+class ChipsetChecker {
+ public:
+  ChipsetChecker(const CheckedFile& file, FileReport& report) : c_(file, report) {}
+
+  // The parameters the library walks, or false when it walks none.
+  bool Structure(const XMLElement& root, std::vector<Param>& params) {
+    c_.UnknownChildren(root, {names::kParaList});
+    const XMLElement* list = c_.Section(root, names::kParaList);
+    if (list == nullptr) {
+      c_.Error(root, "no <" + std::string(names::kParaList) + "> under <" + root.Name() +
+                         ">: the library selects no parameter, every look-up falls back to its system property");
+      return false;
+    }
+    c_.IgnoredAttributes(*list, {});
+    std::vector<const XMLElement*> elements = c_.List(*list, names::kParam);
+    if (elements.empty()) {
+      c_.Error(*list, "no <" + std::string(names::kParam) +
+                          ">: the library selects no parameter, every look-up falls back to its system property");
+      return false;
+    }
+    for (const XMLElement* p : elements) {
+      c_.IgnoredAttributes(*p, {names::kAttrGroup});
+      const XMLAttribute* group = p->FindAttribute(names::kAttrGroup);
+      if (group == nullptr) {
+        const XMLAttribute* other = p->FirstAttribute();
+        c_.Warn(*p, "a <" + std::string(p->Name()) + "> without 'group' is skipped: 'group' holds the parameter's name" +
+                        (other != nullptr ? std::string(" ('") + other->Name() + "' is not read)" : ""));
+        continue;
+      }
+      if (p->FirstChildElement(kLevels[0]) == nullptr) {
+        c_.Warn(*p, "the parameter " + Quoted(group->Value()) + " is skipped: it has no <" + kLevels[0] + ">");
+        c_.UnknownChildren(*p, {kLevels[0]});
+        continue;
+      }
+      c_.Use(*p, *group, std::string(names::kParaList) + "/" + names::kParam + "@" + names::kAttrGroup, "(parameter)");
+      Level(*p, 0);
+      params.push_back(Param{p, group->Value()});
+    }
+    CaseSlips();
+    return true;
+  }
+
+  // The walk of one parameter for one device, as the library makes it.
+  bool Walk(const XMLElement* first, int level, const Device& device, Outcome& out) {
+    for (const XMLElement* e = first; e != nullptr; e = e->NextSiblingElement()) {
+      std::string what = "<" + std::string(e->Name()) + ">";
+      const XMLAttribute* group = e->FindAttribute(names::kAttrGroup);
+      if (group == nullptr) return Fail(e, "a " + what + " alternative without 'group'", out);
+      bool isDefault = std::strcmp(group->Value(), names::kGroupDefault) == 0;
+      if (!isDefault && std::strstr(group->Value(), device.values[level].c_str()) == nullptr) continue;
+      if (isDefault || level == kVendorLevel) {
+        if (ValueText(*e) == nullptr) return Fail(e, "the " + what + " alternative that applies has no value text", out);
+        out.winner = e;
+        stored_.insert(e);
+        continue;
+      }
+      const XMLElement* next = e->FirstChildElement(kLevels[level + 1]);
+      if (next == nullptr) {
+        return Fail(e, "the matching " + what + " holds no <" + std::string(kLevels[level + 1]) + ">", out);
+      }
+      if (!Walk(next, level + 1, device, out)) return false;
+    }
+    return true;
+  }
+
+  // Value elements that some device stores but no device keeps.
+  void NeverWins(const std::set<const XMLElement*>& winners) {
+    for (const XMLElement* e : stored_) {
+      if (winners.count(e) != 0) continue;
+      c_.Warn(*e, "this alternative never wins for any device the file names: a later alternative always replaces it");
+    }
+  }
+
+  void Fault(const Outcome& out, const std::string& param) {
+    std::string key = std::to_string(out.failedAt->GetLineNum()) + out.failure;
+    if (!faults_.insert(key).second) return;
+    c_.Error(*out.failedAt, out.failure + ": the library drops the parameter " + Quoted(param) +
+                                ", its look-ups fall back to the system property");
+  }
+
+  // Release, model and vendor names of the file, per level.
+  std::set<std::string> named[3];
+
+ private:
+  bool Fail(const XMLElement* at, const std::string& why, Outcome& out) {
+    out.failedAt = at;
+    out.failure = why;
+    out.winner = nullptr;
+    return false;
+  }
+
+  void Level(const XMLElement& parent, int level) {
+    const char* name = kLevels[level];
+    for (const XMLElement* e : c_.List(parent, name)) {
+      c_.IgnoredAttributes(*e, {names::kAttrGroup});
+      const XMLAttribute* group = e->FindAttribute(names::kAttrGroup);
+      if (group == nullptr) continue;  // an error whenever the walk reaches it
+      std::string g = group->Value();
+      bool isDefault = g == names::kGroupDefault;
+      if (!isDefault && Lower(g) == names::kGroupDefault) {
+        c_.Warn(*e, *group, "'" + g + "' is a pattern, not the default marker (did you mean 'default'?)");
+      }
+      if (g.empty()) c_.Warn(*e, *group, "an empty 'group' applies only to a device whose value is empty");
+      if (!isDefault) Name(g, level, *e);
+      const char* text = ValueText(*e);
+      bool isValue = isDefault || level == kVendorLevel;
+      c_.Use(*e, *group, std::string(level == 0 ? names::kParam : kLevels[level - 1]) + "/" + name + "@" + names::kAttrGroup,
+             !isValue ? "(pattern)" : text != nullptr ? text : "(no text)",
+             isDefault ? "default" : level == kVendorLevel ? "value where it applies" : "");
+      if (isValue) {
+        Value(*e);
+        if (e->FirstChildElement() != nullptr) {
+          c_.Warn(*e->FirstChildElement(), "elements inside a value alternative are ignored: its text is the value");
+        }
+        continue;
+      }
+      Level(*e, level + 1);
+    }
+  }
+
+  void Value(const XMLElement& e) {
+    const char* text = ValueText(e);
+    if (text == nullptr) return;  // an error whenever it applies
+    std::string value = text;
+    if (value.size() >= kLookupBuffer) {
+      c_.Warn(e, "the value has " + std::to_string(value.size()) + " bytes: the daemon's look-ups read at most " +
+                     std::to_string(kLookupBuffer - 1) + " and fall back to the system property");
+    }
+    if (Trim(value) != value) {
+      c_.Warn(e, "the value " + Quoted(value, true) +
+                     " has white space around it: it is stored as written (a boolean look-up of \" true\" is false)");
+    }
+  }
+
+  void Name(const std::string& group, int level, const XMLElement& e) {
+    size_t begin = 0;
+    while (begin <= group.size()) {
+      size_t end = group.find(',', begin);
+      if (end == std::string::npos) end = group.size();
+      std::string one = group.substr(begin, end - begin);
+      if (!one.empty() && named[level].insert(one).second) firstAt_[level][one] = &e;
+      begin = end + 1;
+    }
+  }
+
+  // Names of one level that differ only in letter case: matching is exact.
+  void CaseSlips() {
+    for (int level = 0; level < 3; ++level) {
+      std::map<std::string, std::string> byLower;
+      for (const std::string& one : named[level]) {
+        auto [it, fresh] = byLower.emplace(Lower(one), one);
+        if (fresh) continue;
+        c_.Warn(*firstAt_[level][one], "'" + one + "' and '" + it->second + "' (line " +
+                                           std::to_string(firstAt_[level][it->second]->GetLineNum()) +
+                              ") differ only in letter case: the library matches exactly, so one of them never "
+                              "matches the device it means");
+      }
+    }
+  }
+
+  static std::string Lower(std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+  }
+
+  Checker c_;
+  std::set<const XMLElement*> stored_;
+  std::set<std::string> faults_;
+  std::map<std::string, const XMLElement*> firstAt_[3];
+};
+
+// Every combination of the names of the three levels, and one unnamed value
+// per level.
+std::vector<Device> NamedDevices(const ChipsetChecker& checker) {
+  std::vector<std::string> prisms(checker.named[0].begin(), checker.named[0].end());
+  std::vector<std::string> models(checker.named[1].begin(), checker.named[1].end());
+  std::vector<std::string> vendors(checker.named[2].begin(), checker.named[2].end());
+  prisms.push_back(kOther);
+  models.push_back(kOther);
+  vendors.push_back(kOther);
+  std::vector<Device> devices;
+  for (const std::string& prism : prisms) {
+    for (const std::string& model : models) {
+      for (const std::string& vc : vendors) {
+        size_t cut = vc.find('_');
+        DeviceIdentity id{prism, model, vc.substr(0, cut), cut == std::string::npos ? "" : vc.substr(cut + 1)};
+        if (devices.size() < kMaxDevices) devices.push_back(MakeDevice(id));
+      }
+    }
+  }
+  return devices;
+}
+
+const XMLElement* FirstElement(const std::vector<Param>& params, const std::string& name) {
+  for (const Param& p : params) {
+    if (p.name == name) return p.element;
+  }
+  return params.front().element;
+}
+
+std::string Source(const Outcome& out, std::string* value) {
+  if (out.failedAt != nullptr) return "property: dropped after the error at line " + std::to_string(out.failedAt->GetLineNum());
+  if (out.winner == nullptr) return "property: no alternative applies";
+  *value = ValueText(*out.winner);
+  if (value->empty()) return "property: the value at line " + std::to_string(out.winner->GetLineNum()) + " is empty";
+  if (value->size() >= kLookupBuffer) {
+    return "property: the value at line " + std::to_string(out.winner->GetLineNum()) + " is too long for a look-up";
+  }
+  return "file line " + std::to_string(out.winner->GetLineNum());
+}
+
+}  // namespace
+
+void CheckChipset(const CheckedFile& file, const CheckContext& context, const std::vector<DeviceIdentity>& given,
+                  FileReport& report) {
+  report.kind = "chipset";
+  ChipsetChecker checker(file, report);
+  std::vector<Param> params;
+  if (!checker.Structure(*file.Doc().FirstChildElement(), params)) return;
+  std::vector<Device> devices;
+  for (const DeviceIdentity& id : given) devices.push_back(MakeDevice(id));
+  bool everyNamed = devices.empty();
+  if (everyNamed) devices = NamedDevices(checker);
+
+  std::string target = context.cloudRoot.empty() ? "" : context.cloudRoot + kChipsetPath;
+  if (!target.empty()) WriteText(target, file.Text());
+  ChipsetApi api = BindChipset(context.session.Lib());
+  std::set<const XMLElement*> winners;
+  // Per parameter name: the source line of each outcome, and how many devices get it.
+  std::map<std::string, std::map<std::string, size_t>> tally;
+  std::vector<std::string> order;
+  Json jsonDevices = Json::Array();
+  size_t width = 0;
+  for (const Param& p : params) width = std::max(width, p.name.size());
+  for (const Device& device : devices) {
+    if (!target.empty()) {
+      context.session.SetProperty("ro.build.version.prism", device.identity.prism);
+      context.session.SetProperty("ro.product.model", device.identity.model);
+      context.session.SetProperty("msc.sys.vendor", device.identity.vendor);
+      context.session.SetProperty("msc.sys.country", device.identity.country);
+      api.decode();
+    }
+    std::map<std::string, Outcome> outcomes;
+    std::vector<std::string> names;
+    for (const Param& p : params) {
+      Outcome out;
+      if (outcomes.count(p.name) == 0) names.push_back(p.name);
+      if (!checker.Walk(p.element->FirstChildElement(kLevels[0]), 0, device, out)) {
+        checker.Fault(out, p.name);
+        outcomes[p.name] = out;
+      } else if (out.winner != nullptr) {
+        outcomes[p.name] = out;
+      } else if (outcomes.count(p.name) == 0) {
+        outcomes[p.name] = out;
+      }
+    }
+    if (order.empty()) order = names;
+    Json jsonParams = Json::Array();
+    if (!everyNamed) report.lines.push_back("device " + device.Label() + ":");
+    for (const std::string& name : names) {
+      const Outcome& out = outcomes[name];
+      if (out.winner != nullptr) winners.insert(out.winner);
+      std::string value;
+      std::string source = Source(out, &value);
+      char held[kLookupBuffer] = {};
+      api.text(name.c_str(), held, sizeof(held), "");
+      std::string expected = source.compare(0, 4, "file") == 0 ? value : "";
+      if (held != expected) {
+        report.findings.push_back(Finding{Severity::kError, 0, 0,
+                                          "for " + device.Label() + " the library holds " + Quoted(held, true) +
+                                              " for " + Quoted(name) + ", the checker expects " +
+                                              Quoted(expected, true) + ": please report this"});
+      }
+      if (everyNamed) {
+        ++tally[name][source + (expected.empty() ? "" : " " + Quoted(expected, true))];
+        continue;
+      }
+      if (!given.empty() && out.failedAt == nullptr && out.winner == nullptr) {
+        const XMLElement* at = FirstElement(params, name);
+        report.findings.push_back(Finding{Severity::kWarning, at->GetLineNum(), file.Column(*at),
+                                          "no alternative of " + Quoted(name) + " applies to " + device.Label() +
+                                              ": its value comes from the system property"});
+      }
+      report.sources[name] = source;
+      std::string padded = name;
+      padded.resize(std::max(padded.size(), width), ' ');
+      report.lines.push_back("  " + padded + "  " + (expected.empty() ? source : Quoted(expected, true) + "  " + source));
+      Json param = Json::Object().Set("name", name).Set("source", expected.empty() ? "property" : "file");
+      if (!expected.empty()) param.Set("line", out.winner->GetLineNum()).Set("value", expected);
+      if (expected.empty()) param.Set("reason", source.substr(10));
+      jsonParams.Push(param);
+    }
+    if (!everyNamed) {
+      jsonDevices.Push(Json::Object()
+                           .Set("prism", device.identity.prism)
+                           .Set("model", device.identity.model)
+                           .Set("vendor", device.identity.vendor)
+                           .Set("country", device.identity.country)
+                           .Set("params", jsonParams));
+    }
+  }
+  if (!target.empty()) std::remove(target.c_str());
+  if (everyNamed) {
+    checker.NeverWins(winners);
+    report.lines.push_back("for the " + std::to_string(devices.size()) +
+                           " devices the file names (every release, model and vendor it names, and one it does not):");
+    Json jsonParams = Json::Array();
+    for (const std::string& name : order) {
+      report.lines.push_back("  " + name + ":");
+      Json outcomes = Json::Array();
+      for (const auto& [source, count] : tally[name]) {
+        report.lines.push_back(Format("    %4zu device(s)  ", count) + source);
+        outcomes.Push(Json::Object().Set("source", source).Set("devices", count));
+      }
+      jsonParams.Push(Json::Object().Set("name", name).Set("outcomes", outcomes));
+    }
+    report.data.Set("devices", devices.size()).Set("params", jsonParams);
+  } else {
+    report.data.Set("devices", jsonDevices);
+  }
+}
+
+}  // namespace kvsim

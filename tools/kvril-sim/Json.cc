@@ -1,0 +1,111 @@
+#include "Json.h"
+
+#include <cstdio>
+
+namespace kvsim {
+namespace {
+
+// Length of the valid UTF-8 sequence at text[i], 0 when there is none.
+size_t Utf8Length(const std::string& text, size_t i) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char c = byte(i);
+  size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+  if (n == 0 || i + n > text.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  }
+  return n;
+}
+
+void WriteString(std::string& out, const std::string& text) {
+  out += '"';
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t n = Utf8Length(text, i);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F || n == 0) {
+      char escape[8];
+      std::snprintf(escape, sizeof(escape), "\\u%04x", c);
+      out += escape;
+      n = 1;
+    } else {
+      out.append(text, i, n);
+    }
+    i += n;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+Json& Json::Set(const std::string& key, Json value) {
+  for (auto& member : members_) {
+    if (member.first == key) {
+      member.second = std::move(value);
+      return *this;
+    }
+  }
+  members_.emplace_back(key, std::move(value));
+  return *this;
+}
+
+Json& Json::Push(Json value) {
+  members_.emplace_back("", std::move(value));
+  return *this;
+}
+
+std::string Json::Dump() const {
+  std::string out;
+  Write(out, 0);
+  return out + "\n";
+}
+
+void Json::Write(std::string& out, int depth) const {
+  switch (kind_) {
+    case Kind::kNull:
+      out += "null";
+      return;
+    case Kind::kString:
+      WriteString(out, text_);
+      return;
+    case Kind::kBool:
+    case Kind::kNumber:
+      out += text_;
+      return;
+    case Kind::kArray:
+    case Kind::kObject:
+      break;
+  }
+  bool object = kind_ == Kind::kObject;
+  if (members_.empty()) {
+    out += object ? "{}" : "[]";
+    return;
+  }
+  out += object ? "{\n" : "[\n";
+  std::string indent(static_cast<size_t>(depth + 1) * 2, ' ');
+  for (size_t i = 0; i < members_.size(); ++i) {
+    out += indent;
+    if (object) {
+      WriteString(out, members_[i].first);
+      out += ": ";
+    }
+    members_[i].second.Write(out, depth + 1);
+    out += i + 1 < members_.size() ? ",\n" : "\n";
+  }
+  out += std::string(static_cast<size_t>(depth) * 2, ' ') + (object ? "}" : "]");
+}
+
+Json JsonDocument(const std::string& command) {
+  Json doc = Json::Object();
+  doc.Set("version", kJsonVersion);
+  doc.Set("command", command);
+  return doc;
+}
+
+}  // namespace kvsim
