@@ -5,6 +5,7 @@
 #include <cutils/properties.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -57,9 +58,12 @@ size_t LargestFile(const std::vector<std::string>& paths) {
 }
 
 // A transient peak (above what the call keeps) holds when it is at most 4
-// times the largest file, or within 5 % of what tinyxml2 alone needs for it.
-bool PeakHolds(size_t transient, size_t fileSize, size_t parsePeak) {
-  return Ratio(transient, fileSize) <= 4.0 || (parsePeak > 0 && transient <= parsePeak * 105 / 100);
+// times the largest file, or within 5 % of what tinyxml2 alone needs for it,
+// plus, for a repeated call, the state the first one built: a decode keeps
+// the state it replaces until it can commit the new one whole.
+bool PeakHolds(size_t transient, size_t fileSize, size_t parsePeak, size_t replaced) {
+  size_t allowed = std::max<size_t>(4 * fileSize, parsePeak * 105 / 100) + replaced;
+  return transient <= allowed;
 }
 
 // Measures the first, then a repeated call, and prints both rows; false when
@@ -71,8 +75,8 @@ bool Report(const char* what, const std::vector<std::string>& paths, const std::
   FirstUse cold = MeasureFirst(call);
   if (first != nullptr) *first = cold;
   kvheap::RepeatUse warm = kvheap::MeasureRepeat(call);
-  bool coldOk = PeakHolds(cold.peak - cold.kept, size, parsePeak);
-  bool warmOk = PeakHolds(warm.peak, size, parsePeak) && warm.blocksLeft <= 0;
+  bool coldOk = PeakHolds(cold.peak - cold.kept, size, parsePeak, 0);
+  bool warmOk = PeakHolds(warm.peak, size, parsePeak, cold.kept) && warm.blocksLeft <= 0;
   std::string parse = xml ? std::to_string(Ratio(parsePeak, size)).substr(0, 4) : "-";
   std::printf("| %s, cold | %zu | %zu | %zu | %.2f | %s | - |%s\n", what, size, cold.peak, cold.kept,
               Ratio(cold.peak - cold.kept, size), parse.c_str(), coldOk ? "" : " MISSED");
