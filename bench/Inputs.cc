@@ -34,10 +34,6 @@ void PutField(std::string& out, const std::string& text, size_t size) {
   out += field;
 }
 
-}  // namespace
-
-namespace {
-
 uint64_t g_loggedLines = 0;
 std::vector<LogLine>* g_captured = nullptr;
 
@@ -68,7 +64,9 @@ LogLine Split(int priority, const std::string& text) {
     size_t end = i;
     long long value = 0;
     while (end < text.size() && IsDigit(text[end]) && end - i < 10) value = value * 10 + (text[end++] - '0');
-    bool number = end > i && value <= INT_MAX && (i == 0 || BoundsNumber(text[i - 1])) &&
+    // "%d" writes no leading zero, and no digit run starts inside another.
+    bool number = end > i && value <= INT_MAX && !(text[i] == '0' && end - i > 1) &&
+                  (i == 0 || (BoundsNumber(text[i - 1]) && !IsDigit(text[i - 1]))) &&
                   (end == text.size() || (BoundsNumber(text[end]) && !IsDigit(text[end])));
     if (!number) {
       line.literals.back() += text[i++];
