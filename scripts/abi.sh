@@ -84,6 +84,12 @@ compare() {
 status=0
 for dir in "$@"; do
   lib="$dir/lib/libkvril.so"
+  if ! grep -qx 'CMAKE_BUILD_TYPE:STRING=RelWithDebInfo' "$dir/CMakeCache.txt" 2>/dev/null ||
+     grep -qx 'KVRIL_SANITIZE:BOOL=ON' "$dir/CMakeCache.txt"; then
+    echo "$dir: not a RelWithDebInfo build without sanitizers, whose ABI the baselines describe" >&2
+    status=1
+    continue
+  fi
   [ "$command" = check ] || cmake --build "$dir" --target kvril >/dev/null
   if [ ! -f "$lib" ]; then
     echo "$lib: not built" >&2
