@@ -22,8 +22,8 @@
 #include "frame/KvrCloudFile.h"
 #include "frame/KvrCloudXml.h"
 #include "frame/KvrLog.h"
-#include "frame/RegularFile.h"
 #include "frame/KvrProperty.h"
+#include "frame/RegularFile.h"
 #include "securec.h"
 
 using tinyxml2::XMLElement;
