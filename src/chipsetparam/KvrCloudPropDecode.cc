@@ -23,8 +23,8 @@
 #include "frame/KvrCloudXml.h"
 #include "frame/KvrCloudXmlNames.h"
 #include "frame/KvrLog.h"
-#include "frame/RegularFile.h"
 #include "frame/KvrProperty.h"
+#include "frame/RegularFile.h"
 #include "securec.h"
 
 using tinyxml2::XMLElement;
