@@ -330,7 +330,9 @@ int RunTune(const Args& args) {
   }
 
   std::cout << "kvril-sim tune: " << candidates.size() - 1 << " settings on " << job.choice.size() << " log(s), "
-            << (rat == "both" ? "LTE and NR" : rat == "lte" ? "LTE" : "NR") << ", " << jobs << " worker(s) at a time\n";
+            << (rat == "both" ? "LTE and NR" : rat == "lte" ? "LTE" : "NR") << ", "
+            << (jobs == 1 ? std::string("one after another in this process") : std::to_string(jobs) + " worker processes")
+            << "\n";
   for (int k = 0; k < kTunedCount; ++k) {
     std::string values;
     for (int v : plan.grid[k]) values += " " + std::to_string(v);

@@ -55,7 +55,8 @@ const CommandSpec kTune{
     "Searches the signalSmooth settings for the best trade-off on drive-test logs.",
     "Every setting of the grid is written to a feature file of its own, decoded through the library\n"
     "and the logs replayed under it, in worker processes (the library's state is process-wide), all\n"
-    "cores at a time unless -j N says otherwise. Prints the current settings against the raw value,\n"
+    "cores at a time unless -j N says otherwise (-j 1: one after another in this process, each from\n"
+    "both slots started afresh under its own file). Prints the current settings against the raw value,\n"
     "the 2 dB hysteresis and the 5-sample average, the best setting that meets the limits, and the\n"
     "trade-off table: the settings that no other beats on every figure of the objective and limits.\n"
     "Exit status 1 when no setting meets the limits.\n\n"
