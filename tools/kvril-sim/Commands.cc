@@ -29,13 +29,14 @@ const CommandSpec kRun{
     1,
     1};
 
-const OptionSpec kColumns{"columns", "ROLE=NAME,...", "the log's column names, e.g. time=Timestamp,lte=RSRP,nr=NRxRSRP,mode=NetworkMode"};
+const OptionSpec kColumns{"columns", "ROLE=NAME,...",
+                          "the log's columns, e.g. time=Timestamp,lte=RSRP,nr=NRxRSRP,mode=NetworkMode"};
 const OptionSpec kThresholds{"thresholds", "SLOT:LIST",
-                             "hand the slot this threshold list instead of Android's, e.g. 0:3,4,128,118,108,98 (repeatable)"};
+                             "hand the slot this list instead of Android's, e.g. 0:3,4,128,118,108,98 (repeatable)"};
 
 const CommandSpec kSmooth{"smooth",
                           "LOG...",
-                          "Replays drive-test logs through signal smoothing and measures what the user would have seen.",
+                          "Replays drive-test logs through signal smoothing; measures what the user would have seen.",
                           std::string(kLogFormatHelp) + "\n\n" + kFigureDefinitions,
                           WithLibrary({kSvg,
                                        {"config", "FILE", "decode this feature configuration file first"},
@@ -172,7 +173,8 @@ const CommandSpec kPhyLookup{"phycomcfg lookup",
 
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands{
-      {&kRun, RunDevice},        {&kSmooth, RunSmooth},     {&kTune, RunTune},         {&kConfig, RunConfig},       {&kChipset, RunChipset},
+      {&kRun, RunDevice},        {&kSmooth, RunSmooth},     {&kTune, RunTune},
+      {&kConfig, RunConfig},     {&kChipset, RunChipset},
       {&kBand, RunBand},         {&kOnsBuild, RunOnsBuild}, {&kOnsDump, RunOnsDump},     {&kOnsLookup, RunOnsLookup},
       {&kPhyBuild, RunPhyBuild}, {&kPhyDump, RunPhyDump},   {&kPhyLookup, RunPhyLookup},
   };

@@ -229,8 +229,7 @@ std::string FormatClock(long long ms) {
   long long inDay = ms - days * kDayMs;
   int y, m, d;
   CivilFromDays(days, &y, &m, &d);
-  return Format("%04d-%02d-%02d %02lld:%02lld:%02lld", y, m, d, inDay / 3600000, inDay / 60000 % 60,
-                inDay / 1000 % 60);
+  return Format("%04d-%02d-%02d %02lld:%02lld:%02lld", y, m, d, inDay / 3600000, inDay / 60000 % 60, inDay / 1000 % 60);
 }
 
 long long ParseWindowTime(const std::string& text, long long clockStartMs, const std::string& option) {
@@ -302,7 +301,8 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
     bool clock = false;
     long long ms = ParseLogTime(field(kTime), &clock, where);
     if (ms < lastMs) throw ToolError(where + ": time " + field(kTime) + " is before the row above");
-    if (lastMs >= 0 && clock != clockTimes) throw ToolError(where + ": time " + field(kTime) + " mixes dates and seconds");
+    if (lastMs >= 0 && clock != clockTimes)
+      throw ToolError(where + ": time " + field(kTime) + " mixes dates and seconds");
     clockTimes = clock;
     lastMs = ms;
     int slot = layout.field[kSlot] < 0 ? 0 : static_cast<int>(ParseInt(field(kSlot), 0, kSlots - 1, "slot", where));

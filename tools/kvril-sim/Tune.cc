@@ -17,8 +17,8 @@
 
 namespace kvsim {
 
-const char* const kTunedKeys[kTunedCount] = {"smoothQueueSize",       "quickAscendCriteria",  "quickDescendCriteria",
-                                             "quickDescendMaxNum",    "descendReportCriteria", "ascendReportCriteria",
+const char* const kTunedKeys[kTunedCount] = {"smoothQueueSize",    "quickAscendCriteria",   "quickDescendCriteria",
+                                             "quickDescendMaxNum", "descendReportCriteria", "ascendReportCriteria",
                                              "GoodSignalThresh"};
 
 const std::vector<int> kDefaultGrid[kTunedCount] = {

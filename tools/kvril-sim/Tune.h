@@ -49,10 +49,10 @@ struct Outcome {
 struct TuneJob {
   std::vector<DriveLog> choice;
   std::vector<DriveLog> holdout;
-  std::vector<Event> start;   // threshold events of each replay
-  std::string baseCloud;      // a cloud root holding the --config file, or empty
-  std::string candidateDir;   // where the workers write their files
-  int rats;                   // bit 0 LTE, bit 1 NR
+  std::vector<Event> start;  // threshold events of each replay
+  std::string baseCloud;     // a cloud root holding the --config file, or empty
+  std::string candidateDir;  // where the workers write their files
+  int rats;                  // bit 0 LTE, bit 1 NR
   const Session* session;
   SmoothApi smooth;
   ConfigApi config;
