@@ -292,6 +292,11 @@ std::string JsonResult(const Result& r, const Plan& plan) {
                     kFigureNames[plan.objective] + "\",\n \"current\": {\"setting\": " + JsonSetting(current.setting) +
                     ", \"figures\": " + JsonOutcome(current, 0, kSeriesLibrary) + "},\n";
   for (int s = 0; s < 3; ++s) out += std::string(" \"") + kBaselines[s] + "\": " + JsonOutcome(current, 0, s) + ",\n";
+  if (r.holdout) {
+    out += " \"holdout\": {\"current\": " + JsonOutcome(current, 1, kSeriesLibrary);
+    for (int s = 0; s < 3; ++s) out += std::string(", \"") + kBaselines[s] + "\": " + JsonOutcome(current, 1, s);
+    out += "},\n";
+  }
   out += " \"best\": ";
   if (r.best < 0) {
     out += "null";
