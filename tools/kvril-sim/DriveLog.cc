@@ -24,6 +24,7 @@ struct DbmRange {
 };
 constexpr DbmRange kReportable[2] = {{-140, -44}, {-156, -31}};
 const char* const kValueNames[2] = {"LTE RSRP", "NR SS-RSRP"};
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 std::string Lower(std::string text) {
   for (char& c : text) {
@@ -286,6 +287,7 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
     std::string where = At(path, static_cast<int>(i + 1));
     if (IsBlankOrComment(lines[i])) continue;
     if (!headerSeen) {
+      if (lines[i].compare(0, 3, kUtf8Bom) == 0) lines[i].erase(0, 3);  // as spreadsheet exports begin
       tabs = lines[i].find('\t') != std::string::npos && lines[i].find(',') == std::string::npos;
       layout = FindColumns(SplitRow(lines[i], tabs, where), columns, where);
       ownTrace = Trim(lines[i]) == kTraceHeader;
