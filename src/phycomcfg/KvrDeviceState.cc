@@ -25,8 +25,11 @@ struct DevState {
   uint16_t clearMask;
 };
 
-// Slot n owns bit n of the bitmap; slots 10 to 15 are unused.
-const std::array<DevState, 16> g_devStateTable = {{
+// Slot n owns bit n of the bitmap; slots 10 to 15 are unused. Made at load
+// and never destroyed, so that a daemon thread still inside the library while
+// another thread calls exit() finds it intact.
+using DevStateTable = std::array<DevState, 16>;
+const DevStateTable& g_devStateTable = *new const DevStateTable{{
     {"TestSIM", 0x0001, 0xFFFE},
     {"ANA", 0x0002, 0xFFFD},
     {"headset", 0x0004, 0xFFFB},
