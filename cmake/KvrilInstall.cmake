@@ -4,12 +4,16 @@
 # relative to their own place, so the tree can be moved as a whole.
 #
 # The installed libraries find each other through $ORIGIN, before the
-# system's android directory that is searched for liblog only.
+# system's android directory that is searched for liblog only. They are
+# built with that RUNPATH too, as they lie side by side in the build's lib/:
+# a RUNPATH that install rewrites gets a trailing empty entry in the build
+# tree, which the loader reads as the current directory.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set_target_properties(kvril PROPERTIES INSTALL_RPATH "\$ORIGIN;${KVRIL_ANDROID_LIBDIR}")
 set_target_properties(cutils boundscheck vestacust PROPERTIES INSTALL_RPATH "\$ORIGIN")
+set_target_properties(kvril cutils boundscheck vestacust PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS kvril EXPORT kvril-targets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS cutils boundscheck vestacust LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})

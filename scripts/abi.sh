@@ -55,21 +55,17 @@ done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# The public records no exported declaration reaches are compared apart:
-# with every type that is not defined in include/ left out, so that internal
-# types and the standard library's own helpers do not show.
-headers=$(cd "$root/include" && ls -- *.h | paste -sd, - | sed 's/,/, /g')
-printf '[suppress_type]\n  source_location_not_in = %s\n[suppress_type]\n  name_regexp = ^(std|__gnu_cxx)::\n' \
-  "$headers" >"$tmp/public-records.supp"
-
 # Prints the differences of ABI description $2 from baseline $1; fails on any.
-# The second comparison repeats the exported interface's changes, so only its
-# part on unreachable records is shown, unless it alone found a difference.
+# The first comparison covers the exported interface. The second adds the
+# records that nothing exported reaches, only those of include/, so that
+# internal types and the standard library's own helpers do not show; as it
+# repeats the first one's changes, only its part on unreachable records is
+# shown, unless it alone found a difference.
 compare() {
   local exported_rc=0 records_rc=0 exported records section
   exported=$(abidiff --harmless --no-show-relative-offset-changes "$1" "$2" 2>&1) || exported_rc=1
   records=$(abidiff --harmless --no-show-relative-offset-changes --non-reachable-types \
-              --suppressions "$tmp/public-records.supp" "$1" "$2" 2>&1) || records_rc=1
+              --headers-dir1 "$root/include" --headers-dir2 "$root/include" "$1" "$2" 2>&1) || records_rc=1
   [ $exported_rc -ne 0 ] || [ $records_rc -ne 0 ] || return 0
   section=$(sed -n '/unreachable from any public interface:$/,$p' <<<"$records")
   [ $exported_rc -eq 0 ] || printf '%s\n' "$exported"
@@ -84,6 +80,12 @@ compare() {
 status=0
 for dir in "$@"; do
   lib="$dir/lib/libkvril.so"
+  if ! grep -qx 'CMAKE_BUILD_TYPE:STRING=RelWithDebInfo' "$dir/CMakeCache.txt" 2>/dev/null ||
+     grep -qx 'KVRIL_SANITIZE:BOOL=ON' "$dir/CMakeCache.txt"; then
+    echo "$dir: not a RelWithDebInfo build without sanitizers, whose ABI the baselines describe" >&2
+    status=1
+    continue
+  fi
   [ "$command" = check ] || cmake --build "$dir" --target kvril >/dev/null
   if [ ! -f "$lib" ]; then
     echo "$lib: not built" >&2

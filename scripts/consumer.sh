@@ -18,7 +18,7 @@ if [ -z "$libkvril" ]; then
   exit 1
 fi
 libdir=$(dirname "$libkvril")
-cmake -DREADELF=readelf '-DFIRST=$ORIGIN' "-DDIRS=$libdir" -P "$root/tests/abi/check_runpath.cmake"
+cmake -DREADELF=readelf "-DFIRST=$libdir" "-DDIRS=$libdir" -P "$root/tests/abi/check_runpath.cmake"
 
 # The stand-in libcutils.so starts with ro.runmode=factory, which the
 # consumer asks about: a wrong libcutils.so would not answer.

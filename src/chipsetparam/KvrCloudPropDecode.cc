@@ -23,8 +23,8 @@
 #include "frame/KvrCloudXml.h"
 #include "frame/KvrCloudXmlNames.h"
 #include "frame/KvrLog.h"
-#include "frame/RegularFile.h"
 #include "frame/KvrProperty.h"
+#include "frame/RegularFile.h"
 #include "securec.h"
 
 using tinyxml2::XMLElement;
@@ -41,8 +41,11 @@ constexpr const char* kKeyProduct = kvril::xmlnames::kLevelProduct;
 constexpr const char* kKeyVendor = kvril::xmlnames::kLevelVendor;
 constexpr size_t kParamTextSize = PROPERTY_VALUE_MAX;
 
-std::map<std::string, std::string> g_cloudPropMap;
-std::map<std::string, std::string> g_productInfoMap = {{kKeyPrism, ""}, {kKeyProduct, ""}, {kKeyVendor, ""}};
+// Made at load and never destroyed, so that a daemon thread still inside the
+// library while another thread calls exit() finds them intact.
+using TextMap = std::map<std::string, std::string>;
+TextMap& g_cloudPropMap = *new TextMap();
+TextMap& g_productInfoMap = *new TextMap{{kKeyPrism, ""}, {kKeyProduct, ""}, {kKeyVendor, ""}};
 
 // One matching level of the file, with the texts of its errors.
 struct MatchLevel {

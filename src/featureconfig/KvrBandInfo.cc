@@ -22,8 +22,10 @@ using kvril::xmlnames::kAttrBand;
 using kvril::xmlnames::kAttrMaxDownlink;
 using kvril::xmlnames::kAttrMinDownlink;
 
-// LTE EARFCN ranges first, then NR-ARFCN ranges.
-std::vector<BandInfo> g_bandInfoList = {
+// LTE EARFCN ranges first, then NR-ARFCN ranges. Made at load and never
+// destroyed, so that a daemon thread still inside the library while another
+// thread calls exit() finds it intact.
+std::vector<BandInfo>& g_bandInfoList = *new std::vector<BandInfo>{
     {1, 0, 599},          {3, 1200, 1949},      {5, 2400, 2649},      {8, 3450, 3799},
     {34, 36200, 36349},   {38, 37750, 38249},   {39, 38250, 38649},   {40, 38650, 39649},
     {41, 39650, 41589},   {1, 422000, 434000},  {5, 173800, 178800},  {8, 185000, 192000},

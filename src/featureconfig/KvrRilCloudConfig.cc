@@ -32,21 +32,24 @@ using IntMap = std::map<std::string, int, std::less<>>;
 using StringList = std::vector<std::string>;
 using RuleSet = std::map<int, StringList>;
 
-IntMap g_signalConfigMap = {
+// Made at load and never destroyed, so that a daemon thread still inside the
+// library while another thread calls exit() finds them intact.
+IntMap& g_signalConfigMap = *new IntMap{
     {kKeySignalSmoothSwitch, 1},     {kKeySlowSmoothCycle, 6},      {kKeyFastSmoothCycle, 3},
     {kKeySmoothQueueSize, 8},        {kKeyQuickAscendCriteria, 3},  {kKeyQuickDescendCriteria, -5},
     {kKeyQuickDescendMaxNum, 6},     {kKeyGoodSignalThresh, 105},   {kKeyPoorSignalThresh, 120},
     {kKeyDescendReportCriteria, -5}, {kKeyAscendReportCriteria, 0},
 };
-IntMap g_callSelfcureConfigMap = {{kKeyCallSelfcureSwitch, 1}, {kKeyCallSelfcureTimer, 3}, {kKeyFusionCallSwitch, 0}};
-StringList g_callConfigCauseArray = {"503", "3001"};
-StringList g_callConfigPlmnArray = {"46000", "46001", "46002", "46006", "46007", "46008", "46009"};
-RuleSet g_smsRetryCauseRuleSet = {{8, {"732101", "74002"}}, {28, {"334050"}}};
-IntMap g_smsRetryConfigMap = {{kKeySmsRetrySwitch, 1}};
-StringList g_facNotSuppAsNoNwFeaturePlmnArray = {"7042"};
-IntMap g_facNotSuppAsNoNwFeatureConfigMap = {{kKeyFacNotSuppAsNoNwFeatureSwitch, 1}};
-StringList g_forceUssdOnePopFeaturePlmnArray = {"21403"};
-IntMap g_forceUssdOnePopFeatureConfigMap = {{kKeyForceUssdOnePopFeatureSwitch, 1}};
+IntMap& g_callSelfcureConfigMap =
+    *new IntMap{{kKeyCallSelfcureSwitch, 1}, {kKeyCallSelfcureTimer, 3}, {kKeyFusionCallSwitch, 0}};
+StringList& g_callConfigCauseArray = *new StringList{"503", "3001"};
+StringList& g_callConfigPlmnArray = *new StringList{"46000", "46001", "46002", "46006", "46007", "46008", "46009"};
+RuleSet& g_smsRetryCauseRuleSet = *new RuleSet{{8, {"732101", "74002"}}, {28, {"334050"}}};
+IntMap& g_smsRetryConfigMap = *new IntMap{{kKeySmsRetrySwitch, 1}};
+StringList& g_facNotSuppAsNoNwFeaturePlmnArray = *new StringList{"7042"};
+IntMap& g_facNotSuppAsNoNwFeatureConfigMap = *new IntMap{{kKeyFacNotSuppAsNoNwFeatureSwitch, 1}};
+StringList& g_forceUssdOnePopFeaturePlmnArray = *new StringList{"21403"};
+IntMap& g_forceUssdOnePopFeatureConfigMap = *new IntMap{{kKeyForceUssdOnePopFeatureSwitch, 1}};
 
 // Stores the value under key into *value; an absent key leaves it unchanged.
 void GetConfigInt(const IntMap& map, const std::string& key, int* value) {

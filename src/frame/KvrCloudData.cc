@@ -145,23 +145,27 @@ int CountEntries(DIR* dir, const char* dirPath) {
 // directory, when it lies inside the scope.
 int CountCloudDir(const char* dirPath, const CloudScope& scope) {
   char resolved[kResolvedPathSize] = {};
-  int fd = realpath(dirPath, resolved) != nullptr ? open(resolved, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-  if (fd < 0) {
+  if (realpath(dirPath, resolved) == nullptr) {
     KVR_LOGE("%s, %s %s\n", "KvrGetDataCount", "Cannot open directory:", dirPath);
     return 0;
   }
-  if (!IsInside(resolved, scope.realDir) || !OpenedInside(fd, resolved, scope)) {
-    close(fd);
+  if (!IsInside(resolved, scope.realDir)) {
     LogLeaves(scope);
     return 0;
   }
-  DIR* dir = fdopendir(fd);
+  int fd = open(resolved, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
   if (dir == nullptr) {
-    close(fd);
+    if (fd >= 0) close(fd);
     KVR_LOGE("%s, %s %s\n", "KvrGetDataCount", "Cannot open directory:", dirPath);
     return 0;
   }
-  int count = CountEntries(dir, resolved);
+  int count = 0;
+  if (OpenedInside(dirfd(dir), resolved, scope)) {
+    count = CountEntries(dir, resolved);
+  } else {
+    LogLeaves(scope);
+  }
   closedir(dir);
   return count < 0 ? 0 : count;
 }

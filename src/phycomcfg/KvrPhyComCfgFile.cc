@@ -36,7 +36,9 @@ constexpr size_t kIgnoreLineSize = 128;
 // Decimal text of a 16-bit bitmap: at most 5 digits.
 constexpr size_t kBitmapKeySize = 5;
 
-kvril::PhyComCfgTable g_phyComCfgTable;
+// Made at load and never destroyed, so that a daemon thread still inside the
+// library while another thread calls exit() finds it intact.
+kvril::PhyComCfgTable& g_phyComCfgTable = *new kvril::PhyComCfgTable();
 
 // Reads fields from a bounded byte range; a read that would pass its end
 // fails and takes nothing.

@@ -4,6 +4,7 @@
 //
 // Slots other than 0 and 1 never index the table: every entry point checks
 // the slot first.
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +35,11 @@ constexpr int kAccessNetworkEutran = 3;
 constexpr int kAccessNetworkNgran = 6;
 constexpr char kInvalidSignalProp[] = "2147483647;2147483647;2147483647";
 
-// [slot][RAT index]; owned here for the life of the process.
-std::unique_ptr<KvSignalSmoothCache> g_signalSmoothCaches[kSlotCount][2];
+// [slot][RAT index]; owned here for the life of the process. The table is
+// made at load and never destroyed, so that a daemon thread still smoothing
+// while another thread calls exit() finds its caches intact.
+using CacheTable = std::array<std::array<std::unique_ptr<KvSignalSmoothCache>, 2>, kSlotCount>;
+CacheTable& g_signalSmoothCaches = *new CacheTable();
 
 bool g_signalSmoothEnabled = true;
 int g_goodSignalThresh = 105;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -70,20 +69,28 @@ int MakeSpecial(Kind kind, const std::string& path) {
   return -1;
 }
 
-// Runs call in a child that is killed when it takes longer than
-// kHangSeconds. The child exits 0 when call returns true.
+volatile sig_atomic_t g_alarmed = 0;
+
+void OnAlarm(int) { g_alarmed = 1; }
+
+// Runs call with an alarm set kHangSeconds ahead. Its handler is installed
+// without SA_RESTART, so an open or read that waits is interrupted, and the
+// call returns and counts as hanging. (A forked child that the alarm kills
+// would do too, but fork does not work under every emulator the suite runs
+// in.)
 void ExpectReturnsAtOnce(const std::function<bool()>& call, const std::string& what) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    alarm(kHangSeconds);
-    _exit(call() ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) << what << ": the call hangs";
-  ASSERT_TRUE(WIFEXITED(status)) << what << ": the call ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << what << ": no failure, or no line naming the file";
+  struct sigaction action = {};
+  action.sa_handler = OnAlarm;
+  sigemptyset(&action.sa_mask);
+  struct sigaction previous = {};
+  ASSERT_EQ(sigaction(SIGALRM, &action, &previous), 0);
+  g_alarmed = 0;
+  alarm(kHangSeconds);
+  bool failed = call();
+  alarm(0);
+  sigaction(SIGALRM, &previous, nullptr);
+  EXPECT_FALSE(g_alarmed) << what << ": the call waits";
+  EXPECT_TRUE(failed) << what << ": no failure, or no line naming the file";
 }
 
 struct Host {
@@ -148,8 +155,9 @@ const EntryPoint kEntryPoints[] = {
     {"KvrInitPhycomcfgTable (ignore list)",
      [](const Host& h) { return h.device.Join("odm/etc/protocolconfig/ignorePhyComCfg"); },
      [](const std::string& p, const kvtest::LogCapture& log) {
+       g_ignorePhyComCfg = "kept";
        KvrInitPhycomcfgTable();
-       return g_ignorePhyComCfg.empty() && NamesNotRegular(log, p.substr(0, p.rfind('/')) + "//ignorePhyComCfg");
+       return g_ignorePhyComCfg == "kept" && NamesNotRegular(log, p.substr(0, p.rfind('/')) + "//ignorePhyComCfg");
      }},
     {"ReadDtsNode", [](const Host& h) { return h.cfg.Join("cells"); },
      [](const std::string& p, const kvtest::LogCapture& log) {

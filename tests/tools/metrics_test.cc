@@ -42,14 +42,14 @@ const std::vector<StreamPoint> kTrace = [] {
 }();
 
 TEST(Metrics, LevelsOfEachSeriesAndTheReference) {
-  const int expected[14][5] = {{3, 3, 3, 3, 3},  {3, 3, 3, 3, 3},  {4, 3, 3, 4, 3},    {3, 3, 3, 4, 3},
-                               {2, 2, 3, 4, 2},  {2, 2, 3, 4, 2},  {2, 2, 3, 4, 2},    {2, 2, 2, 2, 2},
-                               {2, 2, 2, 2, 2},  {2, 2, 2, 2, 2},  {3, 3, 2, 3, 2},    {-1, -1, -1, 3, -1},
-                               {3, 3, 3, 3, 3},  {3, 3, 3, 3, 3}};
+  const int expected[14][5] = {{3, 3, 3, 3, 3}, {3, 3, 3, 3, 3},     {4, 3, 3, 4, 3}, {3, 3, 3, 4, 3}, {2, 2, 3, 4, 2},
+                               {2, 2, 3, 4, 2}, {2, 2, 3, 4, 2},     {2, 2, 2, 2, 2}, {2, 2, 2, 2, 2}, {2, 2, 2, 2, 2},
+                               {3, 3, 2, 3, 2}, {-1, -1, -1, 3, -1}, {3, 3, 3, 3, 3}, {3, 3, 3, 3, 3}};
   std::vector<PointLevels> levels = LevelsOf(kTrace, kAndroidLteThresholds);
   ASSERT_EQ(levels.size(), 14u);
   for (size_t i = 0; i < levels.size(); ++i) {
-    for (int s = 0; s < kSeriesCount; ++s) EXPECT_EQ(levels[i].shown[s], expected[i][s]) << "i " << i << " " << kSeriesNames[s];
+    for (int s = 0; s < kSeriesCount; ++s)
+      EXPECT_EQ(levels[i].shown[s], expected[i][s]) << "i " << i << " " << kSeriesNames[s];
     EXPECT_EQ(levels[i].reference, expected[i][4]) << "i " << i;
   }
 }
@@ -68,10 +68,10 @@ TEST(Metrics, FiguresOfEachSeries) {
     double passed;
   };
   const Expected expected[kSeriesCount] = {
-      {4, 2, 2, 0, 0, 1},          // raw: 3->4, 4->3, 3->2, 2->3
-      {2, 1, 1, 0, 0, 1},          // hysteresis: 3->2, 2->3
-      {1, 3, 3, 0, 3, 1},          // average: 3->2; lags 0, 3
-      {3, 9, 9, 3, 4, 4.0 / 13},   // library: 3->4, 4->2, 2->3; lags 3, 4; passed 0, 2, 7, 10
+      {4, 2, 2, 0, 0, 1},         // raw: 3->4, 4->3, 3->2, 2->3
+      {2, 1, 1, 0, 0, 1},         // hysteresis: 3->2, 2->3
+      {1, 3, 3, 0, 3, 1},         // average: 3->2; lags 0, 3
+      {3, 9, 9, 3, 4, 4.0 / 13},  // library: 3->4, 4->2, 2->3; lags 3, 4; passed 0, 2, 7, 10
   };
   StreamFigures figures = MeasureStream(kTrace, kAndroidLteThresholds);
   const double hours = 13.0 / 3600;

@@ -47,7 +47,7 @@ struct Plan {
   std::vector<std::vector<int>> grid;
   int objective;
   std::vector<Limit> limits;
-  std::vector<int> front;  // the figures of the trade-off table's front
+  std::vector<int> front;  // the figures the trade-off table weighs
 };
 
 std::vector<int> ParseList(const std::string& text, const std::string& where) {
@@ -73,7 +73,8 @@ std::vector<std::vector<int>> GridOf(const Args& args) {
     std::string key = item.substr(0, eq);
     int k = static_cast<int>(std::find(std::begin(kTunedKeys), std::end(kTunedKeys), key) - std::begin(kTunedKeys));
     if (eq == std::string::npos || k == kTunedCount) {
-      throw UsageError("--grid " + item + ": expected KEY=LIST with KEY one of smoothQueueSize, quickAscendCriteria, "
+      throw UsageError("--grid " + item +
+                       ": expected KEY=LIST with KEY one of smoothQueueSize, quickAscendCriteria, "
                        "quickDescendCriteria, quickDescendMaxNum, descendReportCriteria, ascendReportCriteria, "
                        "GoodSignalThresh");
     }
@@ -156,7 +157,8 @@ std::string TableHeader(const char* first) {
   std::string row = Format("  %-11s", first);
   for (const char* k : kShortKeys) row += Format(" %5s", k);
   row += "  |";
-  for (const char* f : {"changes/h", "error", "over/h", "lag p50", "lag p95", "missed", "passed"}) row += Format(" %8s", f);
+  for (const char* f : {"changes/h", "error", "over/h", "lag p50", "lag p95", "missed", "passed"})
+    row += Format(" %8s", f);
   return row;
 }
 
@@ -181,7 +183,8 @@ std::string JsonOutcome(const Outcome& o, int set, int series) {
 
 std::string JsonSetting(const Setting& s) {
   std::string out = "{";
-  for (int k = 0; k < kTunedCount; ++k) out += std::string(k == 0 ? "" : ", ") + "\"" + kTunedKeys[k] + "\": " + std::to_string(s[k]);
+  for (int k = 0; k < kTunedCount; ++k)
+    out += std::string(k == 0 ? "" : ", ") + "\"" + kTunedKeys[k] + "\": " + std::to_string(s[k]);
   return out + "}";
 }
 
@@ -231,6 +234,128 @@ int JobsOf(const Args& args, std::vector<std::string>& paths) {
   return static_cast<int>(std::max(1L, jobs));
 }
 
+// The setting that meets the limits with the least objective; ties go to
+// the shorter lag, then to fewer changes. -1 for none.
+int BestOf(const std::vector<Outcome>& outcomes, const Plan& plan) {
+  auto rank = [&](size_t c) {
+    return std::array<double, 3>{Key(outcomes[c], plan.objective), Key(outcomes[c], FigureIndex("lag-p95")),
+                                 Key(outcomes[c], FigureIndex("changes"))};
+  };
+  int best = -1;
+  for (size_t i = 1; i < outcomes.size(); ++i) {
+    if (!Meets(outcomes[i], plan.limits)) continue;
+    if (best < 0 || rank(i) < rank(static_cast<size_t>(best))) best = static_cast<int>(i);
+  }
+  return best;
+}
+
+// The settings no other beats on all of plan.front, one of each set of
+// equal figures, by the objective. In lexicographic order of those figures
+// a setting that beats another comes before it, so each is checked against
+// the front found so far only.
+std::vector<size_t> FrontOf(const std::vector<Outcome>& outcomes, const Plan& plan) {
+  auto keys = [&](size_t c) {
+    std::vector<double> k;
+    for (int d : plan.front) k.push_back(Key(outcomes[c], d));
+    return k;
+  };
+  std::vector<size_t> order;
+  for (size_t i = 1; i < outcomes.size(); ++i) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys(a) < keys(b); });
+  std::vector<size_t> front;
+  for (size_t i : order) {
+    bool beaten = false;
+    for (size_t f : front) beaten = beaten || Dominates(outcomes[f], outcomes[i], plan.front) || keys(f) == keys(i);
+    if (!beaten) front.push_back(i);
+  }
+  return front;
+}
+
+std::string LimitText(const Plan& plan) {
+  std::string text;
+  for (const Limit& l : plan.limits) {
+    text += (text.empty() ? "" : ", ") + std::string(kFigureNames[l.figure]) + " <= " + l.source;
+  }
+  return text;
+}
+
+struct Result {
+  const std::vector<Outcome>& outcomes;
+  int best;
+  std::vector<size_t> front;
+  bool holdout;
+};
+
+std::string JsonResult(const Result& r, const Plan& plan) {
+  const Outcome& current = r.outcomes[0];
+  std::string out = "{\"settings_tried\": " + std::to_string(r.outcomes.size() - 1) + ", \"objective\": \"" +
+                    kFigureNames[plan.objective] + "\",\n \"current\": {\"setting\": " + JsonSetting(current.setting) +
+                    ", \"figures\": " + JsonOutcome(current, 0, kSeriesLibrary) + "},\n";
+  for (int s = 0; s < 3; ++s) out += std::string(" \"") + kBaselines[s] + "\": " + JsonOutcome(current, 0, s) + ",\n";
+  if (r.holdout) {
+    out += " \"holdout\": {\"current\": " + JsonOutcome(current, 1, kSeriesLibrary);
+    for (int s = 0; s < 3; ++s) out += std::string(", \"") + kBaselines[s] + "\": " + JsonOutcome(current, 1, s);
+    out += "},\n";
+  }
+  out += " \"best\": ";
+  if (r.best < 0) {
+    out += "null";
+  } else {
+    const Outcome& b = r.outcomes[static_cast<size_t>(r.best)];
+    out += "{\"setting\": " + JsonSetting(b.setting) + ", \"figures\": " + JsonOutcome(b, 0, kSeriesLibrary) +
+           (r.holdout ? ", \"holdout\": " + JsonOutcome(b, 1, kSeriesLibrary) : "") + "}";
+  }
+  out += ",\n \"front\": [";
+  for (size_t i = 0; i < r.front.size(); ++i) {
+    const Outcome& o = r.outcomes[r.front[i]];
+    out += std::string(i == 0 ? "\n" : ",\n") + "   {\"setting\": " + JsonSetting(o.setting) +
+           ", \"figures\": " + JsonOutcome(o, 0, kSeriesLibrary) + "}";
+  }
+  return out + "]}\n";
+}
+
+std::string OutcomeRow(const char* label, const Outcome& o, int set) {
+  return Format("  %-11s", label) + SettingRow(o.setting) + "  |" + FiguresRow(o.figures[set][kSeriesLibrary]) + "\n";
+}
+
+// The current settings, the other series and the best setting on one set.
+std::string Comparison(const Result& r, int set) {
+  std::string out = TableHeader("") + "\n";
+  for (const std::string& row : BaselineRows(r.outcomes[0], set)) out += row + "\n";
+  if (r.best >= 0) out += OutcomeRow("best", r.outcomes[static_cast<size_t>(r.best)], set);
+  return out;
+}
+
+std::string TextResult(const Result& r, const Plan& plan, const std::string& heading,
+                       const std::vector<std::string>& holdoutNames) {
+  constexpr size_t kMaxRows = 25;
+  std::string frontNames;
+  for (int f : plan.front) frontNames += (frontNames.empty() ? "" : ", ") + std::string(kFigureNames[f]);
+  std::string out = heading;
+  for (int k = 0; k < kTunedCount; ++k) {
+    out += Format("  %-5s %-22s", kShortKeys[k], kTunedKeys[k]);
+    for (int v : plan.grid[k]) out += " " + std::to_string(v);
+    out += "\n";
+  }
+  std::string limits = LimitText(plan);
+  out += std::string(kUntunedHelp) + "\nobjective: least " + kFigureNames[plan.objective] +
+         (limits.empty() ? "" : "; limits: " + limits) + "\n\n" + Comparison(r, 0);
+  out += "\n== Trade-off: the settings no other beats on all of " + frontNames + " (" + std::to_string(r.front.size()) +
+         ")\n" + TableHeader("limits") + "\n";
+  for (size_t i = 0; i < r.front.size() && i < kMaxRows; ++i) {
+    const Outcome& o = r.outcomes[r.front[i]];
+    out += OutcomeRow(Meets(o, plan.limits) ? "met" : "-", o, 0);
+  }
+  if (r.front.size() > kMaxRows)
+    out += "  ... " + std::to_string(r.front.size() - kMaxRows) + " more (--json lists them all)\n";
+  if (!holdoutNames.empty()) {
+    std::string names;
+    for (const std::string& name : holdoutNames) names += (names.empty() ? "" : ", ") + name;
+    out += "\n== Held out, not used in the choice: " + names + "\n" + Comparison(r, 1);
+  }
+  return out;
+}
+
 }  // namespace
 
 int RunTune(const Args& args) {
@@ -262,116 +387,46 @@ int RunTune(const Args& args) {
   job.session = &session;
   job.smooth = BindSmooth(session.Lib());
   job.config = BindConfig(session.Lib());
-  bool json = args.Has("json");
   std::vector<Outcome> outcomes = RunCandidates(job, candidates, jobs, isatty(STDERR_FILENO) != 0);
-  const Outcome& current = outcomes[0];
-  if (!current.enabled) throw ToolError("signal smoothing is off (signalSmoothSwitch or the run mode): nothing to tune");
+  if (!outcomes[0].enabled)
+    throw ToolError("signal smoothing is off (signalSmoothSwitch or the run mode): nothing to tune");
 
-  plan.limits = LimitsOf(args, current);
+  plan.limits = LimitsOf(args, outcomes[0]);
   plan.front = {plan.objective};
   for (const Limit& l : plan.limits) {
     if (std::find(plan.front.begin(), plan.front.end(), l.figure) == plan.front.end()) plan.front.push_back(l.figure);
   }
   if (plan.front.size() == 1) plan.front.push_back(plan.objective == 0 ? FigureIndex("over") : 0);
+  Result result{outcomes, BestOf(outcomes, plan), FrontOf(outcomes, plan), !job.holdout.empty()};
 
-  int best = -1;
-  for (size_t i = 1; i < outcomes.size(); ++i) {
-    if (!Meets(outcomes[i], plan.limits)) continue;
-    auto rank = [&](size_t c) {
-      return std::array<double, 3>{Key(outcomes[c], plan.objective), Key(outcomes[c], FigureIndex("lag-p95")),
-                                   Key(outcomes[c], FigureIndex("changes"))};
-    };
-    if (best < 0 || rank(i) < rank(static_cast<size_t>(best))) best = static_cast<int>(i);
-  }
-  // In lexicographic order of the front's figures every setting that beats
-  // another comes before it, so each needs checking against the front only.
-  std::vector<size_t> order;
-  for (size_t i = 1; i < outcomes.size(); ++i) order.push_back(i);
-  auto keys = [&](size_t c) {
-    std::vector<double> k;
-    for (int d : plan.front) k.push_back(Key(outcomes[c], d));
-    return k;
-  };
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys(a) < keys(b); });
-  std::vector<size_t> front;
-  for (size_t i : order) {
-    bool beaten = false;
-    for (size_t f : front) beaten = beaten || Dominates(outcomes[f], outcomes[i], plan.front) || keys(f) == keys(i);
-    if (!beaten) front.push_back(i);
-  }
-  std::string frontNames;
-  for (int f : plan.front) frontNames += (frontNames.empty() ? "" : ", ") + std::string(kFigureNames[f]);
-  std::string limitText;
-  for (const Limit& l : plan.limits) limitText += (limitText.empty() ? "" : ", ") + std::string(kFigureNames[l.figure]) + " <= " + l.source;
-
-  if (args.Has("write") && best >= 0) {
+  if (args.Has("write") && result.best >= 0) {
+    std::string limits = LimitText(plan);
     std::string comment = "signalSmooth settings chosen by kvril-sim tune: least " +
-                          std::string(kFigureNames[plan.objective]) + (limitText.empty() ? "" : " with " + limitText);
-    WriteText(args.Get("write"), SettingXml(outcomes[static_cast<size_t>(best)].setting, comment));
+                          std::string(kFigureNames[plan.objective]) + (limits.empty() ? "" : " with " + limits);
+    WriteText(args.Get("write"), SettingXml(outcomes[static_cast<size_t>(result.best)].setting, comment));
   }
-
-  if (json) {
-    std::string out = "{\"settings_tried\": " + std::to_string(candidates.size() - 1) +
-                      ", \"objective\": \"" + kFigureNames[plan.objective] + "\",\n \"current\": {\"setting\": " +
-                      JsonSetting(current.setting) + ", \"figures\": " + JsonOutcome(current, 0, kSeriesLibrary) + "},\n";
-    for (int s = 0; s < 3; ++s) out += std::string(" \"") + kBaselines[s] + "\": " + JsonOutcome(current, 0, s) + ",\n";
-    out += " \"best\": " +
-           (best < 0 ? std::string("null")
-                     : "{\"setting\": " + JsonSetting(outcomes[static_cast<size_t>(best)].setting) +
-                           ", \"figures\": " + JsonOutcome(outcomes[static_cast<size_t>(best)], 0, kSeriesLibrary) +
-                           (job.holdout.empty() ? "" : ", \"holdout\": " + JsonOutcome(outcomes[static_cast<size_t>(best)], 1, kSeriesLibrary)) + "}");
-    out += ",\n \"front\": [";
-    for (size_t i = 0; i < front.size(); ++i) {
-      out += std::string(i == 0 ? "\n" : ",\n") + "   {\"setting\": " + JsonSetting(outcomes[front[i]].setting) +
-             ", \"figures\": " + JsonOutcome(outcomes[front[i]], 0, kSeriesLibrary) + "}";
-    }
-    std::cout << out << "]}\n";
-    return best < 0 ? 1 : 0;
+  if (args.Has("json")) {
+    std::cout << JsonResult(result, plan);
+  } else {
+    std::string heading =
+        "kvril-sim tune: " + std::to_string(candidates.size() - 1) + " settings on " +
+        std::to_string(job.choice.size()) + " log(s), " +
+        (rat == "both"  ? "LTE and NR"
+         : rat == "lte" ? "LTE"
+                        : "NR") +
+        ", " +
+        (jobs == 1 ? std::string("one after another in this process") : std::to_string(jobs) + " worker processes") +
+        "\n";
+    std::vector<std::string> holdoutNames;
+    for (const DriveLog& log : job.holdout) holdoutNames.push_back(log.path);
+    std::cout << TextResult(result, plan, heading, holdoutNames);
+    if (args.Has("write") && result.best >= 0)
+      std::cout << "\nsignalSmooth settings written to " << args.Get("write") << "\n";
   }
-
-  std::cout << "kvril-sim tune: " << candidates.size() - 1 << " settings on " << job.choice.size() << " log(s), "
-            << (rat == "both" ? "LTE and NR" : rat == "lte" ? "LTE" : "NR") << ", " << jobs << " worker(s) at a time\n";
-  for (int k = 0; k < kTunedCount; ++k) {
-    std::string values;
-    for (int v : plan.grid[k]) values += " " + std::to_string(v);
-    std::cout << Format("  %-5s %-22s", kShortKeys[k], kTunedKeys[k]) << values << "\n";
-  }
-  std::cout << kUntunedHelp << "\n";
-  std::cout << "objective: least " << kFigureNames[plan.objective]
-            << (limitText.empty() ? "" : "; limits: " + limitText) << "\n";
-  std::cout << "\n" << TableHeader("") << "\n";
-  for (const std::string& row : BaselineRows(current, 0)) std::cout << row << "\n";
-  if (best >= 0) {
-    const Outcome& b = outcomes[static_cast<size_t>(best)];
-    std::cout << Format("  %-11s", "best") << SettingRow(b.setting) << "  |" << FiguresRow(b.figures[0][kSeriesLibrary]) << "\n";
-  }
-  std::cout << "\n== Trade-off: the settings no other beats on all of " << frontNames << " (" << front.size() << ")\n";
-  std::cout << TableHeader("limits") << "\n";
-  constexpr size_t kMaxRows = 25;
-  for (size_t i = 0; i < front.size() && i < kMaxRows; ++i) {
-    const Outcome& o = outcomes[front[i]];
-    std::cout << Format("  %-11s", Meets(o, plan.limits) ? "met" : "-") << SettingRow(o.setting) << "  |"
-              << FiguresRow(o.figures[0][kSeriesLibrary]) << "\n";
-  }
-  if (front.size() > kMaxRows) std::cout << "  ... " << front.size() - kMaxRows << " more (--json lists them all)\n";
-  if (!job.holdout.empty()) {
-    std::string names;
-    for (const DriveLog& log : job.holdout) names += (names.empty() ? "" : ", ") + log.path;
-    std::cout << "\n== Held out, not used in the choice: " << names << "\n";
-    std::cout << TableHeader("") << "\n";
-    for (const std::string& row : BaselineRows(current, 1)) std::cout << row << "\n";
-    if (best >= 0) {
-      const Outcome& b = outcomes[static_cast<size_t>(best)];
-      std::cout << Format("  %-11s", "best") << SettingRow(b.setting) << "  |" << FiguresRow(b.figures[1][kSeriesLibrary]) << "\n";
-    }
-  }
-  if (best < 0) {
-    std::cout.flush();
-    std::cerr << "kvril-sim: no setting meets the limits " << limitText << "\n";
-    return 1;
-  }
-  if (args.Has("write")) std::cout << "\nsignalSmooth settings written to " << args.Get("write") << "\n";
-  return 0;
+  if (result.best >= 0) return 0;
+  std::cout.flush();
+  std::cerr << "kvril-sim: no setting meets the limits " << LimitText(plan) << "\n";
+  return 1;
 }
 
 }  // namespace kvsim

@@ -34,13 +34,14 @@ const CommandSpec kRun{
     1,
     1};
 
-const OptionSpec kColumns{"columns", "ROLE=NAME,...", "the log's column names, e.g. time=Timestamp,lte=RSRP,nr=NRxRSRP,mode=NetworkMode"};
+const OptionSpec kColumns{"columns", "ROLE=NAME,...",
+                          "the log's columns, e.g. time=Timestamp,lte=RSRP,nr=NRxRSRP,mode=NetworkMode"};
 const OptionSpec kThresholds{"thresholds", "SLOT:LIST",
-                             "hand the slot this threshold list instead of Android's, e.g. 0:3,4,128,118,108,98 (repeatable)"};
+                             "hand the slot this list instead of Android's, e.g. 0:3,4,128,118,108,98 (repeatable)"};
 
 const CommandSpec kSmooth{"smooth",
                           "LOG...",
-                          "Replays drive-test logs through signal smoothing and measures what the user would have seen.",
+                          "Replays drive-test logs through signal smoothing; measures what the user would have seen.",
                           std::string(kLogFormatHelp) + "\n\n" + kFigureDefinitions,
                           WithLibrary({kSvg,
                                        {"config", "FILE", "decode this feature configuration file first"},
@@ -60,7 +61,8 @@ const CommandSpec kTune{
     "Searches the signalSmooth settings for the best trade-off on drive-test logs.",
     "Every setting of the grid is written to a feature file of its own, decoded through the library\n"
     "and the logs replayed under it, in worker processes (the library's state is process-wide), all\n"
-    "cores at a time unless -j N says otherwise. Prints the current settings against the raw value,\n"
+    "cores at a time unless -j N says otherwise (-j 1: one after another in this process, each from\n"
+    "both slots started afresh under its own file). Prints the current settings against the raw value,\n"
     "the 2 dB hysteresis and the 5-sample average, the best setting that meets the limits, and the\n"
     "trade-off table: the settings that no other beats on every figure of the objective and limits.\n"
     "Exit status 1 when no setting meets the limits.\n\n"
@@ -214,7 +216,8 @@ void StopOnWarnings(const std::vector<std::string>& warnings, const Args& args, 
 
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands{
-      {&kRun, RunDevice},        {&kSmooth, RunSmooth},     {&kCheck, RunCheck}, {&kTune, RunTune},         {&kConfig, RunConfig},       {&kChipset, RunChipset},
+      {&kRun, RunDevice},        {&kSmooth, RunSmooth},     {&kCheck, RunCheck},       {&kTune, RunTune},
+      {&kConfig, RunConfig},     {&kChipset, RunChipset},
       {&kBand, RunBand},         {&kOnsBuild, RunOnsBuild}, {&kOnsDump, RunOnsDump},     {&kOnsLookup, RunOnsLookup},
       {&kPhyBuild, RunPhyBuild}, {&kPhyDump, RunPhyDump},   {&kPhyLookup, RunPhyLookup},
   };

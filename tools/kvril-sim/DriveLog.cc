@@ -1,5 +1,6 @@
 #include "DriveLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -24,6 +25,7 @@ struct DbmRange {
 };
 constexpr DbmRange kReportable[2] = {{-140, -44}, {-156, -31}};
 const char* const kValueNames[2] = {"LTE RSRP", "NR SS-RSRP"};
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 std::string Lower(std::string text) {
   for (char& c : text) {
@@ -32,14 +34,22 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::vector<std::string> SplitRow(const std::string& line, bool tabs, const std::string& where) {
-  if (!tabs) return SplitCsv(line, where);
+// The separator of a log: a tab or ';' when the header has one and no
+// comma, else ','.
+char SeparatorOf(const std::string& header) {
+  if (header.find(',') != std::string::npos) return ',';
+  if (header.find('\t') != std::string::npos) return '\t';
+  return header.find(';') != std::string::npos ? ';' : ',';
+}
+
+std::vector<std::string> SplitRow(const std::string& line, char separator, const std::string& where) {
+  if (separator == ',') return SplitCsv(line, where);
   std::vector<std::string> fields;
   for (size_t start = 0;;) {
-    size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return fields;
-    start = tab + 1;
+    size_t end = line.find(separator, start);
+    fields.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return fields;
+    start = end + 1;
   }
 }
 
@@ -112,9 +122,11 @@ long long ParseDate(const std::string& t, bool dotted) {
 
 // A dBm text as the library's value, rounded down; kAbsent for a
 // placeholder or a value outside what the modem reports.
-int32_t ParseDbm(const std::string& field, int rat, const std::string& where) {
+// Where the separator is not a comma, a decimal comma is read as a point.
+int32_t ParseDbm(const std::string& field, int rat, bool decimalComma, const std::string& where) {
   std::string text = Trim(field);
   if (text.empty() || text == "-") return kAbsent;
+  if (decimalComma) std::replace(text.begin(), text.end(), ',', '.');
   const char* begin = text.c_str();
   char* end = nullptr;
   double dbm = std::strtod(begin, &end);
@@ -174,8 +186,9 @@ Layout FindColumns(const std::vector<std::string>& header, const ColumnNames& co
 }  // namespace
 
 const char kLogFormatHelp[] =
-    "LOG is a drive-test export or the tool's own trace: a header row, then comma- or tab-separated\n"
-    "rows. Columns by name (case ignored), or as --columns names them:\n"
+    "LOG is a drive-test export or the tool's own trace: a header row, then comma-, tab- or\n"
+    "semicolon-separated rows (with a decimal comma allowed but for commas). Columns by name (case\n"
+    "ignored), or as --columns names them:\n"
     "  time  Timestamp or time: seconds, ISO 8601 (2024-05-01T10:00:00.5+02:00) or YYYY.MM.DD_hh.mm.ss\n"
     "  lte   RSRP or lte_rsrp: LTE RSRP in dBm\n"
     "  nr    NRxRSRP or nr_ssrsrp: NR SS-RSRP in dBm\n"
@@ -229,8 +242,7 @@ std::string FormatClock(long long ms) {
   long long inDay = ms - days * kDayMs;
   int y, m, d;
   CivilFromDays(days, &y, &m, &d);
-  return Format("%04d-%02d-%02d %02lld:%02lld:%02lld", y, m, d, inDay / 3600000, inDay / 60000 % 60,
-                inDay / 1000 % 60);
+  return Format("%04d-%02d-%02d %02lld:%02lld:%02lld", y, m, d, inDay / 3600000, inDay / 60000 % 60, inDay / 1000 % 60);
 }
 
 long long ParseWindowTime(const std::string& text, long long clockStartMs, const std::string& option) {
@@ -279,7 +291,7 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
   bool clockTimes = false;
   Layout layout{};
   bool headerSeen = false;
-  bool tabs = false;
+  char separator = ',';
   bool ownTrace = false;  // each row of the tool's own trace is one measurement
   long long lastMs = -1;
   size_t open[kSlots] = {SIZE_MAX, SIZE_MAX};  // the sample of each slot's current second
@@ -287,13 +299,14 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
     std::string where = At(path, static_cast<int>(i + 1));
     if (IsBlankOrComment(lines[i])) continue;
     if (!headerSeen) {
-      tabs = lines[i].find('\t') != std::string::npos && lines[i].find(',') == std::string::npos;
-      layout = FindColumns(SplitRow(lines[i], tabs, where), columns, where);
+      if (lines[i].compare(0, 3, kUtf8Bom) == 0) lines[i].erase(0, 3);  // as spreadsheet exports begin
+      separator = SeparatorOf(lines[i]);
+      layout = FindColumns(SplitRow(lines[i], separator, where), columns, where);
       ownTrace = Trim(lines[i]) == kTraceHeader;
       headerSeen = true;
       continue;
     }
-    std::vector<std::string> f = SplitRow(lines[i], tabs, where);
+    std::vector<std::string> f = SplitRow(lines[i], separator, where);
     if (f.size() != layout.fields) {
       throw ToolError(where + ": expected " + std::to_string(layout.fields) + " fields, found " +
                       std::to_string(f.size()));
@@ -302,7 +315,8 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
     bool clock = false;
     long long ms = ParseLogTime(field(kTime), &clock, where);
     if (ms < lastMs) throw ToolError(where + ": time " + field(kTime) + " is before the row above");
-    if (lastMs >= 0 && clock != clockTimes) throw ToolError(where + ": time " + field(kTime) + " mixes dates and seconds");
+    if (lastMs >= 0 && clock != clockTimes)
+      throw ToolError(where + ": time " + field(kTime) + " mixes dates and seconds");
     clockTimes = clock;
     lastMs = ms;
     int slot = layout.field[kSlot] < 0 ? 0 : static_cast<int>(ParseInt(field(kSlot), 0, kSlots - 1, "slot", where));
@@ -311,7 +325,7 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
     for (int rat : {kRatLte, kRatNr}) {
       Role role = rat == kRatLte ? kLte : kNr;
       if (layout.field[role] < 0) continue;
-      int32_t v = ParseDbm(field(role), rat, where);  // checked even where the mode ignores it
+      int32_t v = ParseDbm(field(role), rat, separator != ',', where);  // checked even where the mode ignores it
       if ((rats >> rat) & 1) value[rat] = v;
     }
     size_t& at = open[slot];

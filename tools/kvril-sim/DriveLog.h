@@ -1,8 +1,10 @@
 // Drive-test logs: CSV exports of drive-test apps, and the tool's own trace
 // format, read into one measurement per slot and second.
 //
-// A log has a header row naming its columns (comma- or tab-separated; the
-// names are matched without regard to case). The columns used, with the
+// A log has a header row naming its columns (comma-, tab- or
+// semicolon-separated, a UTF-8 byte order mark before it skipped; the names
+// are matched without regard to case). Where the separator is not a comma,
+// dBm may have a decimal comma. The columns used, with the
 // names looked for when --columns does not name them:
 //   time  "Timestamp" or "time": seconds (up to 3 decimals), ISO 8601
 //         ("2024-05-01T10:00:00.5+02:00", the zone optional) or

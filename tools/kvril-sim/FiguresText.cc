@@ -54,16 +54,14 @@ std::string ValueText(double value, const std::string& name) {
 }
 
 std::vector<std::string> FigureTable(const StreamFigures& figures) {
-  std::vector<std::string> lines{
-      "  series      changes/h  error    over/h  drops  shown  lag p50  lag p95  passed"};
+  std::vector<std::string> lines{"  series      changes/h  error    over/h  drops  shown  lag p50  lag p95  passed"};
   for (int s = 0; s < kSeriesCount; ++s) {
     const Figures& f = figures.series[s];
     std::string shown = f.drops == 0 ? "-" : Format("%.0f%%", f.ShownShare() * 100);
     lines.push_back(Format("  %-10s %10s %6s %9s %6ld %6s %8s %8s %7s", kSeriesNames[s],
                            FigureText(f, "changes").c_str(), FigureText(f, "error").c_str(),
-                           FigureText(f, "over").c_str(), f.drops, shown.c_str(),
-                           FigureText(f, "lag-median").c_str(), FigureText(f, "lag-p95").c_str(),
-                           FigureText(f, "passed").c_str()));
+                           FigureText(f, "over").c_str(), f.drops, shown.c_str(), FigureText(f, "lag-median").c_str(),
+                           FigureText(f, "lag-p95").c_str(), FigureText(f, "passed").c_str()));
   }
   return lines;
 }

@@ -122,7 +122,8 @@ StreamFigures MeasureStream(const std::vector<StreamPoint>& points, const std::v
         if (raw < 0 || raw >= before) break;
         runS += weightS[j];
         int shown = levels[j].shown[s];
-        if (lagS < 0 && shown >= 0 && shown < before) lagS = static_cast<double>(points[j].timeMs - points[i].timeMs) / 1000.0;
+        if (lagS < 0 && shown >= 0 && shown < before)
+          lagS = static_cast<double>(points[j].timeMs - points[i].timeMs) / 1000.0;
       }
       if (runS < kSustainedS) continue;
       ++f.drops;
@@ -162,7 +163,8 @@ void StreamFigures::Add(const StreamFigures& other) {
   for (int s = 0; s < kSeriesCount; ++s) series[s].Add(other.series[s]);
 }
 
-const char* const kFigureNames[kFigureCount] = {"changes", "error", "over", "lag-median", "lag-p95", "missed", "passed"};
+const char* const kFigureNames[kFigureCount] = {"changes", "error",  "over",  "lag-median",
+                                                "lag-p95", "missed", "passed"};
 
 bool IsFigureName(const std::string& name) {
   for (const char* n : kFigureNames) {

@@ -208,8 +208,8 @@ void Markers(std::string& svg, const Frame& f, const std::vector<const Marker*>&
   double rowEnd[2] = {-1e9, -1e9};
   for (const Marker* m : markers) {
     double x = f.X(m->timeMs);
-    svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-dasharray=\"2,3\"/>\n",
-                  x, f.top - kMarkerStrip + 2, x, f.bottom, kMarkerColour);
+    svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-dasharray=\"2,3\"/>\n", x,
+                  f.top - kMarkerStrip + 2, x, f.bottom, kMarkerColour);
     int row = rowEnd[0] <= x ? 0 : rowEnd[1] <= x ? 1 : (rowEnd[0] <= rowEnd[1] ? 0 : 1);
     double width = kLabelCharWidth * static_cast<double>(m->label.size()) + 6;
     rowEnd[row] = x + 3 + width;
@@ -314,10 +314,11 @@ void LevelPanel(std::string& svg, const Frame& f, const TimeAxis& axis, const Re
   g.low = -0.3;
   g.high = static_cast<double>(thresholds.size()) + 0.3;
   Axes(svg, g, axis, "level", 1);
-  svg += Format("<text x=\"%.0f\" y=\"%.1f\" font-size=\"12\">levels: <tspan fill=\"%s\">raw</tspan>, "
-                "<tspan fill=\"%s\">reference (10-sample median)</tspan>, "
-                "<tspan fill=\"%s\">shown by the library</tspan></text>\n",
-                kLeft, g.top - 6, kRawColour, kReferenceColour, kShownColour);
+  svg += Format(
+      "<text x=\"%.0f\" y=\"%.1f\" font-size=\"12\">levels: <tspan fill=\"%s\">raw</tspan>, "
+      "<tspan fill=\"%s\">reference (10-sample median)</tspan>, "
+      "<tspan fill=\"%s\">shown by the library</tspan></text>\n",
+      kLeft, g.top - 6, kRawColour, kReferenceColour, kShownColour);
   LevelSteps(svg, g, points, levels, kSeriesRaw, -0.12, kRawColour, "");
   LevelSteps(svg, g, points, levels, -1, 0.12, kReferenceColour, " stroke-width=\"1.5\" stroke-dasharray=\"6,3\"");
   LevelSteps(svg, g, points, levels, kSeriesLibrary, 0, kShownColour, " stroke-width=\"2\"");
@@ -386,7 +387,11 @@ std::string PlotSvg(const Replay& replay, const std::string& title, const PlotOp
       for (int value : *span.values) widen(value);
     }
     double plotTop = top + kPanelTitle + (panel.markers.empty() ? 0 : kMarkerStrip);
-    Frame f{plotTop, plotTop + kPlotHeight, t0, t1, static_cast<double>(FloorTen(low - 3)),
+    Frame f{plotTop,
+            plotTop + kPlotHeight,
+            t0,
+            t1,
+            static_cast<double>(FloorTen(low - 3)),
             static_cast<double>(CeilTen(high + 3))};
     svg += Format("<text x=\"%.0f\" y=\"%.1f\" font-size=\"13\" font-weight=\"bold\">slot %d %s</text>\n", kLeft,
                   top + kPanelTitle - 8, panel.slot, ratNames[panel.rat]);

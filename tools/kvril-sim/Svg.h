@@ -17,8 +17,8 @@ namespace kvsim {
 struct PlotOptions {
   long long fromMs = LLONG_MIN;  // the time window shown
   long long toMs = LLONG_MAX;
-  long long clockStartMs = -1;  // the date of time 0, or -1: ticks then count seconds
-  bool levels = false;          // add the levels panels
+  long long clockStartMs = -1;        // the date of time 0, or -1: ticks then count seconds
+  bool levels = false;                // add the levels panels
   std::vector<std::string> headline;  // lines under the title
 };
 

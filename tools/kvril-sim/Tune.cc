@@ -17,8 +17,8 @@
 
 namespace kvsim {
 
-const char* const kTunedKeys[kTunedCount] = {"smoothQueueSize",       "quickAscendCriteria",  "quickDescendCriteria",
-                                             "quickDescendMaxNum",    "descendReportCriteria", "ascendReportCriteria",
+const char* const kTunedKeys[kTunedCount] = {"smoothQueueSize",    "quickAscendCriteria",   "quickDescendCriteria",
+                                             "quickDescendMaxNum", "descendReportCriteria", "ascendReportCriteria",
                                              "GoodSignalThresh"};
 
 const std::vector<int> kDefaultGrid[kTunedCount] = {
@@ -116,6 +116,13 @@ std::string SettingXml(const Setting& setting, const std::string& comment) {
 std::vector<Outcome> RunCandidates(const TuneJob& job, const std::vector<Candidate>& candidates, int jobs,
                                    bool progress) {
   std::vector<Outcome> outcomes(candidates.size());
+  if (jobs == 1) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      outcomes[i] = Evaluate(job, candidates[i], i);
+      if (progress) Progress(i + 1, candidates.size());
+    }
+    return outcomes;
+  }
   std::vector<Running> running;
   std::string failure;
   size_t next = 0, done = 0;

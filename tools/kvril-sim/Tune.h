@@ -2,7 +2,11 @@
 // the library from a feature file of its own and the logs are replayed under
 // it, each candidate in a worker process forked from a parent that has
 // loaded the library but not called it, so each starts from the library's
-// state right after load.
+// state right after load. With one job the candidates run one after another
+// in this process, the current settings first: each candidate's file sets
+// every searched key and each replay starts both slots afresh, so none sees
+// another's state (and no fork is needed where there is none to be had, as
+// under a user-mode emulator).
 //
 // Ownership: the job's logs, events and bound functions belong to the
 // caller and must outlive RunCandidates.
@@ -45,10 +49,10 @@ struct Outcome {
 struct TuneJob {
   std::vector<DriveLog> choice;
   std::vector<DriveLog> holdout;
-  std::vector<Event> start;   // threshold events of each replay
-  std::string baseCloud;      // a cloud root holding the --config file, or empty
-  std::string candidateDir;   // where the workers write their files
-  int rats;                   // bit 0 LTE, bit 1 NR
+  std::vector<Event> start;  // threshold events of each replay
+  std::string baseCloud;     // a cloud root holding the --config file, or empty
+  std::string candidateDir;  // where the workers write their files
+  int rats;                  // bit 0 LTE, bit 1 NR
   const Session* session;
   SmoothApi smooth;
   ConfigApi config;
@@ -64,8 +68,9 @@ struct Candidate {
   bool current;
   Setting setting;
 };
-// Evaluates each candidate, `jobs` worker processes at a time; with
-// `progress`, a bar on stderr. Outcomes come back in the candidates' order.
+// Evaluates each candidate, `jobs` worker processes at a time (in this
+// process for 1); with `progress`, a bar on stderr. Outcomes come back in the
+// candidates' order.
 std::vector<Outcome> RunCandidates(const TuneJob& job, const std::vector<Candidate>& candidates, int jobs,
                                    bool progress);
 

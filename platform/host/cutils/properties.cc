@@ -1,10 +1,13 @@
-// In-memory property store of the host stand-in for libcutils.
+// In-memory property store of the host stand-in for libcutils. Safe to call
+// from any thread, as the device's is: one lock guards the store. The store
+// is never destroyed, so calls still work while another thread runs exit().
 #include "cutils/properties.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -16,12 +19,16 @@ constexpr size_t kMaxValueLen = PROPERTY_VALUE_MAX - 1;
 // run-mode properties on hot paths.
 using PropertyMap = std::map<std::string, std::string, std::less<>>;
 
-PropertyMap& Store() {
-  static PropertyMap store;
-  return store;
-}
+struct PropertyStore {
+  std::mutex lock;
+  PropertyMap map;      // guarded by lock
+  bool loaded = false;  // guarded by lock
+};
 
-bool g_loaded = false;
+PropertyStore& Store() {
+  static PropertyStore* store = new PropertyStore();
+  return *store;
+}
 
 std::string Trim(const std::string& s) {
   const char* ws = " \t\r\n";
@@ -31,8 +38,9 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-// Reads "name=value" lines; a '#' at the start of a line makes it a comment.
-void LoadFile(const char* path) {
+// Reads "name=value" lines into map; a '#' at the start of a line makes it a
+// comment.
+void LoadFile(const char* path, PropertyMap& map) {
   FILE* f = std::fopen(path, "r");
   if (f == nullptr) {
     std::fprintf(stderr, "host properties: cannot open %s\n", path);
@@ -47,16 +55,17 @@ void LoadFile(const char* path) {
     std::string name = Trim(text.substr(0, eq));
     std::string value = Trim(text.substr(eq + 1));
     if (name.empty() || value.size() > kMaxValueLen) continue;
-    Store()[name] = value;
+    map[name] = value;
   }
   std::fclose(f);
 }
 
-void EnsureLoaded() {
-  if (g_loaded) return;
-  g_loaded = true;
+// Called with store.lock held.
+void EnsureLoaded(PropertyStore& store) {
+  if (store.loaded) return;
+  store.loaded = true;
   const char* file = std::getenv("KVRIL_PROPERTY_FILE");
-  if (file != nullptr && file[0] != '\0') LoadFile(file);
+  if (file != nullptr && file[0] != '\0') LoadFile(file, store.map);
 }
 
 int CopyOut(char* value, const char* text) {
@@ -71,10 +80,12 @@ int CopyOut(char* value, const char* text) {
 
 extern "C" int property_get(const char* key, char* value, const char* default_value) {
   if (value == nullptr) return -1;
-  EnsureLoaded();
+  PropertyStore& store = Store();
+  std::lock_guard<std::mutex> hold(store.lock);
+  EnsureLoaded(store);
   if (key != nullptr) {
-    auto it = Store().find(std::string_view(key));
-    if (it != Store().end() && !it->second.empty()) return CopyOut(value, it->second.c_str());
+    auto it = store.map.find(std::string_view(key));
+    if (it != store.map.end() && !it->second.empty()) return CopyOut(value, it->second.c_str());
   }
   return CopyOut(value, default_value != nullptr ? default_value : "");
 }
@@ -82,13 +93,17 @@ extern "C" int property_get(const char* key, char* value, const char* default_va
 extern "C" int property_set(const char* key, const char* value) {
   if (key == nullptr || key[0] == '\0' || value == nullptr) return -1;
   if (std::strlen(value) > kMaxValueLen) return -1;
-  EnsureLoaded();
-  Store()[key] = value;
+  PropertyStore& store = Store();
+  std::lock_guard<std::mutex> hold(store.lock);
+  EnsureLoaded(store);
+  store.map[key] = value;
   return 0;
 }
 
 extern "C" void kvhost_property_reset(void) {
-  Store().clear();
-  g_loaded = false;
-  EnsureLoaded();
+  PropertyStore& store = Store();
+  std::lock_guard<std::mutex> hold(store.lock);
+  store.map.clear();
+  store.loaded = false;
+  EnsureLoaded(store);
 }

@@ -4,7 +4,8 @@
 // PROPERTY_VALUE_MAX - 1 characters plus the terminator. The store lives in
 // process memory; any name is accepted (ro.* included) so that tests can put
 // the library in any run mode. When KVRIL_PROPERTY_FILE names a file, the
-// store starts with its "name=value" lines ('#' starts a comment).
+// store starts with its "name=value" lines ('#' starts a comment). Every call
+// is safe from any thread, also while another thread runs exit().
 #ifndef KVRIL_HOST_CUTILS_PROPERTIES_H
 #define KVRIL_HOST_CUTILS_PROPERTIES_H
 
