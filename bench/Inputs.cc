@@ -58,7 +58,9 @@ bool BoundsNumber(char c) {
 }
 
 // Splits text into the runs of decimal digits and the pieces around them.
-LogLine Split(int priority, const std::string& text) {
+}  // namespace
+
+LogLine SplitLine(int priority, const std::string& text) {
   LogLine line = {priority, text, {""}, {}, ""};
   for (size_t i = 0; i < text.size();) {
     size_t end = i;
@@ -80,8 +82,10 @@ LogLine Split(int priority, const std::string& text) {
   return line;
 }
 
+namespace {
+
 void Capture(const struct __android_logger_data* data, const char* message) {
-  g_captured->push_back(Split(data->priority, message));
+  g_captured->push_back(SplitLine(data->priority, message));
 }
 
 // Formats are made from captured lines, so they cannot be literals.

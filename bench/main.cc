@@ -46,8 +46,9 @@ const Ratio kRatios[] = {
     {"KvrDecodeConfigXml, band file present / pass and parse of both files, every value read, the lines", "BM_FeatureDecode",
      "BM_FeatureFloor", 1.25},
     {"KvrDecodeBandInfoXml / pre-parse pass, tinyxml2 parse, every value read, the lines", "BM_BandDecode", "BM_BandFloor", 1.25},
-    {"GetFileData, empty table / plain read", "BM_PhyComCfgRead", "BM_PhyComCfgPlainRead", 1.5},
-    {"  the same / its floor: plain read, table fill, its lines", "BM_PhyComCfgRead", "BM_PhyComCfgFloor", 1.5},
+    {"GetFileData, empty table / plain read", "BM_PhyComCfgRead/manual_time", "BM_PhyComCfgPlainRead", 1.5},
+    {"  the same / its floor: plain read, table fill, its lines", "BM_PhyComCfgRead/manual_time",
+     "BM_PhyComCfgFloor/manual_time", 1.5},
     {"smoothing, commercial, window 1 / run-mode read and its lines", "BM_Smooth/1/1", "BM_SmoothFloor/1/1", 2.0},
     {"smoothing, commercial, window 6 / run-mode read and its lines", "BM_Smooth/1/6", "BM_SmoothFloor/1/6", 2.0},
     {"smoothing, commercial, window 64 / run-mode read and its lines", "BM_Smooth/1/64", "BM_SmoothFloor/1/64", 2.0},
@@ -184,7 +185,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
 // Registers the rows of Rows.h once more for the build at path.
 void RegisterComparison(const std::string& path) {
   static const kvbench::Library* other = new kvbench::Library(path);  // loaded for the whole run
-  static const std::string libraryPath = path;
   const kvbench::Api* api = &other->api();
   auto name = [](const char* row) { return std::string(row) + kCompareSuffix; };
   benchmark::RegisterBenchmark(name("BM_ChipsetDecode").c_str(), kvbench::ChipsetDecode, *api)
@@ -195,8 +195,9 @@ void RegisterComparison(const std::string& path) {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(name("BM_OnsLookupMiss").c_str(), kvbench::OnsLookupMiss, *api)
       ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(name("BM_PhyComCfgRead").c_str(), kvbench::PhyComCfgRead, libraryPath)
-      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(name("BM_PhyComCfgRead").c_str(), kvbench::PhyComCfgRead, *api)
+      ->Unit(benchmark::kMicrosecond)
+      ->UseManualTime();
   benchmark::RegisterBenchmark(name("BM_Smooth").c_str(), kvbench::Smooth, *api)
       ->Apply(kvbench::SmoothArgs)
       ->Unit(benchmark::kMicrosecond);
