@@ -87,7 +87,7 @@ void PrintText(const std::vector<FileReport>& reports) {
       at.resize(std::max<size_t>(at.size(), 8), ' ');
       std::string name = u.name;
       name.resize(width, ' ');
-      bool plain = std::none_of(u.value.begin(), u.value.end(), [](char ch) { return ch >= 0 && ch < ' '; });
+      bool plain = std::none_of(u.value.begin(), u.value.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20; });
       std::cout << "    " << at << name << "  " << Quoted(u.text, true) << " -> " << (plain ? u.value : Quoted(u.value, true))
                 << (u.note.empty() ? "" : "  (" + u.note + ")") << "\n";
     }
