@@ -52,7 +52,7 @@ struct FileReport {
   // Chipset, for one device: where each parameter's value comes from
   // ("file line N", or "property: why").
   std::map<std::string, std::string> sources;
-  Json data = Json::Object();      // the same, for --json
+  Json data = Json::Object();  // the same, for --json
 };
 
 // The file's text and document (entities processed, whitespace kept, as the

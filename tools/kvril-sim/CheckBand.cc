@@ -84,8 +84,12 @@ class BandChecker {
         c_.Warn(*item, "the row is skipped: it lacks " + missing);
         continue;
       }
-      Row row{item, ReadInt(found[0]->Value()), static_cast<uint32_t>(ReadInt(found[1]->Value())),
-              static_cast<uint32_t>(ReadInt(found[2]->Value())), found[1]->Value(), found[2]->Value()};
+      Row row{item,
+              ReadInt(found[0]->Value()),
+              static_cast<uint32_t>(ReadInt(found[1]->Value())),
+              static_cast<uint32_t>(ReadInt(found[2]->Value())),
+              found[1]->Value(),
+              found[2]->Value()};
       for (const XMLAttribute* attr : found) {
         c_.IntText(*item, *attr, std::to_string(ReadInt(attr->Value())));
         c_.Use(*item, *attr, "bandInfoList/item@" + std::string(attr->Name()), std::to_string(ReadInt(attr->Value())));
@@ -116,8 +120,8 @@ class BandChecker {
       std::string at = " of line " + std::to_string(other.item->GetLineNum());
       if (other.band == row.band && other.min <= row.min && row.max <= other.max) {
         c_.Warn(*row.item, "the row of " + band + " adds nothing: it lies within the row" + at +
-                               " of the same band, so look-ups in " + Range(row.min, row.max) +
-                               " return band " + std::to_string(row.band) + " twice");
+                               " of the same band, so look-ups in " + Range(row.min, row.max) + " return band " +
+                               std::to_string(row.band) + " twice");
         return;
       }
       uint32_t from = std::max(row.min, other.min);

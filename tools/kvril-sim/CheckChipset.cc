@@ -45,9 +45,7 @@ struct Device {
   }
 };
 
-Device MakeDevice(const DeviceIdentity& id) {
-  return Device{id, {id.prism, id.model, id.vendor + "_" + id.country}};
-}
+Device MakeDevice(const DeviceIdentity& id) { return Device{id, {id.prism, id.model, id.vendor + "_" + id.country}}; }
 
 // A parameter's outcome for one device.
 struct Outcome {
@@ -86,7 +84,8 @@ class ChipsetChecker {
       const XMLAttribute* group = p->FindAttribute(names::kAttrGroup);
       if (group == nullptr) {
         const XMLAttribute* other = p->FirstAttribute();
-        c_.Warn(*p, "a <" + std::string(p->Name()) + "> without 'group' is skipped: 'group' holds the parameter's name" +
+        c_.Warn(*p, "a <" + std::string(p->Name()) +
+                        "> without 'group' is skipped: 'group' holds the parameter's name" +
                         (other != nullptr ? std::string(" ('") + other->Name() + "' is not read)" : ""));
         continue;
       }
@@ -112,7 +111,8 @@ class ChipsetChecker {
       bool isDefault = std::strcmp(group->Value(), names::kGroupDefault) == 0;
       if (!isDefault && std::strstr(group->Value(), device.values[level].c_str()) == nullptr) continue;
       if (isDefault || level == kVendorLevel) {
-        if (ValueText(*e) == nullptr) return Fail(e, "the " + what + " alternative that applies has no value text", out);
+        if (ValueText(*e) == nullptr)
+          return Fail(e, "the " + what + " alternative that applies has no value text", out);
         out.winner = e;
         stored_.insert(e);
         continue;
@@ -167,9 +167,14 @@ class ChipsetChecker {
       if (!isDefault) Name(g, level, *e);
       const char* text = ValueText(*e);
       bool isValue = isDefault || level == kVendorLevel;
-      c_.Use(*e, *group, std::string(level == 0 ? names::kParam : kLevels[level - 1]) + "/" + name + "@" + names::kAttrGroup,
-             !isValue ? "(pattern)" : text != nullptr ? text : "(no text)",
-             isDefault ? "default" : level == kVendorLevel ? "value where it applies" : "");
+      c_.Use(*e, *group,
+             std::string(level == 0 ? names::kParam : kLevels[level - 1]) + "/" + name + "@" + names::kAttrGroup,
+             !isValue          ? "(pattern)"
+             : text != nullptr ? text
+                               : "(no text)",
+             isDefault               ? "default"
+             : level == kVendorLevel ? "value where it applies"
+                                     : "");
       if (isValue) {
         Value(*e);
         if (e->FirstChildElement() != nullptr) {
@@ -213,10 +218,11 @@ class ChipsetChecker {
       for (const std::string& one : named[level]) {
         auto [it, fresh] = byLower.emplace(Lower(one), one);
         if (fresh) continue;
-        c_.Warn(*firstAt_[level][one], "'" + one + "' and '" + it->second + "' (line " +
-                                           std::to_string(firstAt_[level][it->second]->GetLineNum()) +
-                              ") differ only in letter case: the library matches exactly, so one of them never "
-                              "matches the device it means");
+        c_.Warn(*firstAt_[level][one],
+                "'" + one + "' and '" + it->second + "' (line " +
+                    std::to_string(firstAt_[level][it->second]->GetLineNum()) +
+                    ") differ only in letter case: the library matches exactly, so one of them never "
+                    "matches the device it means");
       }
     }
   }
@@ -262,7 +268,8 @@ const XMLElement* FirstElement(const std::vector<Param>& params, const std::stri
 }
 
 std::string Source(const Outcome& out, std::string* value) {
-  if (out.failedAt != nullptr) return "property: dropped after the error at line " + std::to_string(out.failedAt->GetLineNum());
+  if (out.failedAt != nullptr)
+    return "property: dropped after the error at line " + std::to_string(out.failedAt->GetLineNum());
   if (out.winner == nullptr) return "property: no alternative applies";
   *value = ValueText(*out.winner);
   if (value->empty()) return "property: the value at line " + std::to_string(out.winner->GetLineNum()) + " is empty";
@@ -347,7 +354,8 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
       report.sources[name] = source;
       std::string padded = name;
       padded.resize(std::max(padded.size(), width), ' ');
-      report.lines.push_back("  " + padded + "  " + (expected.empty() ? source : Quoted(expected, true) + "  " + source));
+      report.lines.push_back("  " + padded + "  " +
+                             (expected.empty() ? source : Quoted(expected, true) + "  " + source));
       Json param = Json::Object().Set("name", name).Set("source", expected.empty() ? "property" : "file");
       if (!expected.empty()) param.Set("line", out.winner->GetLineNum()).Set("value", expected);
       if (expected.empty()) param.Set("reason", source.substr(10));

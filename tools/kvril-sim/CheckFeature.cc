@@ -133,8 +133,9 @@ class FeatureChecker {
         continue;
       }
       if (skip != nullptr && skip(value->Value())) {
-        c_.Warn(*item, *value, "the PLMN " + Quoted(value->Value(), true) +
-                                   " is skipped: the library needs at least the three MCC digits");
+        c_.Warn(*item, *value,
+                "the PLMN " + Quoted(value->Value(), true) +
+                    " is skipped: the library needs at least the three MCC digits");
         continue;
       }
       std::string stored = index < held.size() ? held[index] : "(missing)";
@@ -172,16 +173,18 @@ class FeatureChecker {
         continue;
       }
       for (const XMLAttribute* more = first->Next(); more != nullptr; more = more->Next()) {
-        c_.Warn(*item, *more, "attribute '" + std::string(more->Name()) +
-                                  "' is ignored: the library reads only the first attribute of an <item>");
+        c_.Warn(*item, *more,
+                "attribute '" + std::string(more->Name()) +
+                    "' is ignored: the library reads only the first attribute of an <item>");
       }
       std::string key = first->Name();
       std::string value = IntValue(api_.signalInt, key);
       c_.IntText(*item, *first, std::to_string(ReadInt(first->Value())));
       std::string note;
       if (std::find(known.begin(), known.end(), key) == known.end()) {
-        c_.Warn(*item, *first, "'" + key + "' is not a setting the library acts on: it is stored as a new key " +
-                                   "that nothing reads" + NearestName(key, known));
+        c_.Warn(*item, *first,
+                "'" + key + "' is not a setting the library acts on: it is stored as a new key " +
+                    "that nothing reads" + NearestName(key, known));
         note = kNoEffect;
       } else if (key == kvril::kKeyPoorSignalThresh) {
         note = kNoEffect;
@@ -189,8 +192,8 @@ class FeatureChecker {
       auto earlier = setAt.find(key);
       if (earlier != setAt.end()) {
         UsedValue& before = c_.Report().used[earlier->second];
-        c_.Warn(*item, *first, "'" + key + "' is set again: this value replaces the one at line " +
-                                   std::to_string(before.line));
+        c_.Warn(*item, *first,
+                "'" + key + "' is set again: this value replaces the one at line " + std::to_string(before.line));
         before.value = "(replaced)";
         before.note = "replaced by line " + std::to_string(first->GetLineNum());
       }
@@ -262,9 +265,9 @@ class FeatureChecker {
         c_.Warn(*cause, *codeAttr, "the rule for code " + std::to_string(code) + " is dropped: it has no PLMN");
         value = "(dropped)";
       } else if (firstLine.count(code) != 0) {
-        c_.Warn(*cause, *codeAttr, "a second rule for code " + std::to_string(code) +
-                                       " is dropped: the first one, at line " + std::to_string(firstLine[code]) +
-                                       ", wins");
+        c_.Warn(*cause, *codeAttr,
+                "a second rule for code " + std::to_string(code) + " is dropped: the first one, at line " +
+                    std::to_string(firstLine[code]) + ", wins");
         value = "(dropped)";
       } else {
         firstLine[code] = cause->GetLineNum();

@@ -65,8 +65,8 @@ void CheckOne(const std::string& path, const Args& args, const CheckContext& con
 size_t Count(const std::vector<FileReport>& reports, Severity severity) {
   size_t n = 0;
   for (const FileReport& r : reports) {
-    n += static_cast<size_t>(std::count_if(r.findings.begin(), r.findings.end(),
-                                           [&](const Finding& f) { return f.severity == severity; }));
+    n += static_cast<size_t>(
+        std::count_if(r.findings.begin(), r.findings.end(), [&](const Finding& f) { return f.severity == severity; }));
   }
   return n;
 }
@@ -87,12 +87,14 @@ void PrintText(const std::vector<FileReport>& reports) {
       at.resize(std::max<size_t>(at.size(), 8), ' ');
       std::string name = u.name;
       name.resize(width, ' ');
-      bool plain = std::none_of(u.value.begin(), u.value.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20; });
-      std::cout << "    " << at << name << "  " << Quoted(u.text, true) << " -> " << (plain ? u.value : Quoted(u.value, true))
-                << (u.note.empty() ? "" : "  (" + u.note + ")") << "\n";
+      bool plain =
+          std::none_of(u.value.begin(), u.value.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20; });
+      std::cout << "    " << at << name << "  " << Quoted(u.text, true) << " -> "
+                << (plain ? u.value : Quoted(u.value, true)) << (u.note.empty() ? "" : "  (" + u.note + ")") << "\n";
     }
     for (const std::string& line : r.lines) std::cout << line << "\n";
-    for (const Finding& f : r.findings) std::cout << Where(r, f) << ": " << SeverityName(f.severity) << ": " << f.message << "\n";
+    for (const Finding& f : r.findings)
+      std::cout << Where(r, f) << ": " << SeverityName(f.severity) << ": " << f.message << "\n";
   }
 }
 
@@ -100,8 +102,12 @@ Json ReportJson(const FileReport& r) {
   Json file = Json::Object().Set("file", r.file).Set("kind", r.kind.empty() ? Json() : Json(r.kind));
   Json used = Json::Array();
   for (const UsedValue& u : r.used) {
-    Json entry = Json::Object().Set("line", u.line).Set("column", u.column).Set("name", u.name).Set("text", u.text).Set(
-        "value", u.value);
+    Json entry = Json::Object()
+                     .Set("line", u.line)
+                     .Set("column", u.column)
+                     .Set("name", u.name)
+                     .Set("text", u.text)
+                     .Set("value", u.value);
     if (!u.note.empty()) entry.Set("note", u.note);
     used.Push(entry);
   }

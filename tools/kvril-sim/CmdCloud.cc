@@ -107,10 +107,11 @@ int RunConfig(const Args& args) {
   size_t builtIn = signalKeys.size();
   for (const std::string& key : args.All("key")) signalKeys.push_back(key);
   std::vector<std::string> lines;
-  if (!file.Parsed()) lines.push_back("file not read: " + file.ErrorText() + " (line " + std::to_string(file.ErrorLine()) + ")");
+  if (!file.Parsed())
+    lines.push_back("file not read: " + file.ErrorText() + " (line " + std::to_string(file.ErrorLine()) + ")");
   Json values = Json::Array();
-  auto intRow = [&](const std::string& group, const std::string& key, const std::vector<std::string>& names,
-                    bool known, void (*get)(std::string, int*) noexcept) {
+  auto intRow = [&](const std::string& group, const std::string& key, const std::vector<std::string>& names, bool known,
+                    void (*get)(std::string, int*) noexcept) {
     int value = INT_MIN;
     get(key, &value);
     Provenance p = sources.Of(names, known);
@@ -201,7 +202,8 @@ int RunChipset(const Args& args) {
     return 0;
   }
   std::vector<std::string> lines{head};
-  if (!file.Parsed()) lines.push_back("file not read: " + file.ErrorText() + " (line " + std::to_string(file.ErrorLine()) + ")");
+  if (!file.Parsed())
+    lines.push_back("file not read: " + file.ErrorText() + " (line " + std::to_string(file.ErrorLine()) + ")");
   std::vector<std::string> rows = ChipsetLines(chipset, names, explained.sources);
   lines.insert(lines.end(), rows.begin(), rows.end());
   report.Step(lines);

@@ -131,7 +131,8 @@ std::vector<std::string> ChipsetLines(const ChipsetApi& api, const std::vector<s
                                       const std::map<std::string, std::string>& sources) {
   size_t width = 4;
   for (const std::string& name : names) width = std::max(width, name.size());
-  std::vector<std::string> lines{"  " + Padded("name", width) + "  " + Padded("text", 24) + "  int          bool   source"};
+  std::vector<std::string> lines{"  " + Padded("name", width) + "  " + Padded("text", 24) +
+                                 "  int          bool   source"};
   for (const std::string& name : names) {
     ParamValue v = LookUpParam(api, name);
     std::string line = "  " + Padded(name, width) + "  ";
@@ -139,10 +140,10 @@ std::vector<std::string> ChipsetLines(const ChipsetApi& api, const std::vector<s
     std::string from = source == sources.end() ? "" : source->second;
     // The library falls back to the property: say so, and why.
     if (from.compare(0, 8, "property") == 0) from = "system " + from;
-    lines.push_back(v.text.empty() ? line + kNoParamValue + (from.empty() ? "" : "; " + from)
-                                   : line + Padded(Quoted(v.text, true), 24) + "  " +
-                                         Padded(std::to_string(v.number), 11) + "  " +
-                                         Padded(v.flag ? "true" : "false", 5) + "  " + from);
+    lines.push_back(v.text.empty()
+                        ? line + kNoParamValue + (from.empty() ? "" : "; " + from)
+                        : line + Padded(Quoted(v.text, true), 24) + "  " + Padded(std::to_string(v.number), 11) + "  " +
+                              Padded(v.flag ? "true" : "false", 5) + "  " + from);
   }
   return lines;
 }
@@ -192,9 +193,9 @@ std::string PhyTableLine(const PhyApi& api) {
   uint8_t version = *api.version;
   char hex[8];
   std::snprintf(hex, sizeof(hex), "0x%02X", version);
-  std::string kind = version == kVersionNameKeys    ? "name keys"
+  std::string kind = version == kVersionNameKeys     ? "name keys"
                      : version == kVersionBitmapKeys ? "bitmap keys"
-                                                    : "no keys";
+                                                     : "no keys";
   return std::string("command file version ") + hex + " (" + kind + "), ignore list " + Quoted(*api.ignoreList);
 }
 

@@ -173,9 +173,8 @@ std::vector<OnsRecord> DecodeOns(const Bytes& file, const std::string& path) {
       throw ToolError(path + ": damaged: the record at byte " + std::to_string(at) + " has mcc " + std::to_string(mcc) +
                       " and mnc " + std::to_string(mnc) + " (0 to 999 each)");
     }
-    records.push_back(
-        OnsRecord{mcc, mnc, GetName(file, at + kOnsShortOffset, path), GetName(file, at + kOnsLongOffset, path), 0,
-                  mnc < 100 ? 2 : 3});
+    records.push_back(OnsRecord{mcc, mnc, GetName(file, at + kOnsShortOffset, path),
+                                GetName(file, at + kOnsLongOffset, path), 0, mnc < 100 ? 2 : 3});
   }
   return records;
 }
