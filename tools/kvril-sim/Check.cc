@@ -153,6 +153,16 @@ void Checker::IntText(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribu
            "' is not a whole number: the library reads " + read);
 }
 
+int ReadIntText(const char* text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (IsBlank(*p)) ++p;
+  bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  unsigned long long magnitude = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) magnitude = magnitude * 10 + (*p - '0');
+  return static_cast<int>(static_cast<uint32_t>(negative ? 0 - magnitude : magnitude));
+}
+
 bool IsWholeInt(const char* text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   while (IsBlank(*p)) ++p;

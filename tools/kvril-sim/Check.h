@@ -118,6 +118,9 @@ class Checker {
   FileReport& report_;
 };
 
+// The int that the library reads from an int text as atoi does on this
+// platform: white space, an optional sign, digits; the low 32 bits.
+int ReadIntText(const char* text);
 // True when the text reads whole as an int the way the library reads one
 // (white space, an optional sign, digits, nothing after them).
 bool IsWholeInt(const char* text);

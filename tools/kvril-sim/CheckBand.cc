@@ -27,16 +27,6 @@ struct Row {
   std::string maxText;
 };
 
-int ReadInt(const char* text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  bool negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
-  unsigned long long magnitude = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) magnitude = magnitude * 10 + (*p - '0');
-  return static_cast<int>(static_cast<uint32_t>(negative ? 0 - magnitude : magnitude));
-}
-
 std::string Range(uint32_t min, uint32_t max) { return std::to_string(min) + ".." + std::to_string(max); }
 
 // The bands of `arfcn` in the checker's table.
@@ -85,14 +75,15 @@ class BandChecker {
         continue;
       }
       Row row{item,
-              ReadInt(found[0]->Value()),
-              static_cast<uint32_t>(ReadInt(found[1]->Value())),
-              static_cast<uint32_t>(ReadInt(found[2]->Value())),
+              ReadIntText(found[0]->Value()),
+              static_cast<uint32_t>(ReadIntText(found[1]->Value())),
+              static_cast<uint32_t>(ReadIntText(found[2]->Value())),
               found[1]->Value(),
               found[2]->Value()};
       for (const XMLAttribute* attr : found) {
-        c_.IntText(*item, *attr, std::to_string(ReadInt(attr->Value())));
-        c_.Use(*item, *attr, "bandInfoList/item@" + std::string(attr->Name()), std::to_string(ReadInt(attr->Value())));
+        c_.IntText(*item, *attr, std::to_string(ReadIntText(attr->Value())));
+        c_.Use(*item, *attr, "bandInfoList/item@" + std::string(attr->Name()),
+               std::to_string(ReadIntText(attr->Value())));
       }
       Judge(row, rows);
       rows.push_back(row);

@@ -21,24 +21,6 @@ namespace names = kvril::xmlnames;
 constexpr char kFeaturePath[] = "/cellular_cloud/brook/ril_feature_config.xml";
 constexpr char kNoEffect[] = "no effect: nothing in the library acts on it";
 
-// The int that the library's atoi-style reading gives, for finding a rule.
-int ReadInt(const char* text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  bool negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
-  unsigned long long magnitude = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) magnitude = magnitude * 10 + (*p - '0');
-  uint32_t low = static_cast<uint32_t>(negative ? 0 - magnitude : magnitude);
-  return static_cast<int>(low);
-}
-
-std::string Joined(const std::vector<std::string>& items) {
-  std::string text;
-  for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
-  return text.empty() ? "(none)" : text;
-}
-
 // The value under `key` after the decode, or "(none)".
 template <typename Getter>
 std::string IntValue(Getter get, const std::string& key) {
@@ -91,7 +73,7 @@ class FeatureChecker {
       const XMLAttribute* attr = section.FindAttribute(key.c_str());
       if (attr == nullptr) continue;
       std::string value = SectionValue(section.Name(), *attr);
-      c_.IntText(section, *attr, std::to_string(ReadInt(attr->Value())));
+      c_.IntText(section, *attr, std::to_string(ReadIntText(attr->Value())));
       c_.Use(section, *attr, std::string(section.Name()) + "@" + key, value, note);
     }
   }
@@ -103,7 +85,7 @@ class FeatureChecker {
     if (section == names::kSectionSignalSmooth) return IntValue(api_.signalInt, attr.Name());
     // The switches of the other sections are held where no operation returns
     // them: the file's reading stands for the value.
-    return std::to_string(ReadInt(attr.Value()));
+    return std::to_string(ReadIntText(attr.Value()));
   }
 
   void Config(const XMLElement& s) {
@@ -179,7 +161,7 @@ class FeatureChecker {
       }
       std::string key = first->Name();
       std::string value = IntValue(api_.signalInt, key);
-      c_.IntText(*item, *first, std::to_string(ReadInt(first->Value())));
+      c_.IntText(*item, *first, std::to_string(ReadIntText(first->Value())));
       std::string note;
       if (std::find(known.begin(), known.end(), key) == known.end()) {
         c_.Warn(*item, *first,
@@ -226,7 +208,7 @@ class FeatureChecker {
     c_.IgnoredAttributes(s, {kvril::kKeySmsRetrySwitch});
     c_.IgnoredText(s);
     if (const XMLAttribute* attr = s.FindAttribute(kvril::kKeySmsRetrySwitch)) {
-      std::string value = std::to_string(ReadInt(attr->Value()));
+      std::string value = std::to_string(ReadIntText(attr->Value()));
       c_.IntText(s, *attr, value);
       c_.Use(s, *attr, "smsRetry@smsRetrySwitch", value, kNoEffect);
     }
@@ -255,7 +237,7 @@ class FeatureChecker {
         c_.Warn(*cause, "a <" + std::string(cause->Name()) + "> without 'code' is dropped");
         continue;
       }
-      int code = ReadInt(codeAttr->Value());
+      int code = ReadIntText(codeAttr->Value());
       c_.IntText(*cause, *codeAttr, std::to_string(code));
       std::string value;
       if (code == -1) {

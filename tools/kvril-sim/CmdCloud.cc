@@ -57,12 +57,6 @@ class StoreSources {
   const FileReport& report_;
 };
 
-std::string Joined(const std::vector<std::string>& items) {
-  std::string text;
-  for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
-  return text.empty() ? kUnset : text;
-}
-
 Json JsonList(const std::vector<std::string>& items) {
   Json list = Json::Array();
   for (const std::string& item : items) list.Push(item);
@@ -74,11 +68,6 @@ Json JsonSource(Json entry, const Provenance& p) {
   if (p.line > 0) entry.Set("line", p.line);
   if (!p.note.empty()) entry.Set("note", p.note);
   return entry;
-}
-
-std::string Padded(std::string text, size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-  return text;
 }
 
 // The file as the library will read it, laid into the work tree from the

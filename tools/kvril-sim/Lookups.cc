@@ -43,13 +43,6 @@ std::string KeyValues(Getter get, const std::vector<std::string>& keys) {
   return text;
 }
 
-std::string Joined(const std::vector<std::string>& items) {
-  if (items.empty()) return "(none)";
-  std::string text;
-  for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
-  return text;
-}
-
 constexpr char kNoParamValue[] = "(no value: the daemon's default applies)";
 
 struct ParamValue {
@@ -67,11 +60,6 @@ ParamValue LookUpParam(const ChipsetApi& api, const std::string& name) {
   api.integer(name.c_str(), &v.number, 0);
   api.boolean(name.c_str(), &v.flag, false);
   return v;
-}
-
-std::string Padded(std::string text, size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-  return text;
 }
 
 }  // namespace
