@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,8 +36,119 @@ void PutField(std::string& out, const std::string& text, size_t size) {
 
 }  // namespace
 
-void DiscardLogLines() {
-  __android_log_set_logger([](const struct __android_logger_data*, const char*) {});
+namespace {
+
+uint64_t g_loggedLines = 0;
+std::vector<LogLine>* g_captured = nullptr;
+
+void CountAndDrop(const struct __android_logger_data*, const char*) { ++g_loggedLines; }
+
+// The literal pieces joined by %d, each '%' of the text doubled.
+std::string FormatOf(const LogLine& line) {
+  std::string format;
+  for (size_t i = 0; i < line.literals.size(); ++i) {
+    if (i > 0) format += "%d";
+    for (char c : line.literals[i]) format += c == '%' ? std::string("%%") : std::string(1, c);
+  }
+  return format;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether c may stand next to a number that the library formatted with %d:
+// digits inside a name or a path ("kvril-bench-a1B2", "Ltd.") are text.
+bool BoundsNumber(char c) {
+  return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '/' || c == '.');
+}
+
+// Splits text into the runs of decimal digits and the pieces around them.
+LogLine Split(int priority, const std::string& text) {
+  LogLine line = {priority, text, {""}, {}, ""};
+  for (size_t i = 0; i < text.size();) {
+    size_t end = i;
+    long long value = 0;
+    while (end < text.size() && IsDigit(text[end]) && end - i < 10) value = value * 10 + (text[end++] - '0');
+    bool number = end > i && value <= INT_MAX && (i == 0 || BoundsNumber(text[i - 1])) &&
+                  (end == text.size() || (BoundsNumber(text[end]) && !IsDigit(text[end])));
+    if (!number) {
+      line.literals.back() += text[i++];
+      continue;
+    }
+    line.numbers.push_back(static_cast<int>(value));
+    line.literals.emplace_back();
+    i = end;
+  }
+  line.format = FormatOf(line);
+  return line;
+}
+
+void Capture(const struct __android_logger_data* data, const char* message) {
+  g_captured->push_back(Split(data->priority, message));
+}
+
+// Formats are made from captured lines, so they cannot be literals.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+void WriteLine(const LogLine& line, const std::string& format) {
+  const int* n = line.numbers.data();
+  const char* f = format.c_str();
+  const int p = line.priority;
+  switch (line.numbers.size()) {
+    case 0: __android_log_buf_print(LOG_ID_RADIO, p, nullptr, f); return;
+    case 1: __android_log_buf_print(LOG_ID_RADIO, p, nullptr, f, n[0]); return;
+    case 2: __android_log_buf_print(LOG_ID_RADIO, p, nullptr, f, n[0], n[1]); return;
+    case 3: __android_log_buf_print(LOG_ID_RADIO, p, nullptr, f, n[0], n[1], n[2]); return;
+    case 4: __android_log_buf_print(LOG_ID_RADIO, p, nullptr, f, n[0], n[1], n[2], n[3]); return;
+    case 5: __android_log_buf_print(LOG_ID_RADIO, p, nullptr, f, n[0], n[1], n[2], n[3], n[4]); return;
+    case 6: __android_log_buf_print(LOG_ID_RADIO, p, nullptr, f, n[0], n[1], n[2], n[3], n[4], n[5]); return;
+    default: break;
+  }
+  char text[4096];
+  char* out = text;
+  char* const end = text + sizeof(text) - 1;
+  for (size_t i = 0; i < line.literals.size(); ++i) {
+    if (i > 0) out = std::to_chars(out, end, line.numbers[i - 1]).ptr;
+    size_t room = static_cast<size_t>(end - out);
+    size_t len = std::min(room, line.literals[i].size());
+    std::memcpy(out, line.literals[i].data(), len);
+    out += len;
+  }
+  *out = '\0';
+  __android_log_buf_print(LOG_ID_RADIO, p, nullptr, "%s", text);
+}
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+void UseDeviceLogging() {
+  __android_log_set_minimum_priority(ANDROID_LOG_VERBOSE);
+  __android_log_set_logger(CountAndDrop);
+}
+
+uint64_t LoggedLines() { return g_loggedLines; }
+
+std::vector<LogLine> CaptureLines(void (*call)(void*), void* context) {
+  std::vector<LogLine> lines;
+  g_captured = &lines;
+  __android_log_set_logger(Capture);
+  call(context);
+  g_captured = nullptr;
+  UseDeviceLogging();
+  return lines;
+}
+
+void WriteLines(const std::vector<LogLine>& lines) {
+  for (const LogLine& line : lines) WriteLine(line, line.format);
+}
+
+bool ReplaysExactly(const std::vector<LogLine>& lines) {
+  std::vector<LogLine> again = CaptureLines([&] { WriteLines(lines); });
+  if (again.size() != lines.size()) return false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (again[i].priority != lines[i].priority || again[i].text != lines[i].text) return false;
+  }
+  return true;
 }
 
 const std::string& Root() {

@@ -5,14 +5,46 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace kvbench {
 
-// Installs a logger that drops every line, so that a benchmark measures the
-// library rather than the terminal. Lines below the default priority are
-// still filtered exactly as on the host.
-void DiscardLogLines();
+// Log lines as a device handles them at liblog's default level. A device's
+// liblog lets every priority through when no "log.tag" property is set (the
+// default priority of __android_log_buf_print is verbose), while the host's
+// lets only info and above through, so debug lines would never be formatted
+// here. This sets the minimum priority to verbose, so that every line is
+// formatted as on a device, and installs a logger that counts and drops the
+// formatted lines in place of the log daemon's write.
+void UseDeviceLogging();
+// Lines handed to the logger since the program started.
+uint64_t LoggedLines();
+
+// One formatted log line: its priority and text, and the text split into
+// the decimal numbers it holds and the literal pieces around them.
+struct LogLine {
+  int priority;
+  std::string text;
+  std::vector<std::string> literals;  // one more than numbers
+  std::vector<int> numbers;
+  std::string format;  // the literal pieces joined by %d
+};
+// The lines that call writes, captured; device logging is restored after.
+std::vector<LogLine> CaptureLines(void (*call)(void*), void* context);
+template <typename Call>
+std::vector<LogLine> CaptureLines(Call&& call) {
+  return CaptureLines([](void* c) { (*static_cast<std::remove_reference_t<Call>*>(c))(); }, &call);
+}
+// Hands each line to liblog as the library does (radio buffer, no tag), its
+// numbers formatted as decimal text again: the logging that any
+// implementation of a call that must write those lines pays for. A line of
+// up to six numbers is formatted by liblog with one %d each; a longer one
+// (a window trace) has its numbers written with std::to_chars first, the
+// cheapest way to spell them.
+void WriteLines(const std::vector<LogLine>& lines);
+// True when WriteLines hands liblog exactly the captured texts again.
+bool ReplaysExactly(const std::vector<LogLine>& lines);
 
 // The private root, created on first use.
 const std::string& Root();

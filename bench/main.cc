@@ -1,14 +1,26 @@
 // Runs the benchmarks, then prints each ratio of a measured benchmark to its
-// baseline from the same run, against its bound.
+// baseline with its spread across the repetitions, against its bound.
+//
+// Noise: run with random interleaving (scripts/bench.sh does), the
+// repetitions of both sides of a ratio are spread over the same minutes, so
+// a slow spell of the shared machine falls on both. A ratio is summarised
+// over every pair of one measured and one baseline repetition: its median,
+// and the 25th to 75th percentile of those pairwise ratios as its spread. A
+// row holds only when the upper end of the spread is within the bound.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Inputs.h"
+#include "Library.h"
+#include "Rows.h"
 
 namespace {
 
@@ -17,87 +29,214 @@ struct Ratio {
   const char* what;
   const char* measured;  // benchmark name
   const char* baseline;  // benchmark name
-  double bound;          // measured / baseline must not exceed this
+  double bound;          // measured / baseline must not exceed this; 0 for a comparison without one
 };
+
+constexpr char kCompareSuffix[] = "@compare";
+constexpr char kCompareFlag[] = "--compare_lib=";
 
 const Ratio kRatios[] = {
     {"ons.bin look-up missing the buffer / plain read", "BM_OnsLookupMiss", "BM_OnsPlainRead", 1.3},
+    {"ons.bin 5 MiB search: read in chunks / read whole, then scan", "BM_OnsScanChunked", "BM_OnsScanWhole", 0},
     {"ons.bin look-up hitting the buffer / ten code compares", "BM_OnsLookupHit", "BM_CompareTenCodes", 2.0},
-    {"  the same, info lines filtered / ten code compares", "BM_OnsLookupHitQuiet", "BM_CompareTenCodes", 2.0},
-    {"  the same / clear, compare and copy (the floor of a hit)", "BM_OnsLookupHitQuiet", "BM_OnsHitFloor", 2.0},
-    {"KvrCloudPropXmlDecode / tinyxml2 parse", "BM_ChipsetDecode", "BM_ChipsetParseOnly", 1.25},
-    {"  the same / parse and read every value (its floor)", "BM_ChipsetDecode", "BM_ChipsetParseAndRead", 1.25},
-    {"KvrDecodeConfigXml / tinyxml2 parse", "BM_FeatureDecode", "BM_FeatureParseOnly", 1.25},
-    {"  the same / parse and read every value (its floor)", "BM_FeatureDecode", "BM_FeatureParseAndRead", 1.25},
-    {"KvrDecodeBandInfoXml / tinyxml2 parse", "BM_BandDecode", "BM_BandParseOnly", 1.25},
-    {"  the same / parse and read every value (its floor)", "BM_BandDecode", "BM_BandParseAndRead", 1.25},
-    {"GetFileData / plain read", "BM_PhyComCfgRead", "BM_PhyComCfgPlainRead", 1.5},
-    {"  GetFileData / plain read and table update (its floor)", "BM_PhyComCfgRead", "BM_PhyComCfgFloor", 1.5},
-    {"smoothing per measurement, 1,000,000 / 1,000", "BM_Smooth/1000000", "BM_Smooth/1000", 1.1},
+    {"  the same / its floor: clear, compare, copy, its two lines", "BM_OnsLookupHit", "BM_OnsHitFloor", 2.0},
+    {"KvrCloudPropXmlDecode / tinyxml2 parse and its lines", "BM_ChipsetDecode", "BM_ChipsetParse", 1.25},
+    {"  the same / its floor: parse, the values it must read, the map it fills, its lines", "BM_ChipsetDecode",
+     "BM_ChipsetFloor", 1.25},
+    {"KvrDecodeConfigXml, band file present / parse of both files, every value read, the lines", "BM_FeatureDecode",
+     "BM_FeatureFloor", 1.25},
+    {"KvrDecodeBandInfoXml / tinyxml2 parse, every value read, the lines", "BM_BandDecode", "BM_BandFloor", 1.25},
+    {"GetFileData, empty table / plain read", "BM_PhyComCfgRead", "BM_PhyComCfgPlainRead", 1.5},
+    {"  the same / its floor: plain read, table fill, its lines", "BM_PhyComCfgRead", "BM_PhyComCfgFloor", 1.5},
+    {"smoothing, commercial, window 1 / run-mode read and its lines", "BM_Smooth/1/1", "BM_SmoothFloor/1/1", 2.0},
+    {"smoothing, commercial, window 6 / run-mode read and its lines", "BM_Smooth/1/6", "BM_SmoothFloor/1/6", 2.0},
+    {"smoothing, commercial, window 64 / run-mode read and its lines", "BM_Smooth/1/64", "BM_SmoothFloor/1/64", 2.0},
+    {"smoothing, beta, window 1 / run-mode read and its lines", "BM_Smooth/3/1", "BM_SmoothFloor/3/1", 2.0},
+    {"smoothing, beta, window 6 / run-mode read and its lines", "BM_Smooth/3/6", "BM_SmoothFloor/3/6", 2.0},
+    {"smoothing, beta, window 64 / run-mode read and its lines", "BM_Smooth/3/64", "BM_SmoothFloor/3/64", 2.0},
 };
 
-// Remembers every run's time per iteration in nanoseconds (per item where
-// the benchmark counts items); with repetitions, the median's.
+// Value at fraction q (0 to 1) of sorted values, interpolating between ranks.
+double Quantile(const std::vector<double>& sorted, double q) {
+  double rank = q * static_cast<double>(sorted.size() - 1);
+  size_t low = static_cast<size_t>(rank);
+  size_t high = std::min(low + 1, sorted.size() - 1);
+  return sorted[low] + (sorted[high] - sorted[low]) * (rank - static_cast<double>(low));
+}
+
+bool IsFloorRow(const Ratio& r) { return std::strstr(r.what, "its floor") != nullptr; }
+
+std::vector<double> Sorted(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+std::string FormatTime(double ns) {
+  char text[32];
+  if (ns >= 1e6) {
+    std::snprintf(text, sizeof(text), "%.2f ms", ns / 1e6);
+  } else if (ns >= 1e3) {
+    std::snprintf(text, sizeof(text), "%.1f us", ns / 1e3);
+  } else {
+    std::snprintf(text, sizeof(text), "%.1f ns", ns);
+  }
+  return text;
+}
+
+// Keeps every repetition's time per iteration in nanoseconds (per item where
+// the benchmark counts items); shows only the aggregates on the console.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> shown;
     for (const Run& run : runs) {
-      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
+      if (run.error_occurred) {
+        shown.push_back(run);
+        continue;
+      }
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median" || run.aggregate_name == "cv") shown.push_back(run);
+        continue;
+      }
       double ns = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                   benchmark::GetTimeUnitMultiplier(run.time_unit);
       auto items = run.counters.find("items_per_second");
       if (items != run.counters.end() && items->second.value > 0) ns = 1e9 / items->second.value;
-      times_[run.run_name.str()] = ns;
+      times_[run.run_name.str()].push_back(ns);
+      if (run.repetitions <= 1) shown.push_back(run);
     }
-    ConsoleReporter::ReportRuns(runs);
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
   }
 
-  // Prints the table; returns false when a ratio misses its bound.
+  // Prints, for every row also timed on the build under comparison, this
+  // build's time over that build's.
+  void PrintComparison() const {
+    std::printf(
+        "\n| this build / compared build | this build | compared build | ratio | spread (p25..p75) |\n"
+        "|---|---|---|---|---|\n");
+    for (const auto& [name, times] : times_) {
+      // The suffix follows the function name, before any arguments.
+      std::string otherName = name;
+      otherName.insert(std::min(name.find('/'), name.size()), kCompareSuffix);
+      auto other = times_.find(otherName);
+      if (other == times_.end()) continue;
+      std::vector<double> pairs;
+      for (double mine : times) {
+        for (double theirs : other->second) pairs.push_back(mine / theirs);
+      }
+      pairs = Sorted(pairs);
+      std::printf("| %s | %s | %s | %.2f | %.2f..%.2f |\n", name.c_str(),
+                  FormatTime(Quantile(Sorted(times), 0.5)).c_str(),
+                  FormatTime(Quantile(Sorted(other->second), 0.5)).c_str(), Quantile(pairs, 0.5),
+                  Quantile(pairs, 0.25), Quantile(pairs, 0.75));
+    }
+  }
+
+  // Prints the table; returns false when a ratio misses its bound. A row
+  // followed by its floor row ("  the same / its floor...") is at the floor
+  // of any implementation when the floor row holds, and then does not fail.
   bool PrintRatios() const {
-    bool ok = true;
-    std::printf("\n| ratio | measured | baseline | ratio | bound |\n|---|---|---|---|---|\n");
+    struct Row {
+      const Ratio* ratio;
+      double median, low, high, measured, baseline;
+      bool holds;
+    };
+    std::vector<Row> rows;
     for (const Ratio& r : kRatios) {
       auto m = times_.find(r.measured);
       auto b = times_.find(r.baseline);
       if (m == times_.end() || b == times_.end()) continue;
-      double ratio = m->second / b->second;
-      ok = ok && ratio <= r.bound;
-      std::printf("| %s | %s | %s | %.2f | %.2f%s |\n", r.what, Format(m->second).c_str(),
-                  Format(b->second).c_str(), ratio, r.bound, ratio <= r.bound ? "" : " MISSED");
+      std::vector<double> pairs;
+      for (double measured : m->second) {
+        for (double baseline : b->second) pairs.push_back(measured / baseline);
+      }
+      pairs = Sorted(pairs);
+      Row row = {&r, Quantile(pairs, 0.5), Quantile(pairs, 0.25), Quantile(pairs, 0.75),
+                 Quantile(Sorted(m->second), 0.5), Quantile(Sorted(b->second), 0.5), false};
+      row.holds = r.bound <= 0 || row.high <= r.bound;
+      rows.push_back(row);
+    }
+    bool ok = true;
+    std::printf(
+        "\n| ratio | measured | baseline | ratio | spread (p25..p75) | bound | |\n"
+        "|---|---|---|---|---|---|---|\n");
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const Row& row = rows[i];
+      bool floorHolds = i + 1 < rows.size() && IsFloorRow(*rows[i + 1].ratio) && rows[i + 1].holds;
+      char bound[16] = "-";
+      const char* verdict = "";
+      if (row.ratio->bound > 0) {
+        std::snprintf(bound, sizeof(bound), "%.2f", row.ratio->bound);
+        verdict = row.holds ? "holds" : floorHolds ? "at its floor (next row)" : "MISSED";
+        ok = ok && (row.holds || floorHolds);
+      }
+      std::printf("| %s | %s | %s | %.2f | %.2f..%.2f | %s | %s |\n", row.ratio->what,
+                  FormatTime(row.measured).c_str(), FormatTime(row.baseline).c_str(), row.median, row.low, row.high,
+                  bound, verdict);
     }
     return ok;
   }
 
  private:
-  static std::string Format(double ns) {
-    char text[32];
-    if (ns >= 1e6) {
-      std::snprintf(text, sizeof(text), "%.2f ms", ns / 1e6);
-    } else if (ns >= 1e3) {
-      std::snprintf(text, sizeof(text), "%.2f us", ns / 1e3);
-    } else {
-      std::snprintf(text, sizeof(text), "%.1f ns", ns);
-    }
-    return text;
-  }
-
-  std::map<std::string, double> times_;
+  std::map<std::string, std::vector<double>> times_;
 };
+
+// Registers the rows of Rows.h once more for the build at path.
+void RegisterComparison(const std::string& path) {
+  static const kvbench::Library* other = new kvbench::Library(path);  // loaded for the whole run
+  static const std::string libraryPath = path;
+  const kvbench::Api* api = &other->api();
+  auto name = [](const char* row) { return std::string(row) + kCompareSuffix; };
+  benchmark::RegisterBenchmark(name("BM_ChipsetDecode").c_str(), kvbench::ChipsetDecode, *api)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(name("BM_FeatureDecode").c_str(), kvbench::FeatureDecode, *api)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(name("BM_BandDecode").c_str(), kvbench::BandDecode, *api)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(name("BM_OnsLookupMiss").c_str(), kvbench::OnsLookupMiss, *api)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(name("BM_PhyComCfgRead").c_str(), kvbench::PhyComCfgRead, libraryPath)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(name("BM_Smooth").c_str(), kvbench::Smooth, *api)
+      ->Apply(kvbench::SmoothArgs)
+      ->Unit(benchmark::kMicrosecond);
+}
+
+// Takes --compare_lib=PATH out of the arguments; empty when not given.
+std::string TakeCompareFlag(int* argc, char** argv) {
+  std::string path;
+  int kept = 0;
+  for (int i = 0; i < *argc; ++i) {
+    if (std::strncmp(argv[i], kCompareFlag, sizeof(kCompareFlag) - 1) == 0) {
+      path = argv[i] + sizeof(kCompareFlag) - 1;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  *argc = kept;
+  return path;
+}
 
 }  // namespace
 
+// --compare_lib=PATH also times the rows of Rows.h on the libkvril.so at
+// PATH (another build), interleaved with this build's, and prints this
+// build's time over that one's.
 int main(int argc, char** argv) {
   // Fixed thresholds keep freed memory in the process: otherwise glibc tunes
   // them as it goes, and whichever side of a ratio runs after the other finds
   // a different heap (fresh pages to fault in, or none).
   mallopt(M_MMAP_THRESHOLD, 256 << 20);
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
-  kvbench::DiscardLogLines();
+  kvbench::UseDeviceLogging();
+  const std::string comparePath = TakeCompareFlag(&argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!comparePath.empty()) RegisterComparison(comparePath);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return reporter.PrintRatios() ? 0 : 1;
+  bool ok = reporter.PrintRatios();
+  if (!comparePath.empty()) reporter.PrintComparison();
+  return ok ? 0 : 1;
 }

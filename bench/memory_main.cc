@@ -1,10 +1,13 @@
-// Peak heap of each decode against the size of its file and against
-// tinyxml2's document of the same file alone, and the heap left behind by a
-// repeated decode or look-up (none may be).
+// Peak heap of each decode and look-up against the size of its file, on its
+// first call in the process (cold: the tables it fills are empty) and on a
+// repeated one (warm), what the first call keeps, and the heap a repeated
+// call leaves behind (none may be).
 #include <cutils/properties.h>
 #include <tinyxml2.h>
 
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,38 +20,93 @@
 
 namespace {
 
-using Figure = kvheap::RepeatUse;
-using kvheap::MeasureRepeat;
+// What a first call did to the heap.
+struct FirstUse {
+  size_t peak;  // bytes above the heap in use before the call
+  size_t kept;  // bytes still allocated after it
+};
 
-// Peak heap of tinyxml2 loading the file, as the decoders load it.
-size_t ParsePeak(const std::string& path) {
-  return MeasureRepeat([&] {
-           tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-           doc.LoadFile(path.c_str());
-         })
-      .peak;
+FirstUse MeasureFirst(const std::function<void()>& call) {
+  size_t before = kvheap::LiveBytes();
+  kvheap::ResetPeak();
+  call();
+  size_t after = kvheap::LiveBytes();
+  return {kvheap::PeakBytes() - before, after > before ? after - before : 0};
+}
+
+// Peak heap of tinyxml2 loading the files, as the decoders load them.
+size_t ParsePeak(const std::vector<std::string>& paths) {
+  size_t peak = 0;
+  for (const std::string& path : paths) {
+    size_t one = kvheap::MeasureRepeat([&] {
+                   tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+                   doc.LoadFile(path.c_str());
+                 }).peak;
+    if (one > peak) peak = one;
+  }
+  return peak;
 }
 
 double Ratio(size_t bytes, size_t fileSize) { return static_cast<double>(bytes) / static_cast<double>(fileSize); }
 
-// Prints one row; false when the call left heap behind, or when its peak
-// passes both the bound and what tinyxml2 alone needs for the file.
-bool Report(const char* what, const std::string& path, const Figure& f, size_t parsePeak) {
-  size_t size = kvbench::FileSize(path);
-  bool ok = f.blocksLeft <= 0 && (parsePeak == 0 || Ratio(f.peak, size) <= 4.0 || f.peak <= parsePeak * 105 / 100);
-  std::printf("| %s | %zu | %zu | %.2f | %s | %ld |%s\n", what, size, f.peak, Ratio(f.peak, size),
-              parsePeak == 0 ? "-" : std::to_string(Ratio(parsePeak, size)).substr(0, 4).c_str(), f.blocksLeft,
-              ok ? "" : " MISSED");
-  return ok;
+// Largest file of the call: the one its transient peak is bounded by.
+size_t LargestFile(const std::vector<std::string>& paths) {
+  size_t size = 0;
+  for (const std::string& path : paths) size = std::max(size, kvbench::FileSize(path));
+  return size;
+}
+
+// A transient peak (above what the call keeps) holds when it is at most 4
+// times the largest file, or within 5 % of what tinyxml2 alone needs for it.
+bool PeakHolds(size_t transient, size_t fileSize, size_t parsePeak) {
+  return Ratio(transient, fileSize) <= 4.0 || (parsePeak > 0 && transient <= parsePeak * 105 / 100);
+}
+
+// Measures the first, then a repeated call, and prints both rows; false when
+// a peak misses its bound or the repeated call leaves heap behind.
+bool Report(const char* what, const std::vector<std::string>& paths, const std::function<void()>& call, bool xml,
+            FirstUse* first = nullptr) {
+  size_t size = LargestFile(paths);
+  size_t parsePeak = xml ? ParsePeak(paths) : 0;
+  FirstUse cold = MeasureFirst(call);
+  if (first != nullptr) *first = cold;
+  kvheap::RepeatUse warm = kvheap::MeasureRepeat(call);
+  bool coldOk = PeakHolds(cold.peak - cold.kept, size, parsePeak);
+  bool warmOk = PeakHolds(warm.peak, size, parsePeak) && warm.blocksLeft <= 0;
+  std::string parse = xml ? std::to_string(Ratio(parsePeak, size)).substr(0, 4) : "-";
+  std::printf("| %s, cold | %zu | %zu | %zu | %.2f | %s | - |%s\n", what, size, cold.peak, cold.kept,
+              Ratio(cold.peak - cold.kept, size), parse.c_str(), coldOk ? "" : " MISSED");
+  std::printf("| %s, warm | %zu | %zu | - | %.2f | %s | %ld |%s\n", what, size, warm.peak, Ratio(warm.peak, size),
+              parse.c_str(), warm.blocksLeft, warmOk ? "" : " MISSED");
+  return coldOk && warmOk;
+}
+
+// What a map of the command table's shape keeps for the same 5,000 keys and
+// 10,000 commands: the floor of what the table must keep.
+size_t TableFloor(size_t records) {
+  size_t before = kvheap::LiveBytes();
+  auto* table = new std::map<std::string, std::vector<std::string>, std::less<>>();
+  for (size_t i = 0; i < records; ++i) {
+    std::vector<std::string> cmds;
+    cmds.reserve(2);
+    cmds.emplace_back("AT^ANTLOCK=1," + std::to_string(i));
+    cmds.emplace_back("AT^TXPOWER=" + std::to_string(i % 24));
+    table->emplace(std::to_string(i), std::move(cmds));
+  }
+  size_t kept = kvheap::LiveBytes() - before;
+  delete table;
+  return kept;
 }
 
 }  // namespace
 
 int main() {
-  kvbench::DiscardLogLines();
+  kvbench::UseDeviceLogging();
   bool ok = true;
-  std::printf("| call | file bytes | peak heap bytes | peak / file | tinyxml2 alone: peak / file | blocks left by a repeat |\n");
-  std::printf("|---|---|---|---|---|---|\n");
+  std::printf(
+      "| call | largest file bytes | peak heap bytes | kept bytes | (peak - kept) / file | tinyxml2 alone: peak / file "
+      "| blocks left by a repeat |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
 
   property_set("ro.build.version.prism", kvbench::kPrism);
   property_set("ro.product.model", kvbench::kModel);
@@ -57,19 +115,22 @@ int main() {
   std::string chipset =
       kvbench::Write("chipset/cellular_cloud/quarry/chipset_prop.xml", kvbench::ChipsetXml(2000));
   kvbench::UseDevice("chipset");
-  ok &= Report("KvrCloudPropXmlDecode", chipset, MeasureRepeat([] { KvrCloudPropXmlDecode(); }), ParsePeak(chipset));
-
-  std::string feature =
-      kvbench::Write("feature/cellular_cloud/brook/ril_feature_config.xml", kvbench::FeatureXml(4000));
-  kvbench::UseDevice("feature");
-  ok &= Report("KvrDecodeConfigXml", feature, MeasureRepeat([] { KvrDecodeConfigXml(); }), ParsePeak(feature));
+  ok &= Report("KvrCloudPropXmlDecode", {chipset}, [] { KvrCloudPropXmlDecode(); }, true);
 
   std::string band = kvbench::Write("band/cellular_cloud/quarry/BandInfo.xml", kvbench::BandXml(10000));
   kvbench::UseDevice("band");
-  ok &= Report("KvrDecodeBandInfoXml", band, MeasureRepeat([] { KvrDecodeBandInfoXml(); }), ParsePeak(band));
+  ok &= Report("KvrDecodeBandInfoXml", {band}, [] { KvrDecodeBandInfoXml(); }, true);
+
+  // As on a device, with the band file beside the feature file.
+  std::vector<std::string> feature = {
+      kvbench::Write("feature/cellular_cloud/quarry/BandInfo.xml", kvbench::BandXml(10000)),
+      kvbench::Write("feature/cellular_cloud/brook/ril_feature_config.xml", kvbench::FeatureXml(4000))};
+  kvbench::UseDevice("feature");
+  ok &= Report("KvrDecodeConfigXml, band file present", feature, [] { KvrDecodeConfigXml(); }, true);
 
   std::string command = kvbench::Write("odm/phycomcfg.bin", kvbench::PhyComCfgBytes(5000));
-  ok &= Report("GetFileData", command, MeasureRepeat([&] { GetFileData(command.c_str()); }), 0);
+  FirstUse table = {};
+  ok &= Report("GetFileData", {command}, [&] { GetFileData(command.c_str()); }, false, &table);
 
   // Eleven codes in turn: each look-up misses the buffer of ten recent finds.
   auto records = kvbench::OnsRecords(19859);
@@ -80,10 +141,13 @@ int main() {
   size_t next = 0;
   char longName[512];
   char shortName[512];
-  ok &= Report("KvrLookupUECustomizedOns", ons, MeasureRepeat([&] {
-                 KvrLookupUECustomizedOns(codes[next].c_str(), longName, shortName);
-                 next = (next + 1) % codes.size();
-               }),
-               0);
+  ok &= Report("KvrLookupUECustomizedOns, missing the buffer", {ons}, [&] {
+    KvrLookupUECustomizedOns(codes[next].c_str(), longName, shortName);
+    next = (next + 1) % codes.size();
+  }, false);
+
+  std::printf("\nThe command table of 5,000 keys and 10,000 commands keeps %zu bytes (GetFileData, cold, above);\n"
+              "a map of the same shape and contents built directly keeps %zu bytes.\n",
+              table.kept, TableFloor(5000));
   return ok ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <securec.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 
 #include "Inputs.h"
 #include "KvrOperatorName.h"
+#include "Rows.h"
 
 namespace {
 
@@ -41,21 +44,27 @@ void BM_OnsPlainRead(benchmark::State& state) {
   const std::string& path = Input().path;
   for (auto _ : state) benchmark::DoNotOptimize(kvbench::PlainRead(path));
 }
-BENCHMARK(BM_OnsPlainRead);
+BENCHMARK(BM_OnsPlainRead)->Unit(benchmark::kMicrosecond);
 
-void BM_OnsLookupMiss(benchmark::State& state) {
+}  // namespace
+
+void kvbench::OnsLookupMiss(benchmark::State& state, const Api& api) {
   const OnsInput& in = Input();
   char longName[512];
   char shortName[512];
   size_t next = 0;
   for (auto _ : state) {
-    KvrLookupUECustomizedOns(in.codes[next].c_str(), longName, shortName);
+    api.lookupUECustomizedOns(in.codes[next].c_str(), longName, shortName);
     benchmark::DoNotOptimize(longName);
     next = (next + 1) % kTargets;
   }
   if (longName[0] == '\0') state.SkipWithError("look-up found nothing");
 }
-BENCHMARK(BM_OnsLookupMiss);
+
+namespace {
+
+void BM_OnsLookupMiss(benchmark::State& state) { kvbench::OnsLookupMiss(state, kvbench::LinkedApi()); }
+BENCHMARK(BM_OnsLookupMiss)->Unit(benchmark::kMicrosecond);
 
 void BM_OnsLookupHit(benchmark::State& state) {
   const OnsInput& in = Input();
@@ -72,18 +81,9 @@ void BM_OnsLookupHit(benchmark::State& state) {
 }
 BENCHMARK(BM_OnsLookupHit);
 
-// The same hit with the library's info and debug lines filtered out before
-// they are formatted, as on a device whose radio log level is above info.
-void BM_OnsLookupHitQuiet(benchmark::State& state) {
-  int saved = __android_log_set_minimum_priority(ANDROID_LOG_WARN);
-  BM_OnsLookupHit(state);
-  __android_log_set_minimum_priority(saved);
-}
-BENCHMARK(BM_OnsLookupHitQuiet);
-
 // The floor of a hit: clearing both 512-byte outputs and both 128-byte name
-// buffers, comparing the query with ten codes, and copying the two names
-// into the name buffers and on into the outputs.
+// buffers, comparing the query with ten codes, copying the two names into
+// the name buffers and on into the outputs, and the two lines a hit writes.
 void BM_OnsHitFloor(benchmark::State& state) {
   const OnsInput& in = Input();
   std::vector<std::string> codes(in.codes.begin(), in.codes.begin() + 10);
@@ -104,6 +104,9 @@ void BM_OnsHitFloor(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
     (void)strncpy_s(longOns, sizeof(longOns), field, sizeof(field));
     (void)strncpy_s(shortOns, sizeof(shortOns), field, sizeof(field));
+    __android_log_buf_print(LOG_ID_RADIO, ANDROID_LOG_DEBUG, nullptr, "lookup operator success, longOnsPtr is: %s",
+                            longOns);
+    __android_log_buf_print(LOG_ID_RADIO, ANDROID_LOG_INFO, nullptr, "custom ons has been found in ons.bin");
     (void)strncpy_s(longName, sizeof(longName), longOns, std::strlen(longOns));
     (void)strncpy_s(shortName, sizeof(shortName), shortOns, std::strlen(shortOns));
     benchmark::DoNotOptimize(longName);
@@ -126,5 +129,55 @@ void BM_CompareTenCodes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CompareTenCodes);
+
+// Two ways of reading and searching the whole database for its last code:
+// all records read, then scanned; or read in chunks of 4096 records (1 MiB),
+// each scanned right after it is read, while it is still in the cache.
+struct OnsRecordBytes {
+  int32_t mcc;
+  int32_t mnc;
+  char shortOns[128];
+  char longOns[128];
+};
+static_assert(sizeof(OnsRecordBytes) == 264, "ons.bin record is 264 bytes");
+
+// Index of the record of mcc and mnc in the file, or the record count.
+size_t SearchFile(const std::string& path, size_t chunkRecords, int32_t mcc, int32_t mnc) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return 0;
+  std::fseek(f, 0, SEEK_END);
+  long size = std::ftell(f);
+  std::fseek(f, 0, SEEK_SET);
+  auto* records = static_cast<OnsRecordBytes*>(std::malloc(static_cast<size_t>(size)));
+  const size_t count = static_cast<size_t>(size) / sizeof(OnsRecordBytes);
+  size_t found = count;
+  for (size_t read = 0; read < count;) {
+    size_t chunk = std::min(chunkRecords, count - read);
+    if (std::fread(records + read, sizeof(OnsRecordBytes), chunk, f) < chunk) break;
+    for (size_t i = read; i < read + chunk && found == count; ++i) {
+      if (records[i].mcc == mcc && records[i].mnc == mnc) found = i;
+    }
+    read += chunk;
+  }
+  std::free(records);
+  std::fclose(f);
+  return found;
+}
+
+void SearchRows(benchmark::State& state, size_t chunkRecords) {
+  const OnsInput& in = Input();
+  const std::string& last = in.codes.back();
+  const int32_t mcc = std::stoi(last.substr(0, 3));
+  const int32_t mnc = std::stoi(last.substr(3));
+  size_t found = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(found = SearchFile(in.path, chunkRecords, mcc, mnc));
+  if (found != kRecords - 1) state.SkipWithError("last record not found");
+}
+
+void BM_OnsScanWhole(benchmark::State& state) { SearchRows(state, kRecords); }
+BENCHMARK(BM_OnsScanWhole)->Unit(benchmark::kMicrosecond);
+
+void BM_OnsScanChunked(benchmark::State& state) { SearchRows(state, 4096); }
+BENCHMARK(BM_OnsScanChunked)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -21,12 +21,14 @@ struct OnsBinEntryType {
   char longOns[128];   // terminated inside the field
 };
 
-// Search paths: relative to each configuration directory, in search order.
-KVR_EXPORT extern const char* const g_suffixPath[3];
+// Search paths, which the daemon may point at other texts: each lookup reads
+// them afresh. Texts stay the caller's and must outlive every lookup.
+// Relative to each configuration directory, in search order.
+KVR_EXPORT extern const char* g_suffixPath[3];
 // The GCF variant, relative to a configuration directory.
-KVR_EXPORT extern const char* const GCF_SUFFIX_PATH;
+KVR_EXPORT extern const char* GCF_SUFFIX_PATH;
 // The fallback database of the system image.
-KVR_EXPORT extern const char* const ONS_BIN_LIST_PATH;
+KVR_EXPORT extern const char* ONS_BIN_LIST_PATH;
 
 // Looks up the 5- or 6-digit network code mccMnc. longOnsPtr and shortOnsPtr
 // are buffers of at least 512 bytes; both hold empty texts when no name was

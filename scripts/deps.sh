@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, when they are missing.
-#   deps.sh            the host build and its tests
+#   deps.sh            the host build and its tests (with the ABI and Android.bp checks)
+#   deps.sh adb        adds Debian's adb, whose libcutils.so lands in the android
+#                      directory as on an engineer's host; the build must not use it
 #   deps.sh bench      adds Google Benchmark
 #   deps.sh fuzz       adds clang with libFuzzer
 #   deps.sh arm64      adds the AArch64 cross toolchain, qemu and arm64 libraries
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libgtest-dev libtinyxml2-dev android-liblog-dev libxml2-utils)
+packages=(cmake make g++ pkg-config libgtest-dev libtinyxml2-dev android-liblog-dev abigail-tools blueprint-tools libxml2-utils)
 case "${1:-}" in
   "") ;;
+  adb) packages+=(adb) ;;
   bench) packages+=(libbenchmark-dev) ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
   arm64) packages+=(g++-aarch64-linux-gnu qemu-user libtinyxml2-dev:arm64 android-liblog-dev:arm64
                     android-liblog:arm64 libgtest-dev:arm64) ;;
-  *) echo "usage: $0 [bench|fuzz|arm64]" >&2; exit 2 ;;
+  *) echo "usage: $0 [adb|bench|fuzz|arm64]" >&2; exit 2 ;;
 esac
 
 sudo=""

@@ -9,6 +9,7 @@
 #include "KvrAntCtrl.h"
 #include "frame/DevicePath.h"
 #include "frame/KvrLog.h"
+#include "frame/RegularFile.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void ReadDtsNode(const char* nodePath, unsigned int readLen, unsigned int cellIn
     KVR_LOGE("%s: buf malloc failed", "ReadDtsNode");
     return;
   }
-  FILE* fp = std::fopen(nodePath, "r");
+  FILE* fp = kvril::OpenRegularFile("ReadDtsNode", nodePath);
   if (fp == nullptr) {
     KVR_LOGE("%s: %s open failed", "ReadDtsNode", nodePath);
     std::free(buf);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 
 #include "KvrChipsetParam.h"
@@ -22,6 +23,7 @@
 #include "frame/KvrCloudXml.h"
 #include "frame/KvrCloudXmlNames.h"
 #include "frame/KvrLog.h"
+#include "frame/RegularFile.h"
 #include "frame/KvrProperty.h"
 #include "securec.h"
 
@@ -80,15 +82,19 @@ struct DeviceIdentity {
   const char* values[3];
 };
 
-// Sets the three device values of g_productInfoMap from the properties.
+// Sets the three device values of g_productInfoMap from the properties, all
+// three or, when memory runs out, none.
 void KvrProcessProductInfo() {
   kvril::PropertyValue vendor = kvril::ReadProperty("msc.sys.vendor", "");
   kvril::PropertyValue country = kvril::ReadProperty("msc.sys.country", "");
   kvril::PropertyValue model = kvril::ReadProperty("ro.product.model", "");
   kvril::PropertyValue prism = kvril::ReadProperty("ro.build.version.prism", "");
-  g_productInfoMap[kKeyPrism] = prism.text;
-  g_productInfoMap[kKeyProduct] = model.text;
-  g_productInfoMap[kKeyVendor] = std::string(vendor.text) + "_" + country.text;
+  std::string prismValue = prism.text;
+  std::string productValue = model.text;
+  std::string vendorValue = std::string(vendor.text) + "_" + country.text;
+  g_productInfoMap.find(kKeyPrism)->second.swap(prismValue);
+  g_productInfoMap.find(kKeyProduct)->second.swap(productValue);
+  g_productInfoMap.find(kKeyVendor)->second.swap(vendorValue);
   KVR_LOGD("KvrProcessProductInfo, product info, prism: %s, product: %s, vc: %s", g_productInfoMap[kKeyPrism].c_str(),
            g_productInfoMap[kKeyProduct].c_str(), g_productInfoMap[kKeyVendor].c_str());
 }
@@ -107,7 +113,7 @@ const char* ElementText(const XMLElement& element) {
 bool ParseLevel(const XMLElement* first, const MatchLevel& level, const DeviceIdentity& device, const char** value) {
   const char* deviceValue = device.values[level.index];
   for (const XMLElement* element = first; element != nullptr; element = element->NextSiblingElement()) {
-    const tinyxml2::XMLAttribute* group = kvril::FindAttr(*element, kAttrGroup);
+    const tinyxml2::XMLAttribute* group = element->FindAttribute(kAttrGroup);
     if (group == nullptr) {
       KVR_LOGE("%s, %s %s\n", level.stepName, level.noGroupText, "");
       return false;
@@ -123,7 +129,7 @@ bool ParseLevel(const XMLElement* first, const MatchLevel& level, const DeviceId
       *value = text;
       continue;
     }
-    const XMLElement* nextFirst = kvril::FirstChildNamed(element, level.next->elementName);
+    const XMLElement* nextFirst = element->FirstChildElement(level.next->elementName);
     if (nextFirst == nullptr) {
       KVR_LOGE("%s, %s %s\n", level.stepName, level.noNextText, "");
       return false;
@@ -136,12 +142,12 @@ bool ParseLevel(const XMLElement* first, const MatchLevel& level, const DeviceId
 // Applies one parameter element to g_cloudPropMap: its selected value
 // replaces the entry, and an error anywhere inside removes it.
 void KvrCloudConfigXmlParse(const XMLElement& param, const DeviceIdentity& device) {
-  const tinyxml2::XMLAttribute* name = kvril::FindAttr(param, kAttrGroup);
+  const tinyxml2::XMLAttribute* name = param.FindAttribute(kAttrGroup);
   if (name == nullptr) {
     KVR_LOGE("%s, %s\n", "KvrCloudConfigXmlParse", "param name get fail.");
     return;
   }
-  const XMLElement* prism = kvril::FirstChildNamed(&param, kKeyPrism);
+  const XMLElement* prism = param.FirstChildElement(kKeyPrism);
   if (prism == nullptr) {
     KVR_LOGE("%s, %s\n", "KvrCloudConfigXmlParse", "No prism exist.");
     return;
@@ -163,7 +169,7 @@ void ParseParamList(const tinyxml2::XMLDocument& doc) {
     KVR_LOGE("%s, %s\n", "KvrCloudPropXmlDecode", "config is NULL");
     return;
   }
-  const XMLElement* paraList = kvril::FirstChildNamed(root, kvril::xmlnames::kParaList);
+  const XMLElement* paraList = root->FirstChildElement(kvril::xmlnames::kParaList);
   if (paraList == nullptr) {
     KVR_LOGE("%s, %s\n", "KvrCloudPropXmlDecode", "paraList is NULL");
     return;
@@ -186,9 +192,8 @@ int32_t Low32Bits(long long number) {
   return result;
 }
 
-}  // namespace
-
-int KvrCloudPropXmlDecode() noexcept {
+// The decode of KvrCloudPropXmlDecode; may throw std::bad_alloc.
+int DecodeCloudProps() {
   KvrProcessProductInfo();
   g_cloudPropMap.clear();
   kvril::CotaFile file =
@@ -196,7 +201,7 @@ int KvrCloudPropXmlDecode() noexcept {
   if (!file) return 0;
   {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.LoadFile(file.Path()) != tinyxml2::XML_SUCCESS) {
+    if (!kvril::LoadCloudXml("KvrCloudPropXmlDecode", file.Path(), doc)) {
       KVR_LOGE("%s, %s\n", "KvrCloudPropXmlDecode", "docXml.LoadFile failed");
     }
     ParseParamList(doc);
@@ -204,6 +209,20 @@ int KvrCloudPropXmlDecode() noexcept {
   int count = static_cast<int>(g_cloudPropMap.size());
   KVR_LOGI("%s, configFilePath is %s, cloud config num is %d", "KvrCloudPropXmlDecode", file.Path(), count);
   return count;
+}
+
+}  // namespace
+
+// Running out of memory anywhere in a decode ends it as a file that cannot
+// be read does: the map is left empty and the result is 0.
+int KvrCloudPropXmlDecode() noexcept {
+  try {
+    return DecodeCloudProps();
+  } catch (const std::bad_alloc&) {
+    g_cloudPropMap.clear();
+    kvril::LogOutOfMemory("KvrCloudPropXmlDecode", kChipsetPropPath);
+    return 0;
+  }
 }
 
 void KvrGetParamConfig(const char* name, char* value, int len, const char* def) noexcept {

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,10 +15,12 @@
 #include "KvrConfigKeys.h"
 #include "KvrFeatureConfig.h"
 #include "KvrSignalSmooth.h"
+#include "frame/AtoiText.h"
 #include "frame/KvrCloudFile.h"
 #include "frame/KvrCloudXml.h"
 #include "frame/KvrCloudXmlNames.h"
 #include "frame/KvrLog.h"
+#include "frame/RegularFile.h"
 
 using namespace kvril;
 using namespace kvril::xmlnames;
@@ -80,12 +83,12 @@ void SetInt(IntMap& map, std::string_view key, int value) {
 
 // Sets key in map from the element's attribute of the same name.
 void SetIntFromAttribute(IntMap& map, const XMLElement& element, const char* key) {
-  const XMLAttribute* attr = kvril::FindAttr(element, key);
+  const XMLAttribute* attr = element.FindAttribute(key);
   if (attr == nullptr) {
     KVR_LOGD("%s", kNoAttributeText);
     return;
   }
-  SetInt(map, key, kvril::ParseIntText(attr->Value()));
+  SetInt(map, key, kvril::AtoiText(attr->Value()));
 }
 
 // Appends the PLMN as the feature compares it: the MCC and the MNC each as a
@@ -98,8 +101,8 @@ void AppendNormalisedPlmn(StringList& list, const char* text) {
   }
   char mccText[kMccLen + 1] = {};
   std::memcpy(mccText, text, kMccLen);
-  int mcc = kvril::ParseIntText(mccText);
-  int mnc = kvril::ParseIntText(text + kMccLen);
+  int mcc = kvril::AtoiText(mccText);
+  int mnc = kvril::AtoiText(text + kMccLen);
   KVR_LOGD("add mcc %d mnc %d", mcc, mnc);
   char plmn[2 * kIntTextSize];
   char* end = std::to_chars(plmn, plmn + kIntTextSize, mcc).ptr;
@@ -114,11 +117,11 @@ void AppendText(StringList& list, const char* text) { list.emplace_back(text); }
 // attribute are skipped.
 void ReplaceList(StringList& list, const XMLElement& section, const char* listName, const char* attr,
                  void (*append)(StringList&, const char*) = AppendText) {
-  const XMLElement* parent = kvril::FirstChildNamed(&section, listName);
+  const XMLElement* parent = section.FirstChildElement(listName);
   if (parent == nullptr) return;
   list.clear();
   for (const XMLElement& item : kvril::ElementList(parent, kItem)) {
-    const XMLAttribute* value = kvril::FindAttr(item, attr);
+    const XMLAttribute* value = item.FindAttribute(attr);
     if (value != nullptr) append(list, value->Value());
   }
 }
@@ -140,7 +143,7 @@ void DecodeSignalSmooth(const XMLElement* signalSmooth) {
   SetIntFromAttribute(g_signalConfigMap, *signalSmooth, kKeySignalSmoothSwitch);
   for (const XMLElement& item : kvril::ElementList(signalSmooth, kItem)) {
     const XMLAttribute* first = item.FirstAttribute();
-    if (first != nullptr) SetInt(g_signalConfigMap, first->Name(), kvril::ParseIntText(first->Value()));
+    if (first != nullptr) SetInt(g_signalConfigMap, first->Name(), kvril::AtoiText(first->Value()));
   }
 }
 
@@ -156,15 +159,15 @@ void DecodeSmsRetry(const XMLElement* smsRetry) {
   StringList plmns;  // reused, so that each rule takes one exact allocation
   for (const XMLElement& failcause : kvril::ElementList(smsRetry, kListFailcause)) {
     int code = -1;
-    const XMLAttribute* codeAttr = kvril::FindAttr(failcause, kKeyCode);
+    const XMLAttribute* codeAttr = failcause.FindAttribute(kKeyCode);
     if (codeAttr != nullptr) {
-      code = kvril::ParseIntText(codeAttr->Value());
+      code = kvril::AtoiText(codeAttr->Value());
     } else {
       KVR_LOGD("%s", kNoAttributeText);
     }
     plmns.clear();
-    for (const XMLElement& item : kvril::ElementList(kvril::FirstChildNamed(&failcause, kListPlmn), kItem)) {
-      const XMLAttribute* plmn = kvril::FindAttr(item, kKeyPlmn);
+    for (const XMLElement& item : kvril::ElementList(failcause.FirstChildElement(kListPlmn), kItem)) {
+      const XMLAttribute* plmn = item.FindAttribute(kKeyPlmn);
       if (plmn != nullptr) {
         plmns.emplace_back(plmn->Value());
       } else {
@@ -201,23 +204,69 @@ void DecodeForceUssdOnePop(const XMLElement* feature) {
   ReplaceList(g_forceUssdOnePopFeaturePlmnArray, *feature, kListPlmn, kKeyPlmn);
 }
 
+// A copy of every container that a decode may change, put back with
+// non-throwing swaps unless the decode commits: a decode that runs out of
+// memory half-way leaves the store as it found it.
+class StoreRollback {
+ public:
+  StoreRollback() = default;
+  StoreRollback(const StoreRollback&) = delete;
+  StoreRollback& operator=(const StoreRollback&) = delete;
+  ~StoreRollback() {
+    if (mCommitted) return;
+    g_signalConfigMap.swap(mSignal);
+    g_callSelfcureConfigMap.swap(mCallSelfcure);
+    g_callConfigCauseArray.swap(mCallCauses);
+    g_callConfigPlmnArray.swap(mCallPlmns);
+    g_smsRetryCauseRuleSet.swap(mSmsRules);
+    g_smsRetryConfigMap.swap(mSmsRetry);
+    g_facNotSuppAsNoNwFeaturePlmnArray.swap(mFacNotSuppPlmns);
+    g_facNotSuppAsNoNwFeatureConfigMap.swap(mFacNotSupp);
+    g_forceUssdOnePopFeaturePlmnArray.swap(mForceUssdPlmns);
+    g_forceUssdOnePopFeatureConfigMap.swap(mForceUssd);
+  }
+  void Commit() { mCommitted = true; }
+
+ private:
+  IntMap mSignal = g_signalConfigMap;
+  IntMap mCallSelfcure = g_callSelfcureConfigMap;
+  StringList mCallCauses = g_callConfigCauseArray;
+  StringList mCallPlmns = g_callConfigPlmnArray;
+  RuleSet mSmsRules = g_smsRetryCauseRuleSet;
+  IntMap mSmsRetry = g_smsRetryConfigMap;
+  StringList mFacNotSuppPlmns = g_facNotSuppAsNoNwFeaturePlmnArray;
+  IntMap mFacNotSupp = g_facNotSuppAsNoNwFeatureConfigMap;
+  StringList mForceUssdPlmns = g_forceUssdOnePopFeaturePlmnArray;
+  IntMap mForceUssd = g_forceUssdOnePopFeatureConfigMap;
+  bool mCommitted = false;
+};
+
 // Merges the file at path into the store; false when it has no root
-// element, in which case the store is untouched.
+// element or memory runs out, in which case the store is untouched.
 bool DecodeFeatureFile(const char* path) {
-  tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-  if (doc.LoadFile(path) != tinyxml2::XML_SUCCESS) KVR_LOGE("%s, %s\n", "KvrDecodeConfigXml", "docXml.LoadFile failed");
-  const XMLElement* root = doc.FirstChildElement();
-  if (root == nullptr) {
-    KVR_LOGE("%s, %s\n", "KvrDecodeConfigXml", "configInfo is NULL");
+  try {
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (!kvril::LoadCloudXml("KvrDecodeConfigXml", path, doc)) {
+      KVR_LOGE("%s, %s\n", "KvrDecodeConfigXml", "docXml.LoadFile failed");
+    }
+    const XMLElement* root = doc.FirstChildElement();
+    if (root == nullptr) {
+      KVR_LOGE("%s, %s\n", "KvrDecodeConfigXml", "configInfo is NULL");
+      return false;
+    }
+    StoreRollback rollback;
+    DecodeCallConfig(root->FirstChildElement(kSectionConfig));
+    DecodeSignalSmooth(root->FirstChildElement(kSectionSignalSmooth));
+    DecodeSmsRetry(root->FirstChildElement(kSectionSmsRetry));
+    DecodeFusionCall(root->FirstChildElement(kSectionFusionCall));
+    DecodeFacNotSupp(root->FirstChildElement(kSectionFacNotSupp));
+    DecodeForceUssdOnePop(root->FirstChildElement(kSectionForceUssd));
+    rollback.Commit();
+    return true;
+  } catch (const std::bad_alloc&) {
+    kvril::LogOutOfMemory("KvrDecodeConfigXml", path);
     return false;
   }
-  DecodeCallConfig(kvril::FirstChildNamed(root, kSectionConfig));
-  DecodeSignalSmooth(kvril::FirstChildNamed(root, kSectionSignalSmooth));
-  DecodeSmsRetry(kvril::FirstChildNamed(root, kSectionSmsRetry));
-  DecodeFusionCall(kvril::FirstChildNamed(root, kSectionFusionCall));
-  DecodeFacNotSupp(kvril::FirstChildNamed(root, kSectionFacNotSupp));
-  DecodeForceUssdOnePop(kvril::FirstChildNamed(root, kSectionForceUssd));
-  return true;
 }
 
 }  // namespace

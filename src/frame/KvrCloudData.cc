@@ -2,11 +2,15 @@
 // check, whole-file reads, and the numbered pieces of the "mcc" and "dplmn"
 // data sets under the cloud directory.
 //
-// Names of pieces come from the daemon and from downloaded data, so a
-// relative path that would leave the cloud directory (absolute, or with a
-// ".." component) is refused before any file is touched.
+// Names of pieces come from the daemon and from downloaded data, and the
+// tree may hold symbolic links, so what a name composes under the cloud
+// directory is read or counted only when its real path (links followed) lies
+// inside the cloud directory's real path, and the file or directory opened is
+// still the one that path names.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -17,6 +21,7 @@
 #include "KvrCloudFile.h"
 #include "KvrFrame.h"
 #include "KvrLog.h"
+#include "RegularFile.h"
 #include "securec.h"
 
 using kvril::CotaFile;
@@ -24,64 +29,141 @@ using kvril::CotaFile;
 namespace {
 
 constexpr char kCloudDirName[] = "cellular_cloud";
-constexpr long kMaxCloudDataLen = 5 * 1024 * 1024;  // a file this large is refused
+constexpr size_t kMaxCloudDataLen = 5 * 1024 * 1024 - 1;  // the largest file read
 constexpr size_t kCloudPathSize = 128;
 constexpr size_t kEntryPathSize = 512;
 constexpr size_t kResolvedPathSize = 4096;
+constexpr char kLeavesText[] = "name leaves the cloud directory:";
 
-// True when `rel` names something inside the directory it is joined to:
-// not absolute and without a ".." component.
-bool StaysInside(const char* rel) {
-  if (rel[0] == '/') return false;
-  for (const char* part = rel; *part != '\0';) {
-    const char* end = std::strchr(part, '/');
-    size_t len = end != nullptr ? static_cast<size_t>(end - part) : std::strlen(part);
-    if (len == 2 && part[0] == '.' && part[1] == '.') return false;
-    if (end == nullptr) break;
-    part = end + 1;
-  }
-  return true;
+// The real path of the cloud directory, and the name (as the daemon gave
+// it) that is being looked up inside it, for the refusal line.
+struct CloudScope {
+  const char* owner;
+  const char* realDir;
+  const char* name;
+};
+
+// True when the resolved path lies inside the resolved directory dir, or is
+// dir: compared component by component, so "/cloud2" is not inside "/cloud".
+bool IsInside(const char* path, const char* dir) {
+  size_t len = std::strlen(dir);
+  if (std::strncmp(path, dir, len) != 0) return false;
+  return path[len] == '\0' || path[len] == '/' || (len > 0 && dir[len - 1] == '/');
 }
 
-// Logs and returns false unless `rel` is a usable name under the cloud
-// directory.
+// True when fd, opened from the resolved path `resolved`, is what that path
+// names now, and the path still lies inside the scope. A link swapped into
+// the path between resolving and opening leads the open elsewhere; then
+// either the path resolves elsewhere now or it names another file.
+bool OpenedInside(int fd, const char* resolved, const CloudScope& scope) {
+  char again[kResolvedPathSize] = {};
+  struct stat opened;
+  struct stat named;
+  return realpath(resolved, again) != nullptr && IsInside(again, scope.realDir) && fstat(fd, &opened) == 0 &&
+         stat(again, &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+void LogLeaves(const CloudScope& scope) { KVR_LOGE("%s, %s %s\n", scope.owner, kLeavesText, scope.name); }
+
+// Logs and returns false when the daemon passed no name.
 bool CheckCloudName(const char* owner, const char* rel) {
-  if (rel == nullptr) {
-    KVR_LOGE("%s, %s %s\n", owner, "name is nullptr.", "");
-    return false;
-  }
-  if (!StaysInside(rel)) {
-    KVR_LOGE("%s, %s %s\n", owner, "name leaves the cloud directory:", rel);
-    return false;
-  }
-  return true;
+  if (rel != nullptr) return true;
+  KVR_LOGE("%s, %s %s\n", owner, "name is nullptr.", "");
+  return false;
+}
+
+// Resolves the cloud directory of the record into realDir (kResolvedPathSize
+// bytes); logs and returns false when it cannot be resolved.
+bool ResolveCloudDir(const char* owner, const CotaFile& cloudDir, char* realDir) {
+  if (realpath(cloudDir.Path(), realDir) != nullptr) return true;
+  KVR_LOGE("%s, %s %s\n", owner, "realpath failed, errno = ", std::strerror(errno));
+  return false;
 }
 
 // The cloud directory record when the customisation library reports it.
 CotaFile LocateCloudDir() { return kvril::LocateCfgFile("KvGetCfgFile", kCloudDirName, kCloudDirName); }
 
-// Reads an open file of at most kMaxCloudDataLen - 1 bytes into a buffer of
-// its size + 1 zero-filled bytes.
-char* ReadWholeFile(FILE* file) {
-  if (std::fseek(file, 0, SEEK_SET) != 0 || std::fseek(file, 0, SEEK_END) != 0) return nullptr;
-  long size = std::ftell(file);
-  if (size <= 0) return nullptr;
-  if (size >= kMaxCloudDataLen) {
-    KVR_LOGE("%s: Error, so large a file, dataLen: %d\n", "KvGetCloudData",
-             size > INT_MAX ? INT_MAX : static_cast<int>(size));
+// KvGetCloudData: reads filePath whole into a terminated buffer one byte
+// longer than the file. With a scope, only a file that lies inside it.
+char* ReadCloudData(const char* filePath, const CloudScope* scope) {
+  char resolved[kResolvedPathSize] = {};
+  if (realpath(filePath, resolved) == nullptr) {
+    KVR_LOGE("%s, %s %s\n", "KvGetCloudData", "realpath failed, errno = ", std::strerror(errno));
     return nullptr;
   }
-  size_t bufLen = static_cast<size_t>(size) + 1;
-  auto* data = static_cast<char*>(std::malloc(bufLen));
-  if (data == nullptr) return nullptr;
-  if (memset_s(data, bufLen, 0, bufLen) != EOK) KVR_LOGE("%s, %s\n", "KvGetCloudData", "memset_s fail.");
-  if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(data, 1, static_cast<size_t>(size), file) == 0) {
-    KVR_LOGE("%s: %s", "KvGetCloudData", "read cloudData failed!!");
-    std::free(data);
+  if (scope != nullptr && !IsInside(resolved, scope->realDir)) {
+    LogLeaves(*scope);
     return nullptr;
   }
-  KVR_LOGD("%s: read cloudData success, length = %d", "KvGetCloudData", static_cast<int>(size));
-  return data;
+  FILE* file = kvril::OpenRegularFile("KvGetCloudData", resolved);
+  if (file == nullptr) {
+    KVR_LOGE("%s, %s %s\n", "KvGetCloudData", "open file failed, errno = ", std::strerror(errno));
+    return nullptr;
+  }
+  if (scope != nullptr && !OpenedInside(fileno(file), resolved, *scope)) {
+    std::fclose(file);
+    LogLeaves(*scope);
+    return nullptr;
+  }
+  kvril::WholeFile whole = kvril::ReadOpenFileAtMost(file, kMaxCloudDataLen);
+  std::fclose(file);
+  switch (whole.status) {
+    case kvril::WholeFileStatus::kTooLarge:
+      KVR_LOGE("%s: Error, so large a file, dataLen: %d\n", "KvGetCloudData",
+               whole.fileSize > INT_MAX ? INT_MAX : static_cast<int>(whole.fileSize));
+      break;
+    case kvril::WholeFileStatus::kNothingRead:
+      KVR_LOGE("%s: %s", "KvGetCloudData", "read cloudData failed!!");
+      break;
+    case kvril::WholeFileStatus::kRead:
+      KVR_LOGD("%s: read cloudData success, length = %d", "KvGetCloudData", static_cast<int>(whole.fileSize));
+      break;
+    default:  // empty, or no memory: null without a message
+      break;
+  }
+  return whole.data;
+}
+
+// Counts the entries of dir that are not directories, with dirPath/name
+// composed for each; -1 when a composed path does not fit (logged).
+int CountEntries(DIR* dir, const char* dirPath) {
+  int count = 0;
+  for (const dirent* entry = readdir(dir); entry != nullptr; entry = readdir(dir)) {
+    char entryPath[kEntryPathSize] = {};
+    if (snprintf_s(entryPath, sizeof(entryPath), sizeof(entryPath) - 1, "%s/%s", dirPath, entry->d_name) == -1) {
+      KVR_LOGE("%s: snprintf_s fail.", "KvrGetDataCount");
+      return -1;
+    }
+    struct stat status;
+    if (lstat(entryPath, &status) != 0 || S_ISDIR(status.st_mode)) continue;
+    ++count;
+  }
+  return count;
+}
+
+// KvrGetDataCount of the directory dirPath, composed under the cloud
+// directory, when it lies inside the scope.
+int CountCloudDir(const char* dirPath, const CloudScope& scope) {
+  char resolved[kResolvedPathSize] = {};
+  int fd = realpath(dirPath, resolved) != nullptr ? open(resolved, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  if (fd < 0) {
+    KVR_LOGE("%s, %s %s\n", "KvrGetDataCount", "Cannot open directory:", dirPath);
+    return 0;
+  }
+  if (!IsInside(resolved, scope.realDir) || !OpenedInside(fd, resolved, scope)) {
+    close(fd);
+    LogLeaves(scope);
+    return 0;
+  }
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    KVR_LOGE("%s, %s %s\n", "KvrGetDataCount", "Cannot open directory:", dirPath);
+    return 0;
+  }
+  int count = CountEntries(dir, resolved);
+  closedir(dir);
+  return count < 0 ? 0 : count;
 }
 
 // Reads piece `index` of the data set `name` of `kind` ("mcc", "dplmn");
@@ -98,7 +180,12 @@ char* GetPieceData(const char* owner, const char* kind, const char* emptyFormat,
   }
   KVR_LOGD("%s filePath is: %s", owner, relPath);
   char* data = KvrGetFileContent(relPath);
+  // emptyFormat is one of the literal formats of this file's two callers, all
+  // taking (owner, name, index); the compiler cannot see through the parameter.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
   if (data == nullptr) KVR_LOGE(emptyFormat, owner, name, index);
+#pragma GCC diagnostic pop
   return data;
 }
 
@@ -113,19 +200,7 @@ char* KvGetCloudData(const char* filePath) noexcept {
     KVR_LOGE("%s, %s %s\n", "KvGetCloudData", "filePath is nullptr.", "");
     return nullptr;
   }
-  char resolved[kResolvedPathSize] = {};
-  if (realpath(filePath, resolved) == nullptr) {
-    KVR_LOGE("%s, %s %s\n", "KvGetCloudData", "realpath failed, errno = ", std::strerror(errno));
-    return nullptr;
-  }
-  FILE* file = std::fopen(resolved, "r");
-  if (file == nullptr) {
-    KVR_LOGE("%s, %s %s\n", "KvGetCloudData", "open file failed, errno = ", std::strerror(errno));
-    return nullptr;
-  }
-  char* data = ReadWholeFile(file);
-  std::fclose(file);
-  return data;
+  return ReadCloudData(filePath, nullptr);
 }
 
 char* KvrGetFileContent(const char* relPath) noexcept {
@@ -140,7 +215,10 @@ char* KvrGetFileContent(const char* relPath) noexcept {
     KVR_LOGE("%s snprintf_s filePath fail", "KvrGetFileContent");
     return nullptr;
   }
-  return KvGetCloudData(filePath);
+  char realDir[kResolvedPathSize] = {};
+  if (!ResolveCloudDir("KvrGetFileContent", cloudDir, realDir)) return nullptr;
+  const CloudScope scope = {"KvrGetFileContent", realDir, relPath};
+  return ReadCloudData(filePath, &scope);
 }
 
 char* KvrGetMccData(const char* name, int index) noexcept {
@@ -157,20 +235,9 @@ int KvrGetDataCount(const char* dirPath) noexcept {
     KVR_LOGE("%s, %s %s\n", "KvrGetDataCount", "Cannot open directory:", dirPath != nullptr ? dirPath : "");
     return 0;
   }
-  int count = 0;
-  for (const dirent* entry = readdir(dir); entry != nullptr; entry = readdir(dir)) {
-    char entryPath[kEntryPathSize] = {};
-    if (snprintf_s(entryPath, sizeof(entryPath), sizeof(entryPath) - 1, "%s/%s", dirPath, entry->d_name) == -1) {
-      closedir(dir);
-      KVR_LOGE("%s: snprintf_s fail.", "KvrGetDataCount");
-      return 0;
-    }
-    struct stat status;
-    if (lstat(entryPath, &status) != 0 || S_ISDIR(status.st_mode)) continue;
-    ++count;
-  }
+  int count = CountEntries(dir, dirPath);
   closedir(dir);
-  return count;
+  return count < 0 ? 0 : count;
 }
 
 int KvrGetCloudDataCount(const char* name, const char* kind) noexcept {
@@ -180,10 +247,15 @@ int KvrGetCloudDataCount(const char* name, const char* kind) noexcept {
     CotaFile cloudDir(vendor_get_download_cfg_file(kCloudDirName, kCloudDirName));
     if (cloudDir && cloudDir.FoundByte() != 0) {
       char dirPath[kCloudPathSize] = {};
+      char realDir[kResolvedPathSize] = {};
       if (snprintf_s(dirPath, sizeof(dirPath), sizeof(dirPath) - 1, "%s/%s/%s", cloudDir.Path(), kind, name) == -1) {
         KVR_LOGE("%s: get filePath failed.", "KvrGetCloudDataCount");
-      } else {
-        count = KvrGetDataCount(dirPath);
+      } else if (ResolveCloudDir("KvrGetCloudDataCount", cloudDir, realDir)) {
+        // The refusal line names what the daemon asked for, kind/name; it
+        // fits, as the longer dirPath did.
+        char relPath[kCloudPathSize] = {};
+        (void)snprintf_s(relPath, sizeof(relPath), sizeof(relPath) - 1, "%s/%s", kind, name);
+        count = CountCloudDir(dirPath, {"KvrGetCloudDataCount", realDir, relPath});
       }
     }
   }

@@ -3,6 +3,8 @@
 // alike whatever the signedness of plain char.
 #include "KvrFrame.h"
 
+#include <cstddef>
+
 namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
@@ -16,16 +18,21 @@ unsigned int DigitValue(unsigned char c) {
   return 0;
 }
 
+// A count of zero or less converts nothing. Sizes are size_t: the text of
+// 2^30 bytes or more is longer than an int can index.
+size_t ByteCountOf(int byteCount) { return byteCount > 0 ? static_cast<size_t>(byteCount) : 0; }
+
 }  // namespace
 
 void KvrHexToStr(char* text, const char* bytes, int byteCount) noexcept {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes);
-  int pos = 0;
-  for (int i = 0; i < byteCount; ++i) {
-    text[pos++] = kDigits[in[i] >> 4];
-    text[pos++] = kDigits[in[i] & 0x0F];
+  const size_t count = ByteCountOf(byteCount);
+  char* out = text;
+  for (size_t i = 0; i < count; ++i) {
+    *out++ = kDigits[in[i] >> 4];
+    *out++ = kDigits[in[i] & 0x0F];
   }
-  text[pos] = '\0';
+  *out = '\0';
 }
 
 // A text shorter than 2 * byteCount digits is read up to its terminator and
@@ -34,7 +41,8 @@ void KvrHexToStr(char* text, const char* bytes, int byteCount) noexcept {
 void KvrStrToHex(char* bytes, const char* text, int byteCount) noexcept {
   const auto* in = reinterpret_cast<const unsigned char*>(text);
   auto next = [&in]() -> unsigned int { return *in == '\0' ? 0 : DigitValue(*in++); };
-  for (int i = 0; i < byteCount; ++i) {
+  const size_t count = ByteCountOf(byteCount);
+  for (size_t i = 0; i < count; ++i) {
     unsigned int high = next();
     unsigned int low = next();
     bytes[i] = static_cast<char>(high * 16 + low);

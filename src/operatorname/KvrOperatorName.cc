@@ -3,7 +3,6 @@
 // remembers the last ten finds so that a repeated query reads no file.
 #include <securec.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,12 +14,13 @@
 #include "frame/DevicePath.h"
 #include "frame/KvrLog.h"
 #include "frame/KvrProperty.h"
+#include "frame/RegularFile.h"
 #include "operatorname/OnsFormat.h"
 #include "operatorname/OnsLookup.h"
 
-const char* const g_suffixPath[3] = {"ons/ons.bin", "carrier/network/ons/ons.bin", "global/ons.bin"};
-const char* const GCF_SUFFIX_PATH = "ons/ons-gcf.bin";
-const char* const ONS_BIN_LIST_PATH = "/system/ons.bin";
+const char* g_suffixPath[3] = {"ons/ons.bin", "carrier/network/ons/ons.bin", "global/ons.bin"};
+const char* GCF_SUFFIX_PATH = "ons/ons-gcf.bin";
+const char* ONS_BIN_LIST_PATH = "/system/ons.bin";
 
 // Records are searched in place as read from the file, so the host must share
 // the file's little-endian byte order and its record layout.
@@ -37,9 +37,6 @@ constexpr size_t kPathSize = 128;
 // A record's code is composed into 8 bytes: at most 7 characters.
 constexpr unsigned int kMaxCodeLen = 7;
 constexpr unsigned int kMccWidth = 3;
-// Records read and searched at a time: about 1 MiB, few enough reads and
-// still in the cache when searched right after the read.
-constexpr size_t kChunkRecords = 4096;
 
 OnsBinEntryType g_onsBuffer[kBufferSlots];
 uint32_t g_onsBufferIndex = 0;
@@ -106,14 +103,17 @@ CodeQuery DecodeQuery(const char* mccMnc) {
 
 bool Matches(const CodeQuery& q, const OnsBinEntryType& e) { return q.spellable && e.mcc == q.mcc && e.mnc == q.mnc; }
 
-// Index of the first record in [begin, end) that matches, or end. Sets
-// *unfit when a record before it has a code too long to compose.
-size_t FindMatch(const CodeQuery& q, const OnsBinEntryType* entries, size_t begin, size_t end, bool* unfit) {
-  for (size_t i = begin; i < end; ++i) {
+// Index of the first record of count that matches, or count. Each record
+// before it whose code is too long to compose is logged, as composing it
+// would fail.
+size_t FindRecord(const CodeQuery& q, const OnsBinEntryType* entries, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
     if (Matches(q, entries[i])) return i;
-    if (!CodeFits(entries[i].mcc, entries[i].mnc, q.mncWidth)) *unfit = true;
+    if (!CodeFits(entries[i].mcc, entries[i].mnc, q.mncWidth)) {
+      KVR_LOGE("%s, %s\n", "LookupOperatorByMccMnc", "snprintf_s fail");
+    }
   }
-  return end;
+  return count;
 }
 
 void CopyName(char* out, const char (&field)[kNameSize]) {
@@ -143,7 +143,7 @@ FILE* GetGcfOnsCfgFile(const char* dir) {
     KVR_LOGE("GetGcfOnsCfgFile, snprintf_s fail!!");
     return nullptr;
   }
-  FILE* fp = std::fopen(path, "rb");
+  FILE* fp = kvril::OpenRegularFile("GetGcfOnsCfgFile", path);
   if (fp != nullptr) KVR_LOGI("Success get gcf ONS bin: %s", path);
   return fp;
 }
@@ -162,7 +162,7 @@ FILE* OpenFromDirList(const CfgDirList& list) {
         KVR_LOGE("GetFileFpFromCfgDirList, snprintf_s fail!!");
         break;
       }
-      fp = std::fopen(path, "rb");
+      fp = kvril::OpenRegularFile("GetFileFpFromCfgDirList", path);
       if (fp != nullptr) {
         KVR_LOGI("ons.bin file path is %s", path);
         return fp;
@@ -181,7 +181,7 @@ FILE* GetFileFpFromCfgDirList() {
     if (fp != nullptr) return fp;
   }
   KVR_LOGE("fopen ons.bin failed! Try system path.");
-  FILE* fp = std::fopen(kvril::DevicePath(ONS_BIN_LIST_PATH).c_str(), "rb");
+  FILE* fp = kvril::OpenRegularFile("GetFileFpFromCfgDirList", kvril::DevicePath(ONS_BIN_LIST_PATH).c_str());
   if (fp == nullptr) KVR_LOGE("fopen ons.bin failed in all paths!!");
   return fp;
 }
@@ -199,10 +199,7 @@ bool GetMccMncNumFromBinList(FILE* fp, long* size) {
   return true;
 }
 
-// Reads every whole record of fp into one buffer and searches them. Each
-// chunk is searched right after it is read, while it is still in the cache;
-// the answer, and its log lines, are those of searching the whole buffer
-// once it has been read.
+// Reads every whole record of fp into one buffer, searches it and frees it.
 bool LookupInFile(FILE* fp, const char* mccMnc, char* longOns, char* shortOns) {
   long size = 0;
   if (!GetMccMncNumFromBinList(fp, &size)) return false;
@@ -214,30 +211,12 @@ bool LookupInFile(FILE* fp, const char* mccMnc, char* longOns, char* shortOns) {
   auto* records = static_cast<OnsBinEntryType*>(std::malloc(static_cast<size_t>(size)));
   if (records == nullptr) return false;
   const size_t count = static_cast<size_t>(size) / kRecordSize;
-  const CodeQuery query = DecodeQuery(mccMnc);
-  size_t match = count;
-  bool unfit = false;
-  for (size_t read = 0; read < count;) {
-    size_t chunk = std::min(kChunkRecords, count - read);
-    if (std::fread(records + read, kRecordSize, chunk, fp) < chunk) {
-      KVR_LOGE("read ons.bin failed!!");
-      std::free(records);
-      return false;
-    }
-    if (query.searchable && match == count) {
-      size_t at = FindMatch(query, records, read, read + chunk, &unfit);
-      if (at < read + chunk) match = at;
-    }
-    read += chunk;
+  if (std::fread(records, kRecordSize, count, fp) < count) {
+    KVR_LOGE("read ons.bin failed!!");
+    std::free(records);
+    return false;
   }
-  int rc = -1;
-  if (unfit) {
-    // A damaged file: search again to log each record that cannot be composed.
-    rc = LookupOperatorByMccMnc(mccMnc, static_cast<unsigned int>(std::min(match + 1, count)), records, longOns,
-                                shortOns);
-  } else if (match < count) {
-    rc = LookupOperatorByMccMnc(mccMnc, 1, records + match, longOns, shortOns);
-  }
+  int rc = LookupOperatorByMccMnc(mccMnc, static_cast<unsigned int>(count), records, longOns, shortOns);
   std::free(records);
   return rc == 0;
 }
@@ -258,16 +237,9 @@ int LookupOperatorByMccMnc(const char* mccMnc, unsigned int count, const OnsBinE
   const CodeQuery query = DecodeQuery(mccMnc);
   if (!query.searchable) return -1;
 
-  const OnsBinEntryType* found = nullptr;
-  for (unsigned int i = 0; i < count; ++i) {
-    const OnsBinEntryType& e = entries[i];
-    if (Matches(query, e)) {
-      found = &e;
-      break;
-    }
-    if (!CodeFits(e.mcc, e.mnc, query.mncWidth)) KVR_LOGE("%s, %s\n", "LookupOperatorByMccMnc", "snprintf_s fail");
-  }
-  if (found == nullptr) return -1;
+  const size_t index = FindRecord(query, entries, count);
+  if (index == count) return -1;
+  const OnsBinEntryType* found = &entries[index];
 
   CopyName(longOnsPtr, found->longOns);
   CopyName(shortOnsPtr, found->shortOns);

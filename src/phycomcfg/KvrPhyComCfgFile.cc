@@ -1,12 +1,14 @@
 // Physical command file "phycomcfg.bin" and its ignore list, read once into
-// the command table. The command file is read into memory whole and decoded
-// from there; its layout is in PhyComCfgFormat.h.
+// the command table. The command file is read into memory whole, up to
+// kMaxCmdFileSize bytes, and decoded from there; its layout is in
+// PhyComCfgFormat.h.
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "frame/DevicePath.h"
 #include "frame/KvrLog.h"
 #include "frame/KvrProperty.h"
+#include "frame/RegularFile.h"
 #include "phycomcfg/PhyComCfgFormat.h"
 #include "phycomcfg/PhyComCfgTable.h"
 
@@ -25,6 +28,10 @@ namespace {
 
 using namespace kvril::phyformat;
 
+// The largest command file read. A record holds at most 16 commands of 128
+// bytes (about 2 KiB); real files hold a few dozen records, a few KiB, and
+// this is room for some 500 records of the largest kind.
+constexpr size_t kMaxCmdFileSize = 1024 * 1024;
 constexpr size_t kIgnoreLineSize = 128;
 // Decimal text of a 16-bit bitmap: at most 5 digits.
 constexpr size_t kBitmapKeySize = 5;
@@ -174,28 +181,8 @@ int DecodeRecords(const char* filePath, ByteReader& in) {
   return 0;
 }
 
-// Reads the whole of fp into a malloc'ed buffer; *size is the number of
-// bytes read, 0 when there is nothing to read.
-uint8_t* ReadWholeFile(const char* filePath, FILE* fp, size_t* size) {
-  *size = 0;
-  if (std::fseek(fp, 0L, SEEK_END) != 0) return nullptr;
-  long end = std::ftell(fp);
-  if (end <= 0 || std::fseek(fp, 0L, SEEK_SET) != 0) return nullptr;
-  auto* data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(end)));
-  if (data == nullptr) {
-    KVR_LOGD("%s: no memory for %ld bytes", filePath, end);
-    return nullptr;
-  }
-  *size = std::fread(data, 1, static_cast<size_t>(end), fp);
-  return data;
-}
-
-}  // namespace
-
-kvril::PhyComCfgTable& kvril::CommandTable() { return g_phyComCfgTable; }
-
-void KvrInitPhycomcfgTable() noexcept {
-  if (!g_phyComCfgTable.empty()) return;
+// KvrInitPhycomcfgTable on an empty table; may throw std::bad_alloc.
+void InitPhycomcfgTable() {
   std::string dir = std::string("/odm/etc/protocolconfig/") + kvril::ReadProperty("msc.sys.oemName", "").text;
   std::string cfgPath = dir + "/phycomcfg.bin";
   std::string ignorePath = dir + "/ignorePhyComCfg";
@@ -208,23 +195,42 @@ void KvrInitPhycomcfgTable() noexcept {
   }
 }
 
+}  // namespace
+
+kvril::PhyComCfgTable& kvril::CommandTable() { return g_phyComCfgTable; }
+
+void KvrInitPhycomcfgTable() noexcept {
+  if (!g_phyComCfgTable.empty()) return;
+  try {
+    InitPhycomcfgTable();
+  } catch (const std::bad_alloc&) {  // composing the paths
+    KVR_LOGD("InitPhycomcfgTable fail");
+  }
+}
+
 int GetFileData(const char* filePath) noexcept {
   if (filePath == nullptr) {
     KVR_LOGD(" filePath is  NULL");
     return -1;
   }
-  FILE* fp = std::fopen(filePath, "rb");
-  if (fp == nullptr) {
-    KVR_LOGD("filePath is open fail!! %s", std::strerror(errno));
-    return -1;
+  kvril::WholeFile file = kvril::ReadRegularFileAtMost("GetFileData", filePath, kMaxCmdFileSize);
+  switch (file.status) {
+    case kvril::WholeFileStatus::kRead:
+      break;
+    case kvril::WholeFileStatus::kOpenFailed:
+      KVR_LOGD("filePath is open fail!! %s", std::strerror(errno));
+      return -1;
+    case kvril::WholeFileStatus::kTooLarge:
+      kvril::LogFileTooLarge("GetFileData", filePath, file.fileSize, kMaxCmdFileSize);
+      return -1;
+    case kvril::WholeFileStatus::kNoMemory:
+      KVR_LOGD("%s: no memory for %zu bytes", filePath, file.fileSize);
+      return -1;
+    default:  // empty, or nothing could be read
+      return -1;
   }
-  size_t size = 0;
-  uint8_t* data = ReadWholeFile(filePath, fp, &size);
-  std::fclose(fp);
-  if (size == 0) {
-    std::free(data);
-    return -1;
-  }
+  const auto* data = reinterpret_cast<const uint8_t*>(file.data);
+  const size_t size = file.length;
 
   // Header fields the file does not hold read as 0; they are only logged.
   size_t headerSize = size < kHeaderSize ? size : kHeaderSize;
@@ -236,17 +242,30 @@ int GetFileData(const char* filePath) noexcept {
   (void)header.ReadU16(&headerLen);
   KVR_LOGD("%s version is %d, tag is %d, len is %d", filePath, g_phyComCfgVersion, headerTag, headerLen);
   ByteReader records(data, size, headerSize);
-  int rc = DecodeRecords(filePath, records);
-  std::free(data);
+  int rc = -1;
+  try {
+    rc = DecodeRecords(filePath, records);
+  } catch (const std::bad_alloc&) {
+    // As a record over its limits: the records stored before it stay.
+    kvril::LogOutOfMemory("GetFileData", filePath);
+  }
+  std::free(file.data);
   return rc;
 }
 
 int GetIgnorePhyCfgFileData(const char* filePath) noexcept {
-  FILE* fp = filePath != nullptr ? std::fopen(filePath, "rb") : nullptr;
+  FILE* fp = filePath != nullptr ? kvril::OpenRegularFile("GetIgnorePhyCfgFileData", filePath) : nullptr;
   if (fp == nullptr) return 0;
   char line[kIgnoreLineSize] = {};
   (void)std::fgets(line, sizeof(line), fp);
-  g_ignorePhyComCfg = line;
-  KVR_LOGD("GetIgnorePhyCfgFileData g_ignorePhyComCfg is %s", g_ignorePhyComCfg.c_str());
+  // The line is copied before it replaces the list: running out of memory
+  // leaves the list as it was.
+  try {
+    std::string text(line);
+    g_ignorePhyComCfg.swap(text);
+    KVR_LOGD("GetIgnorePhyCfgFileData g_ignorePhyComCfg is %s", g_ignorePhyComCfg.c_str());
+  } catch (const std::bad_alloc&) {
+    kvril::LogOutOfMemory("GetIgnorePhyCfgFileData", filePath);
+  }
   return std::fclose(fp);
 }

@@ -15,6 +15,7 @@
 #include "KvrFrame.h"
 #include "KvrSignalSmooth.h"
 #include "frame/KvrLog.h"
+#include "signalsmooth/SmoothRunMode.h"
 
 namespace {
 
@@ -29,12 +30,28 @@ constexpr int kMinSmoothQueueSize = 1;
 constexpr int kMaxSmoothQueueSize = 64;
 constexpr const char* kProcessName = "SignalSmoothProcess";
 
+// The run mode of the measurement in progress; kNoMeasurement outside one.
+enum HeldRunMode { kNoMeasurement, kHeldCommercial, kHeldBeta };
+HeldRunMode g_heldRunMode = kNoMeasurement;
+
 // Brings a 64-bit result back into int, saturating at the ends.
 int SaturateToInt(int64_t value) {
   return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
 }
 
 }  // namespace
+
+kvril::MeasurementRunMode::MeasurementRunMode() {
+  g_heldRunMode = KvrIsBetaVersion() ? kHeldBeta : kHeldCommercial;
+}
+
+kvril::MeasurementRunMode::~MeasurementRunMode() { g_heldRunMode = kNoMeasurement; }
+
+bool kvril::MeasurementRunMode::IsBeta() const { return g_heldRunMode == kHeldBeta; }
+
+bool kvril::SmoothingIsBeta() {
+  return g_heldRunMode == kNoMeasurement ? KvrIsBetaVersion() : g_heldRunMode == kHeldBeta;
+}
 
 KvSignalSmoothCache::KvSignalSmoothCache(int slotId, unsigned int sigRat) noexcept
     : mSigQueue(),
@@ -55,7 +72,7 @@ KvSignalSmoothCache::KvSignalSmoothCache(int slotId, unsigned int sigRat) noexce
 KvSignalSmoothCache::~KvSignalSmoothCache() noexcept = default;
 
 int KvSignalSmoothCache::SignalSmoothProcess(int newStrength) noexcept {
-  const bool beta = KvrIsBetaVersion();
+  const bool beta = kvril::SmoothingIsBeta();
   const int64_t delta = static_cast<int64_t>(mLastReportValue) - newStrength;
   if (beta) {
     KVR_LOGD("mQuickAscendCriteria = %d, mQuickDescendCriteria = %d, mQuickDescendMaxNum = %d", mQuickAscendCriteria,
@@ -102,8 +119,7 @@ int KvSignalSmoothCache::SignalSmoothProcess(int newStrength) noexcept {
   // Descend samples count only while they follow each other.
   mDescendCount = 0;
   mDescendSigSum = 0;
-  // The run mode was read on entry; the window trace is beta-only too, so a
-  // commercial build does not read the property again per measurement.
+  // The run mode was read on entry; the window trace is beta-only too.
   if (beta) {
     PrintfSigQueue();
     KVR_LOGI("[%d]: %s rat[%d] ret = %d", mSlotId, kProcessName, static_cast<int>(mSigRat), result);
@@ -149,7 +165,7 @@ int KvSignalSmoothCache::SignalLevelSmooth(int value) noexcept {
 void KvSignalSmoothCache::FillSigQueue(int value) noexcept { std::fill(mSigQueue.begin(), mSigQueue.end(), value); }
 
 void KvSignalSmoothCache::PrintfSigQueue() const noexcept {
-  if (!KvrIsBetaVersion()) return;
+  if (!kvril::SmoothingIsBeta()) return;
   std::string text = "[";
   for (size_t i = 0; i < mSigQueue.size(); ++i) {
     if (i > 0) text += ",";

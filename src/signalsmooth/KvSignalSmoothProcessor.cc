@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -19,8 +18,10 @@
 #include "KvrFeatureConfig.h"
 #include "KvrFrame.h"
 #include "KvrSignalSmooth.h"
+#include "frame/AtoiText.h"
 #include "frame/KvrLog.h"
 #include "frame/KvrProperty.h"
+#include "signalsmooth/SmoothRunMode.h"
 
 namespace {
 
@@ -131,13 +132,13 @@ bool IsSignalSmoothPropEnabled() noexcept {
   int smoothSwitch = 1;
   KvrGetSignalConfigInt(kvril::kKeySignalSmoothSwitch, &smoothSwitch);
   if (smoothSwitch != 1) return false;
-  // strtol reads the leading decimal number as atoi does, without its
-  // undefined result on overflow.
-  return std::strtol(kvril::ReadProperty("persist.radio.signal_smooth", "1").text, nullptr, 10) != 0;
+  return kvril::AtoiText(kvril::ReadProperty("persist.radio.signal_smooth", "1").text) != 0;
 }
 
 void KvrProcessSignalSmooth(KvrRilSignalStrength& signal, int slotId) noexcept {
-  const bool beta = KvrIsBetaVersion();
+  // One read of the run mode serves the whole measurement, caches included.
+  const kvril::MeasurementRunMode runMode;
+  const bool beta = runMode.IsBeta();
   if (beta) {
     KVR_LOGI("RILH[%d] KvProcessSignalSmooth: real signal LteRsrp:%d, NrSsRsrp:%d ", slotId, signal.lteRsrp,
              signal.nrSsRsrp);

@@ -129,18 +129,18 @@ TEST(BandInfo, LoadedTableSurvivesAFileWithoutList) {
   EXPECT_EQ(Lookup(300), Bands{});
 }
 
-// Numbers beyond the int range saturate where atoi would be undefined.
-TEST(BandInfo, OutOfRangeNumbersSaturate) {
+// Numbers beyond the int range keep their low 32 bits, as atoi: a
+// maxDownlink of "4294967295" is -1, the largest bound compared unsigned.
+TEST(BandInfo, OutOfRangeNumbersKeepTheirLow32Bits) {
   kvtest::ResetHost();
   kvtest::CloudRoot root;
   root.WriteCloud(kBandFile,
-                  BandList("<item band=\"99999999999\" minDownlink=\"2147483000\" maxDownlink=\"99999999999\"/>"
-                           "<item band=\"-99999999999\" minDownlink=\"-99999999999\" maxDownlink=\"-2147483647\"/>"));
+                  BandList("<item band=\"4294967303\" minDownlink=\"3000000000\" maxDownlink=\"4294967295\"/>"
+                           "<item band=\"-2147483649\" minDownlink=\"99999999999999999999\" maxDownlink=\"-1\"/>"));
   KvrDecodeBandInfoXml();
-  EXPECT_EQ(Lookup(2147483647u), Bands{2147483647});
-  EXPECT_EQ(Lookup(2147483648u), Bands{-2147483647 - 1});
-  EXPECT_EQ(Lookup(2147483649u), Bands{-2147483647 - 1});
-  EXPECT_EQ(Lookup(2147483650u), Bands{});
+  EXPECT_EQ(Lookup(2999999999u), Bands{});
+  EXPECT_EQ(Lookup(3000000000u), Bands{7});
+  EXPECT_EQ(Lookup(4294967295u), (Bands{7, 2147483647}));
 }
 
 }  // namespace

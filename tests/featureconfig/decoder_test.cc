@@ -149,7 +149,8 @@ TEST_F(FeatureDecode, CallConfigListsChangeOnlyWhenPresent) {
   EXPECT_EQ(KvrGetCallConfigPlmnArray(), (Strings{"46011", "46012", "46011"}));
 }
 
-TEST_F(FeatureDecode, IntTextsReadLikeAtoiAndSaturate) {
+// Beyond the int range a text keeps the low 32 bits of its long, as atoi.
+TEST_F(FeatureDecode, IntTextsReadAsAtoi) {
   const std::vector<std::pair<const char*, int>> cases = {{"12", 12},
                                                           {" -4x", -4},
                                                           {"+6", 6},
@@ -157,8 +158,9 @@ TEST_F(FeatureDecode, IntTextsReadLikeAtoiAndSaturate) {
                                                           {"", 0},
                                                           {"2147483647", INT_MAX},
                                                           {"-2147483648", INT_MIN},
-                                                          {"99999999999999999999", INT_MAX},
-                                                          {"-99999999999", INT_MIN}};
+                                                          {"4294967295", -1},
+                                                          {"99999999999999999999", -1},
+                                                          {"-99999999999", -1215752191}};
   for (const auto& [text, expected] : cases) {
     Decode(std::string("<config timer=\"") + text + "\"/>");
     EXPECT_EQ(CallInt("timer"), expected) << text;

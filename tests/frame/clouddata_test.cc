@@ -142,20 +142,86 @@ TEST(FileContent, FullPathOfMoreThan127CharactersIsNotShortened) {
   EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "KvrGetFileContent snprintf_s filePath fail"));
 }
 
-TEST(FileContent, RefusesNamesThatLeaveTheCloudDirectory) {
-  kvtest::ResetHost();
-  kvtest::CloudRoot root;
-  root.Write("secret", "outside");
-  root.WriteCloud("a..b/..c", "inside");
-  for (const char* rel : {"../secret", "mcc/../../secret", "/etc/hostname", "..", "mcc/.."}) {
-    kvtest::LogCapture log;
-    EXPECT_EQ(KvrGetFileContent(rel), nullptr) << rel;
-    EXPECT_EQ(log.Texts(), Strings{Fmt("KvrGetFileContent, name leaves the cloud directory: %s\n", rel)});
-    EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, log.Texts()[0]));
+// A cloud root whose tree holds links out of it and within it, beside an
+// outside directory and a sibling whose name extends the tree's.
+class CloudLinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_.Write("outside/secret", "outside");
+    root_.Write("cellular_cloud2/x", "sibling");
+    root_.WriteCloud("dplmn/x", "inside");
+    root_.WriteCloud("dplmn/y", "inside too");
+    Link(root_.Join("outside"), "mcc/evil");
+    Link(root_.Join("outside/secret"), "mcc/leak");
+    Link(CloudDir(root_) + "/dplmn", "mcc/same");
+    Link("../dplmn/x", "mcc/rel");
   }
-  Buffer data(KvrGetFileContent("a..b/..c"));  // dots inside a name are harmless
-  ASSERT_NE(data, nullptr);
-  EXPECT_STREQ(data.get(), "inside");
+  void Link(const std::string& target, const std::string& rel) {
+    root_.MakeDir("cellular_cloud/mcc");
+    ASSERT_EQ(symlink(target.c_str(), (CloudDir(root_) + "/" + rel).c_str()), 0) << rel;
+  }
+  kvtest::CloudRoot root_;
+};
+
+TEST_F(CloudLinks, FileContentReadsOnlyWhatResolvesInsideTheCloudDirectory) {
+  struct Case {
+    const char* rel;
+    const char* content;  // null: refused
+  } cases[] = {
+      {"mcc/evil/secret", nullptr},     // a link to a directory outside
+      {"mcc/leak", nullptr},            // a link to a file outside
+      {"../outside/secret", nullptr},   // ".." out of the tree
+      {"../cellular_cloud2/x", nullptr},  // a sibling that only begins like it
+      {"mcc/same/x", "inside"},         // a link that stays inside
+      {"mcc/rel", "inside"},            // a relative link that stays inside
+      {"mcc/../dplmn/y", "inside too"},  // ".." that stays inside
+      {"/dplmn/x", "inside"},           // composes "<cloud>//dplmn/x"
+  };
+  for (const Case& c : cases) {
+    kvtest::LogCapture log;
+    Buffer data(KvrGetFileContent(c.rel));
+    if (c.content == nullptr) {
+      EXPECT_EQ(data, nullptr) << c.rel;
+      EXPECT_EQ(log.Texts(), Strings{Fmt("KvrGetFileContent, name leaves the cloud directory: %s\n", c.rel)});
+      EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, log.Texts()[0]));
+    } else {
+      ASSERT_NE(data, nullptr) << c.rel;
+      EXPECT_STREQ(data.get(), c.content) << c.rel;
+    }
+  }
+}
+
+TEST_F(CloudLinks, PiecesAndCountsFollowTheSameRule) {
+  root_.Write("outside/secret_0", "outside");
+  kvtest::LogCapture log;
+  EXPECT_EQ(KvrGetMccData("secret", 0), nullptr);  // mcc/secret is not there
+  Link(root_.Join("outside"), "mcc/secret");
+  log.Clear();
+  EXPECT_EQ(KvrGetMccData("secret", 0), nullptr);
+  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "KvrGetFileContent, name leaves the cloud directory: mcc/secret/secret_0\n"));
+  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "KvrGetMccData: mccData secret_0 is empty."));
+
+  struct Case {
+    const char* name;
+    const char* kind;
+    int count;
+  } cases[] = {
+      {"evil", "mcc", 0},            // links out: refused
+      {"outside", "..", 0},          // ".." out: refused
+      {"cellular_cloud2", "..", 0},  // the sibling: refused
+      {"same", "mcc", 2},            // a link that stays inside
+      {"dplmn", "mcc/..", 2},        // ".." that stays inside
+      {"dplmn", "/", 2},             // composes "<cloud>///dplmn"
+  };
+  for (const Case& c : cases) {
+    log.Clear();
+    EXPECT_EQ(KvrGetCloudDataCount(c.name, c.kind), c.count) << c.kind << " " << c.name;
+    if (c.count == 0) {
+      EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR,
+                          Fmt("KvrGetCloudDataCount, name leaves the cloud directory: %s/%s\n", c.kind, c.name)))
+          << c.kind << " " << c.name;
+    }
+  }
 }
 
 TEST(PieceData, ReadsNumberedPiecesOfEachKind) {
@@ -207,15 +273,10 @@ TEST(PieceData, RelativePathOfMoreThan127CharactersIsNotRead) {
   EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "KvrGetFileContent snprintf_s filePath fail"));
 }
 
-TEST(PieceData, RefusesNamesThatLeaveTheCloudDirectory) {
+TEST(PieceData, NullNameIsRefused) {
   kvtest::ResetHost();
   kvtest::CloudRoot root;
-  root.Write("x/.._0", "outside");  // what mcc/../x/.._0 would reach
   kvtest::LogCapture log;
-  EXPECT_EQ(KvrGetMccData("..", 0), nullptr);
-  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "KvrGetFileContent, name leaves the cloud directory: mcc/../.._0\n"));
-  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "KvrGetMccData: mccData .._0 is empty."));
-  log.Clear();
   EXPECT_EQ(KvrGetDplmnData(nullptr, 0), nullptr);
   EXPECT_EQ(log.Texts(), Strings{"KvrGetDplmnData, name is nullptr. \n"});
 }
@@ -282,14 +343,11 @@ TEST(CloudDataCount, FailuresCountZeroAndStillLogTheCount) {
        "mcc",
        {"KvrGetDataCount, Cannot open directory: " + CloudDir(root) + "/mcc/eu\n", "KvrGetCloudDataCount: count = 0"}},
       {name.c_str(), "mcc", {"KvrGetCloudDataCount: get filePath failed.", "KvrGetCloudDataCount: count = 0"}},
-      {"..", "mcc", {"KvrGetCloudDataCount, name leaves the cloud directory: ..\n", "KvrGetCloudDataCount: count = 0"}},
-      {"eu",
-       "/tmp",
-       {"KvrGetCloudDataCount, name leaves the cloud directory: /tmp\n", "KvrGetCloudDataCount: count = 0"}},
+      {nullptr, "mcc", {"KvrGetCloudDataCount, name is nullptr. \n", "KvrGetCloudDataCount: count = 0"}},
   };
   for (const Case& c : cases) {
     kvtest::LogCapture log;
-    EXPECT_EQ(KvrGetCloudDataCount(c.name, c.kind), 0) << c.name << " " << c.kind;
+    EXPECT_EQ(KvrGetCloudDataCount(c.name, c.kind), 0) << c.kind;
     EXPECT_EQ(log.Texts(), c.lines);
   }
 }

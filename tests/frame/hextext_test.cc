@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -31,6 +34,53 @@ Bytes BytesOf(const std::string& text, int byteCount) {
   EXPECT_EQ(out.back(), 0x55) << "wrote past byteCount for " << text;
   out.pop_back();
   return out;
+}
+
+// `size` bytes of address space in which every `window` bytes are the same
+// `window` bytes of memory, so that a text of gigabytes costs one window.
+class AliasedRegion {
+ public:
+  AliasedRegion(size_t size, size_t window) : mSize(size) {
+    mFd = memfd_create("kvril-hex", 0);
+    if (mFd < 0 || ftruncate(mFd, static_cast<off_t>(window)) != 0) return;
+    void* base = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (base == MAP_FAILED) return;
+    mBase = static_cast<char*>(base);
+    for (size_t off = 0; off < size; off += window) {
+      if (mmap(mBase + off, window, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, mFd, 0) == MAP_FAILED) {
+        munmap(mBase, mSize);
+        mBase = nullptr;
+        return;
+      }
+    }
+  }
+  ~AliasedRegion() {
+    if (mBase != nullptr) munmap(mBase, mSize);
+    if (mFd >= 0) close(mFd);
+  }
+  char* get() const { return mBase; }
+
+ private:
+  size_t mSize;
+  int mFd = -1;
+  char* mBase = nullptr;
+};
+
+// 2^30 bytes make a text of 2^31 digits, one past what an int indexes.
+TEST(HexText, TextBeyondTheIntRangeIsWrittenToItsEnd) {
+  constexpr size_t kWindow = size_t{1} << 20;
+  constexpr size_t kByteCount = size_t{1} << 30;
+  AliasedRegion bytes(kByteCount, kWindow);
+  AliasedRegion text(2 * kByteCount + kWindow, kWindow);
+  ASSERT_NE(bytes.get(), nullptr);
+  ASSERT_NE(text.get(), nullptr);
+  for (size_t i = 0; i < kWindow; ++i) bytes.get()[i] = static_cast<char>(i * 7 + 3);
+  bytes.get()[kWindow - 1] = static_cast<char>(0xC5);  // also the last of the 2^30 bytes
+
+  KvrHexToStr(text.get(), bytes.get(), static_cast<int>(kByteCount));
+  const char* end = text.get() + 2 * kByteCount;
+  EXPECT_EQ(std::string(end - 2, 2), "C5");
+  EXPECT_EQ(end[0], '\0');
 }
 
 TEST(HexText, BytesBecomeUpperCaseDigitsHighHalfFirst) {

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "HeapCounter.h"
 #include "HostEnv.h"
 #include "KvrChipsetParam.h"
 #include "KvrFeatureConfig.h"
+#include "KvrFrame.h"
 #include "KvrOperatorName.h"
 #include "KvrPhyComCfg.h"
 
@@ -107,6 +111,43 @@ TEST_F(HeapTest, OperatorLookupFreesTheDatabase) {
   Heap found = MeasureRepeat([&] { KvrLookupUECustomizedOns("00101", longName, shortName); });
   EXPECT_EQ(found.blocksLeft, 0);
   EXPECT_STREQ(longName, "L");
+}
+
+// Whole-file reads are bounded by their size limits, not by the file: a
+// 300 MiB sparse file costs no more heap than a file at the limit.
+TEST_F(HeapTest, WholeFileReadsStayWithinTheirLimits) {
+  constexpr size_t kHuge = 300u * 1024 * 1024;
+  struct Reader {
+    const char* name;
+    size_t limit;
+    std::function<void(const std::string&)> read;
+  } readers[] = {
+      {"GetFileData", 1024 * 1024, [](const std::string& path) { (void)GetFileData(path.c_str()); }},
+      {"KvGetCloudData", 5 * 1024 * 1024 - 1, [](const std::string& path) { std::free(KvGetCloudData(path.c_str())); }},
+  };
+  kvtest::TempDir dir;
+  for (const Reader& r : readers) {
+    for (size_t size : {r.limit, kHuge}) {
+      std::string path = dir.Write("file", std::string(1, static_cast<char>(0xF2)));
+      std::filesystem::resize_file(path, size);
+      Heap heap = MeasureRepeat([&] { r.read(path); });
+      EXPECT_EQ(heap.blocksLeft, 0) << r.name << " " << size;
+      EXPECT_LE(heap.peak, r.limit + kDecodeSlack) << r.name << " " << size;
+    }
+  }
+}
+
+// An element with too many attributes is found without parsing: the decode
+// takes less heap than a copy of the file, which tinyxml2 would make first.
+TEST_F(HeapTest, TooManyAttributesAreRefusedWithoutParsing) {
+  std::string attrs;
+  for (int i = 0; i < 80000; ++i) attrs += " a" + std::to_string(i) + "=\"1\"";
+  std::string xml = "<b><bandInfoList><item" + attrs + "/></bandInfoList></b>";
+  cloud_.WriteCloud("quarry/BandInfo.xml", xml);
+  Heap heap = MeasureRepeat([] { KvrDecodeBandInfoXml(); });
+  EXPECT_EQ(heap.blocksLeft, 0);
+  EXPECT_LT(heap.peak, kDecodeSlack);
+  EXPECT_GT(xml.size(), 10 * kDecodeSlack);
 }
 
 }  // namespace

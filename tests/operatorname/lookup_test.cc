@@ -43,7 +43,9 @@ Names Lookup(const char* mccMnc) {
   return {longOns, shortOns};
 }
 
-std::string Line(const char* fmt, const std::string& arg) { return kvtest::Fmt(fmt, arg.c_str()); }
+// The info lines that name the database file a lookup opened.
+std::string FoundLine(const std::string& path) { return kvtest::Fmt("ons.bin file path is %s", path.c_str()); }
+std::string GcfLine(const std::string& path) { return kvtest::Fmt("Success get gcf ONS bin: %s", path.c_str()); }
 
 class OnsLookup : public ::testing::Test {
  protected:
@@ -76,10 +78,10 @@ TEST_F(OnsLookup, FiveAndSixDigitCodesFindTheSameRecord) {
   std::string path = UseDatabase(OnsBin({{1, 1, "Short", "Long"}}));
   kvtest::LogCapture log;
   EXPECT_EQ(Lookup("00101"), (Names{"Long", "Short"}));
-  EXPECT_EQ(log.Texts(), (std::vector<std::string>{Line("ons.bin file path is %s", path),
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{FoundLine(path),
                                                    "lookup operator success, longOnsPtr is: Long",
                                                    "lookup operator success, Add to buffer..", kFound}));
-  EXPECT_TRUE(log.Has(ANDROID_LOG_INFO, Line("ons.bin file path is %s", path)));
+  EXPECT_TRUE(log.Has(ANDROID_LOG_INFO, FoundLine(path)));
   EXPECT_TRUE(log.Has(ANDROID_LOG_DEBUG, "lookup operator success, Add to buffer.."));
   EXPECT_TRUE(log.Has(ANDROID_LOG_INFO, kFound));
   EXPECT_EQ(Lookup("001001"), (Names{"Long", "Short"}));
@@ -196,8 +198,8 @@ TEST_F(OnsLookup, RecordWhoseCodeDoesNotFitIsLoggedUntilTheMatch) {
   EXPECT_EQ(log.Count(ANDROID_LOG_ERROR, kFail), 2);
 }
 
-// A database is read and searched a chunk at a time; the answer and the log
-// lines must be those of one search over the whole file.
+// A large database is searched once in file order: the answer, and a log
+// line for each record before it whose code cannot be composed.
 TEST_F(OnsLookup, LargeDatabaseAnswersAsOneSearch) {
   const std::string kFail = "LookupOperatorByMccMnc, snprintf_s fail\n";
   struct Case {
@@ -205,12 +207,12 @@ TEST_F(OnsLookup, LargeDatabaseAnswersAsOneSearch) {
     std::vector<size_t> unfit;   // records whose code cannot be composed
     int failLines;
   } cases[] = {
-      {6000, {10, 7000}, 1},    // damage before the match, in an earlier chunk, is logged
-      {8999, {10, 5000}, 2},    // the match in the last chunk
+      {6000, {10, 7000}, 1},    // damage before the match is logged
+      {8999, {10, 5000}, 2},    // the match near the end
       {9999, {10, 8500}, 2},    // no match: every damaged record is logged
       {4500, {4700, 8900}, 0},  // damage only after the match is never looked at
-      {4095, {}, 0},            // the last record of the first chunk
-      {4096, {4095}, 1},        // the first record of the second chunk
+      {4095, {}, 0},            // no damage
+      {4096, {4095}, 1},        // damage right before the match
   };
   int mnc = 0;
   for (const Case& c : cases) {
@@ -242,8 +244,8 @@ TEST_F(OnsLookup, GcfVariantOnlyWhenThePropertyIsExactlyTrue) {
     bool gcfOn = values[i] != nullptr && std::strcmp(values[i], "true") == 0;
     kvtest::LogCapture log;
     EXPECT_EQ(Lookup(query.c_str()), gcfOn ? (Names{"GCF", "gcf"}) : (Names{"Plain", "plain"})) << i;
-    EXPECT_EQ(log.Has(ANDROID_LOG_INFO, Line("Success get gcf ONS bin: %s", gcf)), gcfOn) << i;
-    EXPECT_EQ(log.Has(ANDROID_LOG_INFO, Line("ons.bin file path is %s", plain)), !gcfOn) << i;
+    EXPECT_EQ(log.Has(ANDROID_LOG_INFO, GcfLine(gcf)), gcfOn) << i;
+    EXPECT_EQ(log.Has(ANDROID_LOG_INFO, FoundLine(plain)), !gcfOn) << i;
   }
 }
 
@@ -252,7 +254,7 @@ TEST_F(OnsLookup, MissingGcfVariantFallsBackToThePlainFile) {
   kvtest::SetProp("ro.odm.enable.gcf_ons", "true");
   kvtest::LogCapture log;
   EXPECT_EQ(Lookup("00101"), (Names{"Plain", "plain"}));
-  EXPECT_EQ(log.Texts().front(), Line("ons.bin file path is %s", plain));
+  EXPECT_EQ(log.Texts().front(), FoundLine(plain));
 }
 
 // Slot 31 is tried first, but every directory with one suffix before any
@@ -341,7 +343,7 @@ TEST_F(OnsLookup, OverlongPathsAreNeverShortened) {
     // "ons/ons-gcf.bin" is longer than "ons/ons.bin": only the GCF path fails.
     EXPECT_EQ(log.Texts().front(), "GetGcfOnsCfgFile, snprintf_s fail!!");
     EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "GetGcfOnsCfgFile, snprintf_s fail!!"));
-    EXPECT_TRUE(log.Has(ANDROID_LOG_INFO, Line("ons.bin file path is %s", fitsFile)));
+    EXPECT_TRUE(log.Has(ANDROID_LOG_INFO, FoundLine(fitsFile)));
   }
 
   kvhost_property_reset();
@@ -357,13 +359,16 @@ TEST_F(OnsLookup, OverlongPathsAreNeverShortened) {
 
 // Whatever the file system reports for a directory opened as the database,
 // the lookup ends with an error and empty outputs.
-TEST_F(OnsLookup, DirectoryInPlaceOfTheFile) {
-  dir_.MakeDir("ons/ons.bin");
-  kvtest::SetCfgDirs({dir_.path()});
+// What is not a regular file is passed over like a file that is missing.
+TEST_F(OnsLookup, DirectoryInPlaceOfTheFileIsPassedOver) {
+  kvtest::TempDir higher;
+  std::string notAFile = higher.MakeDir("ons/ons.bin");
+  std::string path = dir_.Write("ons/ons.bin", OnsBin({{460, 0, "CM", "China Mobile"}}));
+  kvtest::SetCfgDirs({dir_.path(), higher.path()});
   kvtest::LogCapture log;
-  EXPECT_EQ(Lookup("46000"), kNone);
-  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, kSizeExceeded) || log.Has(ANDROID_LOG_ERROR, "read ons.bin failed!!"));
-  EXPECT_FALSE(log.Has(ANDROID_LOG_INFO, kFound));
+  EXPECT_EQ(Lookup("46000"), (Names{"China Mobile", "CM"}));
+  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, kvtest::Fmt("GetFileFpFromCfgDirList: %s is not a regular file", notAFile.c_str())));
+  EXPECT_TRUE(log.Has(ANDROID_LOG_INFO, FoundLine(path)));
 }
 
 }  // namespace

@@ -39,12 +39,13 @@ OnsBinEntryType Entry(const onstest::Record& r) {
 Outcome PlainRule(const std::string& query, const std::vector<OnsBinEntryType>& entries) {
   Outcome out;
   if (entries.empty()) return out;
-  const char* format = query.size() == 5 ? "%03d%02d" : query.size() == 6 ? "%03d%03d" : nullptr;
-  if (format == nullptr) return out;
+  // "%03d%02d" for 5 characters, "%03d%03d" for 6.
+  if (query.size() != 5 && query.size() != 6) return out;
+  const int mncWidth = static_cast<int>(query.size()) - 3;
   const OnsBinEntryType* found = nullptr;
   for (const OnsBinEntryType& e : entries) {
     char code[32];
-    int n = std::snprintf(code, sizeof(code), format, e.mcc, e.mnc);
+    int n = std::snprintf(code, sizeof(code), "%03d%0*d", e.mcc, mncWidth, e.mnc);
     if (n > 7) {
       out.lines.push_back({ANDROID_LOG_ERROR, "LookupOperatorByMccMnc, snprintf_s fail\n"});
       continue;

@@ -196,6 +196,20 @@ TEST_F(PhyComCfgFile, RecordCutShortByTheEndOfTheFile) {
   }
 }
 
+// A file above 1 MiB is refused before any of it is read; one of 1 MiB is
+// decoded (a header and a record, then zero bytes, which end decoding).
+TEST_F(PhyComCfgFile, SizeLimitIsOneMebibyte) {
+  const size_t limit = 1024 * 1024;
+  const std::string records = TlvBuilder().Header(0xF2).BitmapRecord(16, {"c"}).str();
+  for (size_t size : {limit + 1, limit}) {
+    kvtest::LogCapture log;
+    EXPECT_EQ(Load(records + std::string(size - records.size(), '\0')), size <= limit ? 0 : -1) << size;
+    EXPECT_EQ(table().size(), size <= limit ? 1u : 0u) << size;
+    std::string refusal = kvtest::Fmt("GetFileData: %s is %zu bytes, above the limit of %zu", Path().c_str(), size, limit);
+    EXPECT_EQ(log.Has(ANDROID_LOG_ERROR, refusal), size > limit) << size;
+  }
+}
+
 TEST_F(PhyComCfgFile, PathErrors) {
   kvtest::LogCapture log;
   EXPECT_EQ(GetFileData(nullptr), -1);

@@ -260,6 +260,8 @@ TEST(SmoothSwitch, PropertyAndRunMode) {
       {"normal", nullptr, true}, {"normal", "1", true},  {"normal", "0", false},   {"normal", "2", true},
       {"normal", "-1", true},    {"normal", "abc", false}, {"normal", "0x1", false}, {"normal", " 7", true},
       {"normal", "00", false},   {"factory", nullptr, false}, {"factory", "1", false}, {"factory1", "1", true},
+      // atoi keeps the low 32 bits: 2^32 reads as 0, 2^32 + 1 as 1
+      {"normal", "4294967296", false}, {"normal", "4294967297", true},
   };
   for (const Case& c : cases) {
     kvtest::ResetHost();

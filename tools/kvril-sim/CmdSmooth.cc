@@ -1,10 +1,13 @@
-// kvril-sim smooth: a signal trace through signal smoothing alone.
+// kvril-sim smooth: drive-test logs through signal smoothing alone, and what
+// the user would have seen.
 #include <iostream>
 
 #include "Commands.h"
+#include "DriveLog.h"
 #include "Error.h"
+#include "FiguresText.h"
+#include "LogReplay.h"
 #include "Lookups.h"
-#include "Player.h"
 #include "Report.h"
 #include "Svg.h"
 #include "Text.h"
@@ -12,32 +15,99 @@
 namespace kvsim {
 namespace {
 
-// "0:3,4,128,118,108,98" as a thresholds event at the start.
-Event ThresholdOption(const std::string& value) {
-  std::string where = "--thresholds " + value;
-  size_t colon = value.find(':');
-  if (colon == std::string::npos) throw UsageError(where + ": expected SLOT:LIST");
-  std::vector<std::string> words{"thresholds", value.substr(0, colon)};
-  std::string list = value.substr(colon + 1);
-  for (size_t start = 0; start <= list.size();) {
-    size_t comma = list.find(',', start);
-    words.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
+std::vector<std::string> FigureLines(const LogFigures& log) {
+  std::vector<std::string> lines;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    for (int rat : {kRatLte, kRatNr}) {
+      if (!log.has[slot][rat]) continue;
+      const std::vector<int>& t = log.thresholds[slot][rat];
+      lines.push_back(StreamName(slot, rat) + ": " + DurationText(log.streams[slot][rat].series[kSeriesRaw].Hours()) +
+                      " measured, levels 0-" + std::to_string(t.size()) + " at " + ThresholdText(t));
+      std::vector<std::string> table = FigureTable(log.streams[slot][rat]);
+      lines.insert(lines.end(), table.begin(), table.end());
+    }
   }
-  return ParseEvent(0, words, where);
+  if (lines.empty()) lines.push_back("no LTE or NR measurement");
+  return lines;
+}
+
+std::vector<std::string> PooledLines(const PooledFigures& pooled) {
+  std::vector<std::string> lines;
+  for (int rat : {kRatLte, kRatNr}) {
+    if (!pooled.has[rat]) continue;
+    lines.push_back(StreamName(0, rat) + ": " + DurationText(pooled.rat[rat].series[kSeriesRaw].Hours()) + " measured");
+    std::vector<std::string> table = FigureTable(pooled.rat[rat]);
+    lines.insert(lines.end(), table.begin(), table.end());
+  }
+  return lines;
+}
+
+// The plot's header: per RAT, the library against the hysteresis.
+std::vector<std::string> Headline(const PooledFigures& pooled) {
+  std::vector<std::string> lines;
+  for (int rat : {kRatLte, kRatNr}) {
+    if (!pooled.has[rat]) continue;
+    const Figures& lib = pooled.rat[rat].series[kSeriesLibrary];
+    const Figures& hyst = pooled.rat[rat].series[kSeriesHysteresis];
+    lines.push_back(StreamName(0, rat) + " " + DurationText(lib.Hours()) + ", library (2 dB hysteresis): " +
+                    "changes/h " + FigureText(lib, "changes") + " (" + FigureText(hyst, "changes") + "), over/h " +
+                    FigureText(lib, "over") + " (" + FigureText(hyst, "over") + "), drop lag p50 " +
+                    FigureText(lib, "lag-median") + ", p95 " + FigureText(lib, "lag-p95") + ", missed " +
+                    FigureText(lib, "missed") + ", passed on " + FigureText(lib, "passed"));
+  }
+  return lines;
+}
+
+std::string JsonLog(const DriveLog& log, const LogFigures& figures) {
+  std::string streams;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    for (int rat : {kRatLte, kRatNr}) {
+      if (!figures.has[slot][rat]) continue;
+      std::string thresholds;
+      for (int t : figures.thresholds[slot][rat]) thresholds += (thresholds.empty() ? "" : ", ") + std::to_string(-t);
+      streams += std::string(streams.empty() ? "" : ",\n") + "      {\"slot\": " + std::to_string(slot) +
+                 ", \"rat\": \"" + (rat == kRatLte ? "LTE" : "NR") + "\", \"thresholds_dbm\": [" + thresholds +
+                 "],\n       \"series\": " + JsonSeries(figures.streams[slot][rat]) + "}";
+    }
+  }
+  std::string start = log.clockStartMs < 0 ? "null" : JsonString(FormatClock(log.clockStartMs));
+  return "    {\"path\": " + JsonString(log.path) + ", \"measurements\": " + std::to_string(figures.measurements) +
+         ", \"start\": " + start + ", \"streams\": [\n" + streams + "]}";
+}
+
+std::string JsonPooled(const PooledFigures& pooled) {
+  std::string out;
+  for (int rat : {kRatLte, kRatNr}) {
+    if (!pooled.has[rat]) continue;
+    out += std::string(out.empty() ? "" : ",\n") + "    \"" + (rat == kRatLte ? "LTE" : "NR") +
+           "\": " + JsonSeries(pooled.rat[rat]);
+  }
+  return "{\n" + out + "}";
+}
+
+// The plot's window and panels, read before the replay so that a bad time
+// stops the command at once.
+PlotOptions PlotOptionsOf(const Args& args, const DriveLog& log) {
+  PlotOptions options;
+  options.clockStartMs = log.clockStartMs;
+  options.levels = args.Has("levels");
+  if (args.Has("from")) options.fromMs = ParseWindowTime(args.Get("from"), log.clockStartMs, "from");
+  if (args.Has("to")) options.toMs = ParseWindowTime(args.Get("to"), log.clockStartMs, "to");
+  if (options.toMs <= options.fromMs) throw UsageError("--to must come after --from");
+  return options;
 }
 
 }  // namespace
 
 int RunSmooth(const Args& args) {
-  const std::string& tracePath = args.Positional()[0];
-  std::vector<Sample> samples = ReadTrace(tracePath);
-  std::vector<Event> events;
-  for (const std::string& value : args.All("thresholds")) events.push_back(ThresholdOption(value));
-  if (!samples.empty()) {
-    for (Event& event : events) event.timeMs = samples.front().timeMs;
-  }
+  const std::vector<std::string>& paths = args.Positional();
+  if (args.Has("svg") && paths.size() > 1) throw UsageError("--svg plots one log; give one LOG");
+  ColumnNames columns = ParseColumns(args.Get("columns"));
+  std::vector<DriveLog> logs;
+  for (const std::string& path : paths) logs.push_back(ReadDriveLog(path, columns));
+  std::vector<Event> start = StartThresholds(args.All("thresholds"));
+  bool json = args.Has("json");
+  PlotOptions plot = PlotOptionsOf(args, logs.front());
 
   WorkDir work;
   HostSetup host = HostIn(work);
@@ -45,21 +115,40 @@ int RunSmooth(const Args& args) {
   Session session(args, host, work.Path());
   SmoothApi smooth = BindSmooth(session.Lib());
   ConfigApi config = BindConfig(session.Lib());
-  Report report(std::cout, session);
-  report.Step("kvril-sim: smoothing " + tracePath);
+  std::ostream none(nullptr);
+  Report report(json ? none : std::cout, session);
+  std::string names;
+  for (const std::string& path : paths) names += " " + path;
+  report.Step("kvril-sim: smoothing" + names);
   smooth.init(0);
   smooth.init(1);
   if (args.Has("config")) config.decode();
   report.Step({FeatureStoreLines(config, {})[0], "smoothing switch   " + std::string(smooth.enabled() ? "on" : "off")});
 
-  report.Section("Trace: " + std::to_string(samples.size()) + " measurements");
-  Player player(report, smooth, nullptr);
-  player.Play(samples, events);
-  report.Summary(player.Result());
+  PooledFigures pooled;
+  std::string jsonLogs;
+  Replay last;
+  for (const DriveLog& log : logs) {
+    std::string from = log.clockStartMs < 0 ? "" : ", from " + FormatClock(log.clockStartMs);
+    report.Section(log.path + ": " + std::to_string(log.samples.size()) + " measurements" + from);
+    last = ReplayLog(log, smooth, report, start, args.Has("table"));
+    report.Summary(last);
+    LogFigures figures = FiguresOf(log.path, last);
+    report.Section("What the user would have seen: " + log.path);
+    report.Step(FigureLines(figures));
+    pooled.Add(figures);
+    jsonLogs += (jsonLogs.empty() ? "" : ",\n") + JsonLog(log, figures);
+  }
+  if (logs.size() > 1) {
+    report.Section("Pooled: " + std::to_string(logs.size()) + " logs");
+    report.Step(PooledLines(pooled));
+  }
   if (args.Has("svg")) {
-    WriteText(args.Get("svg"), PlotSvg(player.Result(), "kvril-sim smooth " + tracePath));
+    plot.headline = Headline(pooled);
+    WriteText(args.Get("svg"), PlotSvg(last, "kvril-sim smooth " + paths.front(), plot));
     report.Step("plot written to " + args.Get("svg"));
   }
+  if (json) std::cout << "{\"logs\": [\n" << jsonLogs << "],\n \"pooled\": " << JsonPooled(pooled) << "}\n";
   return 0;
 }
 

@@ -2,7 +2,10 @@
 
 #include <iostream>
 
+#include "DriveLog.h"
 #include "Error.h"
+#include "FiguresText.h"
+#include "Tune.h"
 
 namespace kvsim {
 namespace {
@@ -31,17 +34,62 @@ const CommandSpec kRun{
     1,
     1};
 
+const OptionSpec kColumns{"columns", "ROLE=NAME,...", "the log's column names, e.g. time=Timestamp,lte=RSRP,nr=NRxRSRP,mode=NetworkMode"};
+const OptionSpec kThresholds{"thresholds", "SLOT:LIST",
+                             "hand the slot this threshold list instead of Android's, e.g. 0:3,4,128,118,108,98 (repeatable)"};
+
 const CommandSpec kSmooth{"smooth",
-                          "TRACE.csv",
-                          "Replays a signal trace through signal smoothing.",
-                          "TRACE.csv has the header time,slot,lte_rsrp,nr_ssrsrp: seconds, slot 0 or 1, RSRP in dBm,\n"
-                          "an empty field where the RAT has no measurement.",
+                          "LOG...",
+                          "Replays drive-test logs through signal smoothing and measures what the user would have seen.",
+                          std::string(kLogFormatHelp) + "\n\n" + kFigureDefinitions,
                           WithLibrary({kSvg,
                                        {"config", "FILE", "decode this feature configuration file first"},
-                                       {"thresholds", "SLOT:LIST",
-                                        "hand the slot a threshold list, e.g. 0:3,4,128,118,108,98 (repeatable)"}}),
+                                       kThresholds,
+                                       kColumns,
+                                       {"table", "", "print a row per measurement"},
+                                       {"json", "", "print the figures as JSON instead of the report"},
+                                       {"from", "TIME", "plot from this time (seconds, hh:mm[:ss] or a date)"},
+                                       {"to", "TIME", "plot up to this time"},
+                                       {"levels", "", "add a panel of the levels over time to the plot"}}),
                           1,
-                          1};
+                          1000};
+
+const CommandSpec kTune{
+    "tune",
+    "LOG... [-j N]",
+    "Searches the signalSmooth settings for the best trade-off on drive-test logs.",
+    "Every setting of the grid is written to a feature file of its own, decoded through the library\n"
+    "and the logs replayed under it, in worker processes (the library's state is process-wide), all\n"
+    "cores at a time unless -j N says otherwise. Prints the current settings against the raw value,\n"
+    "the 2 dB hysteresis and the 5-sample average, the best setting that meets the limits, and the\n"
+    "trade-off table: the settings that no other beats on every figure of the objective and limits.\n"
+    "Exit status 1 when no setting meets the limits.\n\n"
+    "FIGURE is changes, error, over (or overstatement), lag-median, lag-p95, missed or passed (see\n"
+    "kvril-sim smooth --help); LIMIT a number (missed and passed in percent), or raw, hysteresis,\n"
+    "average or current: that series' own figure. The default grid, changed key by key with --grid:\n"
+    "  smoothQueueSize 1,4,8,12  quickAscendCriteria 1,3,6  quickDescendCriteria -3,-5,-8\n"
+    "  quickDescendMaxNum 1,3,6,10  descendReportCriteria -2,-5,-8  ascendReportCriteria 0,2\n"
+    "  GoodSignalThresh 105\n" +
+        std::string(kUntunedHelp) + "\n\n" + kLogFormatHelp,
+    WithLibrary({{"config", "FILE", "the feature configuration the settings start from"},
+                 kThresholds,
+                 kColumns,
+                 {"jobs", "N", "worker processes at a time (also -j N; default: all cores)"},
+                 {"grid", "KEY=LIST", "the values tried for one setting, e.g. quickDescendMaxNum=1,2,3 (repeatable)"},
+                 {"minimise", "FIGURE", "the figure of the library to make least (default: over)"},
+                 {"max-changes", "LIMIT", "at most this many level changes per hour"},
+                 {"max-error", "LIMIT", "at most this mean level error"},
+                 {"max-over", "LIMIT", "at most this many level-seconds per hour over the reference"},
+                 {"max-lag-median", "LIMIT", "at most this median drop lag, in seconds"},
+                 {"max-lag-p95", "LIMIT", "at most this 95th-percentile drop lag, in seconds"},
+                 {"max-missed", "LIMIT", "at most this share of drops not shown, in percent"},
+                 {"max-passed", "LIMIT", "at most this share of measurements passed on, in percent"},
+                 {"rat", "lte|nr|both", "the RATs whose figures count (default: both)"},
+                 {"holdout", "FRACTION|FILE", "keep the last FRACTION of each log, or FILE, out of the choice"},
+                 {"write", "FILE", "write the best setting as a ril_feature_config.xml with its signalSmooth section"},
+                 {"json", "", "print the outcome as JSON"}}),
+    1,
+    1000};
 
 const CommandSpec kCheck{
     "check",
@@ -166,9 +214,10 @@ void StopOnWarnings(const std::vector<std::string>& warnings, const Args& args, 
 
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands{
-      {&kRun, RunDevice},          {&kSmooth, RunSmooth},     {&kCheck, RunCheck},       {&kConfig, RunConfig},
-      {&kChipset, RunChipset},     {&kBand, RunBand},         {&kOnsBuild, RunOnsBuild}, {&kOnsDump, RunOnsDump},
-      {&kOnsLookup, RunOnsLookup}, {&kPhyBuild, RunPhyBuild}, {&kPhyDump, RunPhyDump},   {&kPhyLookup, RunPhyLookup},
+      {&kRun, RunDevice},          {&kSmooth, RunSmooth},     {&kCheck, RunCheck},       {&kTune, RunTune},
+      {&kConfig, RunConfig},       {&kChipset, RunChipset},   {&kBand, RunBand},         {&kOnsBuild, RunOnsBuild},
+      {&kOnsDump, RunOnsDump},     {&kOnsLookup, RunOnsLookup}, {&kPhyBuild, RunPhyBuild}, {&kPhyDump, RunPhyDump},
+      {&kPhyLookup, RunPhyLookup},
   };
   return commands;
 }

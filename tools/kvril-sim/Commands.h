@@ -25,6 +25,7 @@ void StopOnWarnings(const std::vector<std::string>& warnings, const Args& args, 
 int RunDevice(const Args& args);
 int RunSmooth(const Args& args);
 int RunCheck(const Args& args);
+int RunTune(const Args& args);
 int RunConfig(const Args& args);
 int RunChipset(const Args& args);
 int RunBand(const Args& args);

@@ -27,7 +27,8 @@ std::string PropertyText(const PropertyApi& api, const std::string& name) {
 }  // namespace
 
 void Player::Play(const std::vector<Sample>& samples, const std::vector<Event>& events) {
-  report_.MeasurementHeader();
+  if (rows_) report_.MeasurementHeader();
+  replay_.measurements.reserve(replay_.measurements.size() + samples.size());
   size_t next = 0;
   for (const Sample& sample : samples) {
     while (next < events.size() && events[next].timeMs <= sample.timeMs) Apply(events[next++]);
@@ -59,7 +60,7 @@ void Player::Measure(const Sample& sample) {
     m.level[rat] = LevelOf(ThresholdsOf(m.slot, rat), m.reported[rat]);
   }
   replay_.measurements.push_back(m);
-  report_.MeasurementRow(m);
+  if (rows_) report_.MeasurementRow(m);
 }
 
 void Player::Apply(const Event& event) {

@@ -32,6 +32,8 @@ class Player {
       : report_(report), smooth_(smooth), device_(device) {}
 
   void Play(const std::vector<Sample>& samples, const std::vector<Event>& events);
+  // Whether the report gets a row per measurement (the default).
+  void ShowRows(bool rows) { rows_ = rows; }
   const Replay& Result() const { return replay_; }
 
  private:
@@ -45,6 +47,7 @@ class Player {
   const SmoothApi& smooth_;
   const DeviceApis* device_;
   std::vector<int> thresholds_[2][2];
+  bool rows_ = true;
   Replay replay_;
 };
 

@@ -8,8 +8,6 @@
 namespace kvsim {
 namespace {
 
-constexpr char kHeader[] = "time,slot,lte_rsrp,nr_ssrsrp";
-
 int32_t ParseRsrp(const std::string& field, const char* what, const std::string& where) {
   std::string text = Trim(field);
   if (text.empty()) return kAbsent;
@@ -23,7 +21,7 @@ long long ParseTime(const std::string& text, const std::string& where) {
   size_t dot = text.find('.');
   std::string whole = text.substr(0, dot);
   std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
-  if (whole.empty() || whole.size() > 9 || fraction.size() > 3 || (dot != std::string::npos && fraction.empty())) {
+  if (whole.empty() || whole.size() > 12 || fraction.size() > 3 || (dot != std::string::npos && fraction.empty())) {
     throw ToolError(bad);
   }
   for (char c : whole + fraction) {
@@ -49,7 +47,7 @@ std::vector<Sample> ReadTrace(const std::string& path) {
     std::string where = At(path, static_cast<int>(i + 1));
     if (IsBlankOrComment(lines[i])) continue;
     if (!headerSeen) {
-      if (lines[i] != kHeader) throw ToolError(where + ": expected the header " + kHeader);
+      if (lines[i] != kTraceHeader) throw ToolError(where + ": expected the header " + kTraceHeader);
       headerSeen = true;
       continue;
     }
@@ -63,7 +61,7 @@ std::vector<Sample> ReadTrace(const std::string& path) {
     }
     samples.push_back(s);
   }
-  if (!headerSeen) throw ToolError(path + ": empty: expected the header " + kHeader);
+  if (!headerSeen) throw ToolError(path + ": empty: expected the header " + kTraceHeader);
   return samples;
 }
 

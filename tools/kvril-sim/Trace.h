@@ -19,6 +19,7 @@ inline constexpr int32_t kAbsent = INT_MAX;
 inline constexpr int kRatLte = 0;
 inline constexpr int kRatNr = 1;
 inline constexpr int kSlots = 2;
+inline constexpr char kTraceHeader[] = "time,slot,lte_rsrp,nr_ssrsrp";
 
 struct Sample {
   long long timeMs;

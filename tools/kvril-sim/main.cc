@@ -84,6 +84,10 @@ int Main(const std::vector<std::string>& words) {
     std::cout << Overview();
     return 0;
   }
+  if (words[0] == "--version") {
+    std::cout << "kvril-sim " KVRIL_VERSION "\n";
+    return 0;
+  }
   // "help CMD..." is "CMD... --help".
   std::vector<std::string> rest(words.begin() + (help ? 1 : 0), words.end());
   bool groupHelp = rest.size() == 1 ? help : rest.size() > 1 && (rest[1] == "--help" || rest[1] == "-h");

@@ -1,0 +1,28 @@
+// The measured rows that can also time another build of the library (see
+// Library.h); each registers itself for the linked build, and main registers
+// it once more with "@compare" appended for a build given on the command
+// line.
+#ifndef KVRIL_BENCH_ROWS_H
+#define KVRIL_BENCH_ROWS_H
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "Library.h"
+
+namespace kvbench {
+
+void ChipsetDecode(benchmark::State& state, const Api& api);
+void FeatureDecode(benchmark::State& state, const Api& api);
+void BandDecode(benchmark::State& state, const Api& api);
+void OnsLookupMiss(benchmark::State& state, const Api& api);
+// GetFileData of a freshly loaded copy of the library file at libraryPath.
+void PhyComCfgRead(benchmark::State& state, const std::string& libraryPath);
+// Arguments: "ro.logsystem.usertype", window length.
+void Smooth(benchmark::State& state, const Api& api);
+void SmoothArgs(benchmark::internal::Benchmark* b);
+
+}  // namespace kvbench
+
+#endif  // KVRIL_BENCH_ROWS_H

@@ -1,0 +1,140 @@
+// The figures of what the user would have seen, on a trace worked by hand.
+#include "Metrics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Trace.h"
+
+namespace kvsim {
+namespace {
+
+// 14 measurements 1 s apart under Android's LTE boundaries (-128 -118 -108
+// -98 dBm): a level is the number of boundaries at or above the value in the
+// library's units, so 100 is level 3, 97 level 4, 112 level 2. The library
+// series is given as the replay would record it: reported values and which
+// measurements were passed on (P).
+//
+//  i   raw  P  | raw  hyst  avg  lib  ref
+//  0   100  P  |  3    3     3    3    3   median 97,100,100,100,112 = 100
+//  1   100     |  3    3     3    3    3   (100+100)/2
+//  2    97  P  |  4    3     3    4    3   hyst: 97 is only 1 dB past 98; avg 99
+//  3   100     |  3    3     3    4    3   avg 99.25; median (100+112)/2 = 106
+//  4   112     |  2    2     3    4    2   hyst: 112-108 > 2; avg 101.8
+//  5   112     |  2    2     3    4    2   avg 104.2
+//  6   112     |  2    2     3    4    2   avg 106.6
+//  7   112  P  |  2    2     2    2    2   avg 109.6
+//  8   112     |  2    2     2    2    2
+//  9   112     |  2    2     2    2    2
+// 10   100  P  |  3    3     2    3    2   hyst: 108-100 > 2; avg 109.6; median
+//                                          of 100,100,100,112 x5 = 112
+// 11     -     |  -    -     -    3    -   the library keeps its last report
+// 12   100     |  3    3     3    3    3   avg (112+112+100+100)/4 = 106;
+//                                          median (100+112)/2
+// 13   100     |  3    3     3    3    3   avg 103; median 100
+const std::vector<StreamPoint> kTrace = [] {
+  const int32_t raw[] = {100, 100, 97, 100, 112, 112, 112, 112, 112, 112, 100, kAbsent, 100, 100};
+  const bool passed[] = {true, false, true, false, false, false, false, true, false, false, true, false, false, false};
+  std::vector<StreamPoint> points;
+  for (int i = 0; i < 14; ++i) points.push_back(StreamPoint{i * 1000LL, raw[i], raw[i], passed[i]});
+  return points;
+}();
+
+TEST(Metrics, LevelsOfEachSeriesAndTheReference) {
+  const int expected[14][5] = {{3, 3, 3, 3, 3},  {3, 3, 3, 3, 3},  {4, 3, 3, 4, 3},    {3, 3, 3, 4, 3},
+                               {2, 2, 3, 4, 2},  {2, 2, 3, 4, 2},  {2, 2, 3, 4, 2},    {2, 2, 2, 2, 2},
+                               {2, 2, 2, 2, 2},  {2, 2, 2, 2, 2},  {3, 3, 2, 3, 2},    {-1, -1, -1, 3, -1},
+                               {3, 3, 3, 3, 3},  {3, 3, 3, 3, 3}};
+  std::vector<PointLevels> levels = LevelsOf(kTrace, kAndroidLteThresholds);
+  ASSERT_EQ(levels.size(), 14u);
+  for (size_t i = 0; i < levels.size(); ++i) {
+    for (int s = 0; s < kSeriesCount; ++s) EXPECT_EQ(levels[i].shown[s], expected[i][s]) << "i " << i << " " << kSeriesNames[s];
+    EXPECT_EQ(levels[i].reference, expected[i][4]) << "i " << i;
+  }
+}
+
+// 13 measurements with a raw value, 1 s each: 13/3600 h. Against the
+// reference: raw is one level high at 2 and 10; hysteresis at 10; average
+// at 4, 5, 6; the library at 2, 3, 10 by one and at 4, 5, 6 by two (9).
+// Sustained drops: at 3 (below 4 until the gap at 11: 8 s) and at 4 (below
+// 3 until 10: 6 s). Lags: raw and hysteresis 0 and 0; average 0 (level 3 at
+// 3) and 3 s (level 2 at 7); the library 4 s and 3 s (level 2 at 7).
+TEST(Metrics, FiguresOfEachSeries) {
+  struct Expected {
+    long changes;
+    double absError, over;
+    double lagMedian, lagP95;
+    double passed;
+  };
+  const Expected expected[kSeriesCount] = {
+      {4, 2, 2, 0, 0, 1},          // raw: 3->4, 4->3, 3->2, 2->3
+      {2, 1, 1, 0, 0, 1},          // hysteresis: 3->2, 2->3
+      {1, 3, 3, 0, 3, 1},          // average: 3->2; lags 0, 3
+      {3, 9, 9, 3, 4, 4.0 / 13},   // library: 3->4, 4->2, 2->3; lags 3, 4; passed 0, 2, 7, 10
+  };
+  StreamFigures figures = MeasureStream(kTrace, kAndroidLteThresholds);
+  const double hours = 13.0 / 3600;
+  for (int s = 0; s < kSeriesCount; ++s) {
+    SCOPED_TRACE(kSeriesNames[s]);
+    const Figures& f = figures.series[s];
+    const Expected& e = expected[s];
+    EXPECT_DOUBLE_EQ(f.Hours(), hours);
+    EXPECT_EQ(f.changes, e.changes);
+    EXPECT_DOUBLE_EQ(f.ChangesPerHour(), e.changes / hours);
+    EXPECT_DOUBLE_EQ(f.MeanError(), e.absError / 13);
+    EXPECT_DOUBLE_EQ(f.OverPerHour(), e.over / hours);
+    EXPECT_EQ(f.drops, 2);
+    EXPECT_DOUBLE_EQ(f.ShownShare(), 1.0);
+    EXPECT_DOUBLE_EQ(f.LagMedian(), e.lagMedian);
+    EXPECT_DOUBLE_EQ(f.LagP95(), e.lagP95);
+    EXPECT_DOUBLE_EQ(f.PassedShare(), e.passed);
+  }
+}
+
+// A drop the library never shows before the raw level comes back, one
+// shorter than 5 s that does not count, and a gap over 1 s that counts 1 s.
+//  t   raw  P  | raw lib
+//  0   100  P  |  3   3
+//  1   112     |  2   3   below 3 at t 1 and 4: 2 s, as the gap 1 -> 4
+//  4   112     |  2   3   weighs 1 s; not sustained
+//  5   100  P  |  3   3
+//  6   112     |  2   3   below 3 at t 6 to 10: 5 s, sustained, and the
+//  ...                    library's level stays 3: never shown
+// 10   112     |  2   3
+// 11   100     |  3   3
+TEST(Metrics, UnshownAndShortDropsAndLongGaps) {
+  std::vector<StreamPoint> trace;
+  auto add = [&](long long s, int32_t raw, bool passed) { trace.push_back(StreamPoint{s * 1000, raw, raw, passed}); };
+  add(0, 100, true);
+  add(1, 112, false);
+  add(4, 112, false);
+  add(5, 100, true);
+  for (long long s = 6; s <= 10; ++s) add(s, 112, false);
+  add(11, 100, false);
+  Figures lib = MeasureStream(trace, kAndroidLteThresholds).series[kSeriesLibrary];
+  EXPECT_DOUBLE_EQ(lib.measuredS, 10.0);  // 10 measurements of 1 s each
+  EXPECT_EQ(lib.drops, 1);
+  EXPECT_DOUBLE_EQ(lib.ShownShare(), 0.0);
+  EXPECT_TRUE(std::isnan(lib.LagMedian()));
+  EXPECT_DOUBLE_EQ(FigureOf(lib, "missed"), 1.0);
+}
+
+TEST(Metrics, PooledFiguresWeighEachMeasurementAlike) {
+  StreamFigures one = MeasureStream(kTrace, kAndroidLteThresholds);
+  StreamFigures pooled = one;
+  pooled.Add(MeasureStream(std::vector<StreamPoint>(kTrace.begin(), kTrace.begin() + 4), kAndroidLteThresholds));
+  const Figures& lib = pooled.series[kSeriesLibrary];
+  // The first 4 measurements on their own: 4 s; the library shows 3, 3, 4, 4
+  // against a reference of 3 throughout (medians of 97, 100, 100, 100): one
+  // change, an error of 2 level-seconds; 2 of 4 passed on; the fall at 3
+  // lasts 1 s, no drop.
+  EXPECT_DOUBLE_EQ(lib.measuredS, 17.0);
+  EXPECT_EQ(lib.changes, 4);
+  EXPECT_DOUBLE_EQ(lib.MeanError(), 11.0 / 17);
+  EXPECT_DOUBLE_EQ(lib.PassedShare(), 6.0 / 17);
+  EXPECT_EQ(lib.drops, 2);
+}
+
+}  // namespace
+}  // namespace kvsim

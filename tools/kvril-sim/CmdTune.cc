@@ -1,0 +1,377 @@
+// kvril-sim tune: searches the signalSmooth settings for the best trade-off
+// on drive-test logs, every candidate evaluated through the library.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "Commands.h"
+#include "DriveLog.h"
+#include "Error.h"
+#include "FiguresText.h"
+#include "LogReplay.h"
+#include "Text.h"
+#include "Tune.h"
+
+namespace kvsim {
+namespace {
+
+const char* const kShortKeys[kTunedCount] = {"queue", "asc", "desc", "hold", "dRep", "aRep", "good"};
+const char* const kBaselines[] = {"raw", "hysteresis", "average"};
+
+int FigureIndex(const std::string& name) {
+  std::string n = name == "overstatement" ? "over" : name;
+  for (int f = 0; f < kFigureCount; ++f) {
+    if (n == kFigureNames[f]) return f;
+  }
+  return -1;
+}
+
+// A figure to compare by: a missing lag counts as the worst when there are
+// drops, and as met when there are none.
+double Comparable(double value, double drops) {
+  if (!std::isnan(value)) return value;
+  return drops > 0 ? INFINITY : 0;
+}
+
+struct Limit {
+  int figure;
+  double value;
+  std::string source;  // "10", "hysteresis 38.2"
+};
+
+struct Plan {
+  std::vector<std::vector<int>> grid;
+  int objective;
+  std::vector<Limit> limits;
+  std::vector<int> front;  // the figures of the trade-off table's front
+};
+
+std::vector<int> ParseList(const std::string& text, const std::string& where) {
+  std::vector<int> values;
+  for (size_t start = 0; start <= text.size();) {
+    size_t comma = text.find(',', start);
+    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    try {
+      values.push_back(static_cast<int>(ParseInt(Trim(item), -100000, 100000, "value", where)));
+    } catch (const ToolError& e) {
+      throw UsageError(e.what());
+    }
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return values;
+}
+
+std::vector<std::vector<int>> GridOf(const Args& args) {
+  std::vector<std::vector<int>> grid(std::begin(kDefaultGrid), std::end(kDefaultGrid));
+  for (const std::string& item : args.All("grid")) {
+    size_t eq = item.find('=');
+    std::string key = item.substr(0, eq);
+    int k = static_cast<int>(std::find(std::begin(kTunedKeys), std::end(kTunedKeys), key) - std::begin(kTunedKeys));
+    if (eq == std::string::npos || k == kTunedCount) {
+      throw UsageError("--grid " + item + ": expected KEY=LIST with KEY one of smoothQueueSize, quickAscendCriteria, "
+                       "quickDescendCriteria, quickDescendMaxNum, descendReportCriteria, ascendReportCriteria, "
+                       "GoodSignalThresh");
+    }
+    grid[k] = ParseList(item.substr(eq + 1), "--grid " + item);
+  }
+  return grid;
+}
+
+std::vector<Candidate> CandidatesOf(const std::vector<std::vector<int>>& grid) {
+  std::vector<Candidate> out{Candidate{true, {}}};
+  Setting s{};
+  std::array<size_t, kTunedCount> at{};
+  for (;;) {
+    for (int k = 0; k < kTunedCount; ++k) s[k] = grid[k][at[k]];
+    out.push_back(Candidate{false, s});
+    int k = kTunedCount - 1;
+    while (k >= 0 && ++at[k] == grid[k].size()) at[k--] = 0;
+    if (k < 0) return out;
+  }
+}
+
+// The limits against the current settings' outcome: a number, or the
+// figure of a series (raw, hysteresis, average) or of the current settings.
+std::vector<Limit> LimitsOf(const Args& args, const Outcome& current) {
+  std::vector<Limit> limits;
+  for (int f = 0; f < kFigureCount; ++f) {
+    std::string option = std::string("max-") + kFigureNames[f];
+    if (!args.Has(option)) continue;
+    std::string text = args.Get(option);
+    int series = -1;
+    for (int s = 0; s < 3; ++s) series = text == kBaselines[s] ? s : series;
+    if (text == "current") series = kSeriesLibrary;
+    if (series >= 0) {
+      double value = Comparable(current.figures[0][series][f], current.drops[0]);
+      limits.push_back(Limit{f, value, text + " " + ValueText(value, kFigureNames[f])});
+      continue;
+    }
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0') {
+      throw UsageError("--" + option + " " + text + ": expected a number, raw, hysteresis, average or current");
+    }
+    if (f == FigureIndex("missed") || f == FigureIndex("passed")) value /= 100;  // given in percent
+    limits.push_back(Limit{f, value, text});
+  }
+  return limits;
+}
+
+bool Meets(const Outcome& o, const std::vector<Limit>& limits) {
+  for (const Limit& l : limits) {
+    if (Comparable(o.figures[0][kSeriesLibrary][l.figure], o.drops[0]) > l.value + 1e-9) return false;
+  }
+  return true;
+}
+
+double Key(const Outcome& o, int figure) { return Comparable(o.figures[0][kSeriesLibrary][figure], o.drops[0]); }
+
+bool Dominates(const Outcome& a, const Outcome& b, const std::vector<int>& dims) {
+  bool better = false;
+  for (int f : dims) {
+    if (Key(a, f) > Key(b, f)) return false;
+    better = better || Key(a, f) < Key(b, f);
+  }
+  return better;
+}
+
+std::string FiguresRow(const double* figures) {
+  std::string row;
+  for (int f = 0; f < kFigureCount; ++f) row += Format(" %8s", ValueText(figures[f], kFigureNames[f]).c_str());
+  return row;
+}
+
+std::string SettingRow(const Setting& s) {
+  std::string row;
+  for (int k = 0; k < kTunedCount; ++k) row += Format(" %5d", s[k]);
+  return row;
+}
+
+std::string TableHeader(const char* first) {
+  std::string row = Format("  %-11s", first);
+  for (const char* k : kShortKeys) row += Format(" %5s", k);
+  row += "  |";
+  for (const char* f : {"changes/h", "error", "over/h", "lag p50", "lag p95", "missed", "passed"}) row += Format(" %8s", f);
+  return row;
+}
+
+std::vector<std::string> BaselineRows(const Outcome& current, int set) {
+  std::vector<std::string> rows;
+  rows.push_back(Format("  %-11s", "current") + SettingRow(current.setting) + "  |" +
+                 FiguresRow(current.figures[set][kSeriesLibrary]));
+  for (int s = 0; s < 3; ++s) {
+    rows.push_back(Format("  %-11s", kBaselines[s]) + std::string(6 * kTunedCount, ' ') + "  |" +
+                   FiguresRow(current.figures[set][s]));
+  }
+  return rows;
+}
+
+std::string JsonOutcome(const Outcome& o, int set, int series) {
+  std::string out = "{";
+  for (int f = 0; f < kFigureCount; ++f) {
+    out += std::string(f == 0 ? "" : ", ") + "\"" + kFigureNames[f] + "\": " + JsonNumber(o.figures[set][series][f]);
+  }
+  return out + "}";
+}
+
+std::string JsonSetting(const Setting& s) {
+  std::string out = "{";
+  for (int k = 0; k < kTunedCount; ++k) out += std::string(k == 0 ? "" : ", ") + "\"" + kTunedKeys[k] + "\": " + std::to_string(s[k]);
+  return out + "}";
+}
+
+// The logs held out: a file of its own, or the last fraction of each log.
+void SplitHoldout(const std::string& value, const ColumnNames& columns, std::vector<DriveLog>& choice,
+                  std::vector<DriveLog>& holdout) {
+  if (std::filesystem::is_regular_file(value)) {
+    holdout.push_back(ReadDriveLog(value, columns));
+    return;
+  }
+  char* end = nullptr;
+  double fraction = std::strtod(value.c_str(), &end);
+  if (value.empty() || *end != '\0' || !(fraction > 0 && fraction < 1)) {
+    throw UsageError("--holdout " + value + ": expected a fraction between 0 and 1, or a log file");
+  }
+  for (DriveLog& log : choice) {
+    size_t keep = static_cast<size_t>(std::llround(static_cast<double>(log.samples.size()) * (1 - fraction)));
+    DriveLog tail{log.path + " (last " + Format("%.0f%%", fraction * 100) + ")", {}, log.clockStartMs};
+    tail.samples.assign(log.samples.begin() + static_cast<long>(keep), log.samples.end());
+    log.samples.resize(keep);
+    holdout.push_back(tail);
+  }
+}
+
+int JobsOf(const Args& args, std::vector<std::string>& paths) {
+  long jobs = sysconf(_SC_NPROCESSORS_ONLN);
+  std::string given = args.Get("jobs");
+  std::vector<std::string> logs;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (paths[i] == "-j" && i + 1 < paths.size()) {
+      given = paths[++i];
+    } else if (paths[i].rfind("-j", 0) == 0 && paths[i].size() > 2) {
+      given = paths[i].substr(2);
+    } else {
+      logs.push_back(paths[i]);
+    }
+  }
+  paths = logs;
+  if (paths.empty()) throw UsageError("tune needs at least one LOG (see: kvril-sim tune --help)");
+  if (!given.empty()) {
+    try {
+      jobs = static_cast<long>(ParseInt(given, 1, 1024, "worker count", "-j"));
+    } catch (const ToolError& e) {
+      throw UsageError(e.what());
+    }
+  }
+  return static_cast<int>(std::max(1L, jobs));
+}
+
+}  // namespace
+
+int RunTune(const Args& args) {
+  std::vector<std::string> paths = args.Positional();
+  int jobs = JobsOf(args, paths);
+  ColumnNames columns = ParseColumns(args.Get("columns"));
+  Plan plan;
+  plan.grid = GridOf(args);
+  plan.objective = FigureIndex(args.Get("minimise", "over"));
+  if (plan.objective < 0) throw UsageError("--minimise " + args.Get("minimise") + ": not a figure (see --help)");
+  std::string rat = args.Get("rat", "both");
+  if (rat != "lte" && rat != "nr" && rat != "both") throw UsageError("--rat " + rat + ": expected lte, nr or both");
+
+  TuneJob job;
+  for (const std::string& path : paths) job.choice.push_back(ReadDriveLog(path, columns));
+  if (args.Has("holdout")) SplitHoldout(args.Get("holdout"), columns, job.choice, job.holdout);
+  job.start = StartThresholds(args.All("thresholds"));
+  job.rats = rat == "lte" ? 1 : rat == "nr" ? 2 : 3;
+  std::vector<Candidate> candidates = CandidatesOf(plan.grid);
+
+  WorkDir work;
+  HostSetup host = HostIn(work);
+  if (args.Has("config")) {
+    work.CopyIn(args.Get("config"), "cloud/cellular_cloud/brook/ril_feature_config.xml");
+    job.baseCloud = host.custRoot;
+  }
+  job.candidateDir = work.MakeDir("candidates");
+  Session session(args, host, work.Path());
+  job.session = &session;
+  job.smooth = BindSmooth(session.Lib());
+  job.config = BindConfig(session.Lib());
+  bool json = args.Has("json");
+  std::vector<Outcome> outcomes = RunCandidates(job, candidates, jobs, isatty(STDERR_FILENO) != 0);
+  const Outcome& current = outcomes[0];
+  if (!current.enabled) throw ToolError("signal smoothing is off (signalSmoothSwitch or the run mode): nothing to tune");
+
+  plan.limits = LimitsOf(args, current);
+  plan.front = {plan.objective};
+  for (const Limit& l : plan.limits) {
+    if (std::find(plan.front.begin(), plan.front.end(), l.figure) == plan.front.end()) plan.front.push_back(l.figure);
+  }
+  if (plan.front.size() == 1) plan.front.push_back(plan.objective == 0 ? FigureIndex("over") : 0);
+
+  int best = -1;
+  for (size_t i = 1; i < outcomes.size(); ++i) {
+    if (!Meets(outcomes[i], plan.limits)) continue;
+    auto rank = [&](size_t c) {
+      return std::array<double, 3>{Key(outcomes[c], plan.objective), Key(outcomes[c], FigureIndex("lag-p95")),
+                                   Key(outcomes[c], FigureIndex("changes"))};
+    };
+    if (best < 0 || rank(i) < rank(static_cast<size_t>(best))) best = static_cast<int>(i);
+  }
+  // In lexicographic order of the front's figures every setting that beats
+  // another comes before it, so each needs checking against the front only.
+  std::vector<size_t> order;
+  for (size_t i = 1; i < outcomes.size(); ++i) order.push_back(i);
+  auto keys = [&](size_t c) {
+    std::vector<double> k;
+    for (int d : plan.front) k.push_back(Key(outcomes[c], d));
+    return k;
+  };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys(a) < keys(b); });
+  std::vector<size_t> front;
+  for (size_t i : order) {
+    bool beaten = false;
+    for (size_t f : front) beaten = beaten || Dominates(outcomes[f], outcomes[i], plan.front) || keys(f) == keys(i);
+    if (!beaten) front.push_back(i);
+  }
+  std::string frontNames;
+  for (int f : plan.front) frontNames += (frontNames.empty() ? "" : ", ") + std::string(kFigureNames[f]);
+  std::string limitText;
+  for (const Limit& l : plan.limits) limitText += (limitText.empty() ? "" : ", ") + std::string(kFigureNames[l.figure]) + " <= " + l.source;
+
+  if (args.Has("write") && best >= 0) {
+    std::string comment = "signalSmooth settings chosen by kvril-sim tune: least " +
+                          std::string(kFigureNames[plan.objective]) + (limitText.empty() ? "" : " with " + limitText);
+    WriteText(args.Get("write"), SettingXml(outcomes[static_cast<size_t>(best)].setting, comment));
+  }
+
+  if (json) {
+    std::string out = "{\"settings_tried\": " + std::to_string(candidates.size() - 1) +
+                      ", \"objective\": \"" + kFigureNames[plan.objective] + "\",\n \"current\": {\"setting\": " +
+                      JsonSetting(current.setting) + ", \"figures\": " + JsonOutcome(current, 0, kSeriesLibrary) + "},\n";
+    for (int s = 0; s < 3; ++s) out += std::string(" \"") + kBaselines[s] + "\": " + JsonOutcome(current, 0, s) + ",\n";
+    out += " \"best\": " +
+           (best < 0 ? std::string("null")
+                     : "{\"setting\": " + JsonSetting(outcomes[static_cast<size_t>(best)].setting) +
+                           ", \"figures\": " + JsonOutcome(outcomes[static_cast<size_t>(best)], 0, kSeriesLibrary) +
+                           (job.holdout.empty() ? "" : ", \"holdout\": " + JsonOutcome(outcomes[static_cast<size_t>(best)], 1, kSeriesLibrary)) + "}");
+    out += ",\n \"front\": [";
+    for (size_t i = 0; i < front.size(); ++i) {
+      out += std::string(i == 0 ? "\n" : ",\n") + "   {\"setting\": " + JsonSetting(outcomes[front[i]].setting) +
+             ", \"figures\": " + JsonOutcome(outcomes[front[i]], 0, kSeriesLibrary) + "}";
+    }
+    std::cout << out << "]}\n";
+    return best < 0 ? 1 : 0;
+  }
+
+  std::cout << "kvril-sim tune: " << candidates.size() - 1 << " settings on " << job.choice.size() << " log(s), "
+            << (rat == "both" ? "LTE and NR" : rat == "lte" ? "LTE" : "NR") << ", " << jobs << " worker(s) at a time\n";
+  for (int k = 0; k < kTunedCount; ++k) {
+    std::string values;
+    for (int v : plan.grid[k]) values += " " + std::to_string(v);
+    std::cout << Format("  %-5s %-22s", kShortKeys[k], kTunedKeys[k]) << values << "\n";
+  }
+  std::cout << kUntunedHelp << "\n";
+  std::cout << "objective: least " << kFigureNames[plan.objective]
+            << (limitText.empty() ? "" : "; limits: " + limitText) << "\n";
+  std::cout << "\n" << TableHeader("") << "\n";
+  for (const std::string& row : BaselineRows(current, 0)) std::cout << row << "\n";
+  if (best >= 0) {
+    const Outcome& b = outcomes[static_cast<size_t>(best)];
+    std::cout << Format("  %-11s", "best") << SettingRow(b.setting) << "  |" << FiguresRow(b.figures[0][kSeriesLibrary]) << "\n";
+  }
+  std::cout << "\n== Trade-off: the settings no other beats on all of " << frontNames << " (" << front.size() << ")\n";
+  std::cout << TableHeader("limits") << "\n";
+  constexpr size_t kMaxRows = 25;
+  for (size_t i = 0; i < front.size() && i < kMaxRows; ++i) {
+    const Outcome& o = outcomes[front[i]];
+    std::cout << Format("  %-11s", Meets(o, plan.limits) ? "met" : "-") << SettingRow(o.setting) << "  |"
+              << FiguresRow(o.figures[0][kSeriesLibrary]) << "\n";
+  }
+  if (front.size() > kMaxRows) std::cout << "  ... " << front.size() - kMaxRows << " more (--json lists them all)\n";
+  if (!job.holdout.empty()) {
+    std::string names;
+    for (const DriveLog& log : job.holdout) names += (names.empty() ? "" : ", ") + log.path;
+    std::cout << "\n== Held out, not used in the choice: " << names << "\n";
+    std::cout << TableHeader("") << "\n";
+    for (const std::string& row : BaselineRows(current, 1)) std::cout << row << "\n";
+    if (best >= 0) {
+      const Outcome& b = outcomes[static_cast<size_t>(best)];
+      std::cout << Format("  %-11s", "best") << SettingRow(b.setting) << "  |" << FiguresRow(b.figures[1][kSeriesLibrary]) << "\n";
+    }
+  }
+  if (best < 0) {
+    std::cout.flush();
+    std::cerr << "kvril-sim: no setting meets the limits " << limitText << "\n";
+    return 1;
+  }
+  if (args.Has("write")) std::cout << "\nsignalSmooth settings written to " << args.Get("write") << "\n";
+  return 0;
+}
+
+}  // namespace kvsim

@@ -1,0 +1,335 @@
+#include "DriveLog.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "Error.h"
+#include "Text.h"
+
+namespace kvsim {
+namespace {
+
+const char* const kRoles[] = {"time", "lte", "nr", "mode", "slot"};
+constexpr int kRoleCount = 5;
+enum Role { kTime, kLte, kNr, kMode, kSlot };
+
+// Header names looked for when --columns names no column for the role: the
+// common export's first, then the tool's own.
+const std::vector<std::string> kDefaultNames[kRoleCount] = {
+    {"Timestamp", "time"}, {"RSRP", "lte_rsrp"}, {"NRxRSRP", "nr_ssrsrp"}, {"NetworkMode"}, {"slot"}};
+
+// What a modem can report, in dBm.
+struct DbmRange {
+  int low, high;
+};
+constexpr DbmRange kReportable[2] = {{-140, -44}, {-156, -31}};
+const char* const kValueNames[2] = {"LTE RSRP", "NR SS-RSRP"};
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::vector<std::string> SplitRow(const std::string& line, bool tabs, const std::string& where) {
+  if (!tabs) return SplitCsv(line, where);
+  std::vector<std::string> fields;
+  for (size_t start = 0;;) {
+    size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+// Reads `count` digits at text[at]; -1 when they are not all digits.
+int Digits(const std::string& text, size_t at, size_t count) {
+  if (at + count > text.size()) return -1;
+  int value = 0;
+  for (size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+long long DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2 ? 1 : 0;
+  long long era = (y >= 0 ? y : y - 399) / 400;
+  long long yoe = y - era * 400;
+  long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+// The date of a day count from 1970-01-01.
+void CivilFromDays(long long z, int* y, int* m, int* d) {
+  z += 719468;
+  long long era = (z >= 0 ? z : z - 146096) / 146097;
+  long long doe = z - era * 146097;
+  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  long long mp = (5 * doy + 2) / 153;
+  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *y = static_cast<int>(yoe + era * 400 + (*m <= 2 ? 1 : 0));
+}
+
+constexpr long long kDayMs = 86400000;
+
+// "YYYY-MM-DD hh:mm:ss" (or with the dotted form's separators), then an
+// optional fraction and, for ISO 8601, a zone. -1 when it is not a date.
+long long ParseDate(const std::string& t, bool dotted) {
+  char dateSep = dotted ? '.' : '-';
+  char timeSep = dotted ? '.' : ':';
+  if (t.size() < 19 || t[4] != dateSep || t[7] != dateSep || t[13] != timeSep || t[16] != timeSep) return -1;
+  if (dotted ? t[10] != '_' : (t[10] != 'T' && t[10] != ' ')) return -1;
+  int y = Digits(t, 0, 4), mo = Digits(t, 5, 2), d = Digits(t, 8, 2);
+  int h = Digits(t, 11, 2), mi = Digits(t, 14, 2), s = Digits(t, 17, 2);
+  if (y < 0 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 60)
+    return -1;
+  long long ms = ((DaysFromCivil(y, mo, d) * 24 + h) * 60 + mi) * 60000LL + s * 1000LL;
+  size_t i = 19;
+  if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
+    size_t start = ++i;
+    long long scale = 100;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, scale /= 10) ms += (t[i] - '0') * scale;
+    if (i == start) return -1;
+  }
+  if (i == t.size()) return ms;
+  if (dotted) return -1;
+  if (t[i] == 'Z' && i + 1 == t.size()) return ms;
+  if (t[i] != '+' && t[i] != '-') return -1;
+  int zh = Digits(t, i + 1, 2);
+  size_t minutes = i + 3 < t.size() && t[i + 3] == ':' ? i + 4 : i + 3;
+  int zm = Digits(t, minutes, 2);
+  if (zh < 0 || zm < 0 || minutes + 2 != t.size()) return -1;
+  long long offset = (zh * 60 + zm) * 60000LL;
+  return t[i] == '+' ? ms - offset : ms + offset;
+}
+
+// A dBm text as the library's value, rounded down; kAbsent for a
+// placeholder or a value outside what the modem reports.
+int32_t ParseDbm(const std::string& field, int rat, const std::string& where) {
+  std::string text = Trim(field);
+  if (text.empty() || text == "-") return kAbsent;
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  double dbm = std::strtod(begin, &end);
+  bool plain = text.find_first_not_of("+-.0123456789") == std::string::npos;
+  if (!plain || end != begin + text.size() || !std::isfinite(dbm)) {
+    throw ToolError(where + ": bad " + kValueNames[rat] + " '" + text + "' (dBm, or - or empty for none)");
+  }
+  double floored = std::floor(dbm);
+  if (floored < kReportable[rat].low || floored > kReportable[rat].high) return kAbsent;
+  return static_cast<int32_t>(-floored);
+}
+
+std::string Normalised(const std::string& mode) {
+  std::string out;
+  for (char c : mode) {
+    if (c == ' ' || c == '-' || c == '_' || c == '+' || c == '/') continue;
+    out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  return out;
+}
+
+bool OneOf(const std::string& text, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    if (text == name) return true;
+  }
+  return false;
+}
+
+// Which field holds each role, -1 for none.
+struct Layout {
+  int field[kRoleCount];
+  size_t fields;  // of the header: every row has as many
+};
+
+Layout FindColumns(const std::vector<std::string>& header, const ColumnNames& columns, const std::string& where) {
+  Layout layout{{-1, -1, -1, -1, -1}, header.size()};
+  for (int role = 0; role < kRoleCount; ++role) {
+    auto given = columns.find(kRoles[role]);
+    std::vector<std::string> names =
+        given != columns.end() ? std::vector<std::string>{given->second} : kDefaultNames[role];
+    for (const std::string& name : names) {
+      for (size_t i = 0; i < header.size() && layout.field[role] < 0; ++i) {
+        if (Lower(Trim(header[i])) == Lower(name)) layout.field[role] = static_cast<int>(i);
+      }
+    }
+    if (given != columns.end() && layout.field[role] < 0) {
+      throw ToolError(where + ": no column '" + given->second + "' (given by --columns " + kRoles[role] + "=)");
+    }
+  }
+  if (layout.field[kTime] < 0) throw ToolError(where + ": no time column (Timestamp or time; or --columns time=NAME)");
+  if (layout.field[kLte] < 0 && layout.field[kNr] < 0) {
+    throw ToolError(where + ": no RSRP column (RSRP, NRxRSRP, lte_rsrp or nr_ssrsrp; or --columns lte=NAME,nr=NAME)");
+  }
+  return layout;
+}
+
+}  // namespace
+
+const char kLogFormatHelp[] =
+    "LOG is a drive-test export or the tool's own trace: a header row, then comma- or tab-separated\n"
+    "rows. Columns by name (case ignored), or as --columns names them:\n"
+    "  time  Timestamp or time: seconds, ISO 8601 (2024-05-01T10:00:00.5+02:00) or YYYY.MM.DD_hh.mm.ss\n"
+    "  lte   RSRP or lte_rsrp: LTE RSRP in dBm\n"
+    "  nr    NRxRSRP or nr_ssrsrp: NR SS-RSRP in dBm\n"
+    "  mode  NetworkMode (optional): LTE, LTE-A, LTE CA, 4G give LTE only; NR, NR SA, 5G SA NR only;\n"
+    "        NR NSA, EN-DC, NSA, 5G NSA both; any other mode (WCDMA, GSM, ...) neither\n"
+    "  slot  slot (optional): SIM slot 0 or 1, else 0\n"
+    "Decimal dBm are rounded down as a modem reports them (-95.4 is -96). '-', an empty field and\n"
+    "values a modem cannot report (LTE outside -140..-44 dBm, NR outside -156..-31 dBm) are absent.\n"
+    "Rows of one slot in one second become one measurement, per RAT the last value present (the\n"
+    "own trace, header time,slot,lte_rsrp,nr_ssrsrp, keeps every row). Several logs are replayed\n"
+    "one after another, each from a fresh start of both slots with the thresholds handed over.";
+
+ColumnNames ParseColumns(const std::string& text) {
+  ColumnNames columns;
+  for (size_t start = 0; start < text.size();) {
+    size_t comma = text.find(',', start);
+    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    size_t eq = item.find('=');
+    std::string role = eq == std::string::npos ? item : item.substr(0, eq);
+    bool known = false;
+    for (const char* r : kRoles) known = known || role == r;
+    if (eq == std::string::npos || eq + 1 == item.size() || !known) {
+      throw UsageError("--columns: '" + item + "' is not ROLE=NAME with ROLE time, lte, nr, mode or slot");
+    }
+    columns[role] = item.substr(eq + 1);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return columns;
+}
+
+long long ParseLogTime(const std::string& text, bool* clock, const std::string& where) {
+  for (bool dotted : {false, true}) {
+    long long ms = ParseDate(text, dotted);
+    if (ms >= 0) {
+      *clock = true;
+      return ms;
+    }
+  }
+  *clock = false;
+  try {
+    return ParseTime(text, where);
+  } catch (const ToolError&) {
+    throw ToolError(where + ": bad time '" + text +
+                    "' (seconds with at most 3 decimals, ISO 8601 or YYYY.MM.DD_hh.mm.ss)");
+  }
+}
+
+std::string FormatClock(long long ms) {
+  long long days = ms >= 0 ? ms / kDayMs : -((-ms + kDayMs - 1) / kDayMs);
+  long long inDay = ms - days * kDayMs;
+  int y, m, d;
+  CivilFromDays(days, &y, &m, &d);
+  return Format("%04d-%02d-%02d %02lld:%02lld:%02lld", y, m, d, inDay / 3600000, inDay / 60000 % 60,
+                inDay / 1000 % 60);
+}
+
+long long ParseWindowTime(const std::string& text, long long clockStartMs, const std::string& option) {
+  std::string where = "--" + option + " " + text;
+  size_t colon = text.find(':');
+  if (colon != std::string::npos && text.size() <= 8 && text.find('-') == std::string::npos) {
+    // hh:mm or hh:mm:ss
+    int h = colon == 1 || colon == 2 ? Digits(text, 0, colon) : -1;
+    int m = Digits(text, colon + 1, 2);
+    int s = 0;
+    if (text.size() == colon + 6 && text[colon + 3] == ':') {
+      s = Digits(text, colon + 4, 2);
+    } else if (text.size() != colon + 3) {
+      h = -1;
+    }
+    if (h < 0 || m < 0 || m > 59 || s < 0 || s > 59) throw UsageError(where + ": expected hh:mm or hh:mm:ss");
+    long long ms = ((h * 60LL + m) * 60 + s) * 1000;
+    if (clockStartMs < 0) return ms;
+    long long at = clockStartMs - clockStartMs % kDayMs + ms;
+    return (at < clockStartMs ? at + kDayMs : at) - clockStartMs;
+  }
+  bool clock = false;
+  long long ms = 0;
+  try {
+    ms = ParseLogTime(text, &clock, where);
+  } catch (const ToolError& e) {
+    throw UsageError(e.what());
+  }
+  if (!clock) return ms;
+  if (clockStartMs < 0) throw UsageError(where + ": a date, but the log's times are seconds");
+  return ms - clockStartMs;
+}
+
+int RatsOfMode(const std::string& mode) {
+  std::string m = Normalised(Trim(mode));
+  if (m.empty()) return 3;
+  if (OneOf(m, {"LTE", "LTEA", "LTECA", "LTEADVANCED", "4G", "EUTRAN"})) return 1;
+  if (OneOf(m, {"NR", "NRSA", "5G", "5GSA", "5GNR", "SA", "NGRAN"})) return 2;
+  if (OneOf(m, {"NRNSA", "NSA", "ENDC", "5GNSA", "LTENR"})) return 3;
+  return 0;
+}
+
+DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
+  std::vector<std::string> lines = ReadLines(path);
+  DriveLog log{path, {}, -1};
+  bool clockTimes = false;
+  Layout layout{};
+  bool headerSeen = false;
+  bool tabs = false;
+  bool ownTrace = false;  // each row of the tool's own trace is one measurement
+  long long lastMs = -1;
+  size_t open[kSlots] = {SIZE_MAX, SIZE_MAX};  // the sample of each slot's current second
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string where = At(path, static_cast<int>(i + 1));
+    if (IsBlankOrComment(lines[i])) continue;
+    if (!headerSeen) {
+      tabs = lines[i].find('\t') != std::string::npos && lines[i].find(',') == std::string::npos;
+      layout = FindColumns(SplitRow(lines[i], tabs, where), columns, where);
+      ownTrace = Trim(lines[i]) == kTraceHeader;
+      headerSeen = true;
+      continue;
+    }
+    std::vector<std::string> f = SplitRow(lines[i], tabs, where);
+    if (f.size() != layout.fields) {
+      throw ToolError(where + ": expected " + std::to_string(layout.fields) + " fields, found " +
+                      std::to_string(f.size()));
+    }
+    auto field = [&](Role role) { return layout.field[role] < 0 ? std::string() : Trim(f[layout.field[role]]); };
+    bool clock = false;
+    long long ms = ParseLogTime(field(kTime), &clock, where);
+    if (ms < lastMs) throw ToolError(where + ": time " + field(kTime) + " is before the row above");
+    if (lastMs >= 0 && clock != clockTimes) throw ToolError(where + ": time " + field(kTime) + " mixes dates and seconds");
+    clockTimes = clock;
+    lastMs = ms;
+    int slot = layout.field[kSlot] < 0 ? 0 : static_cast<int>(ParseInt(field(kSlot), 0, kSlots - 1, "slot", where));
+    int rats = layout.field[kMode] < 0 ? 3 : RatsOfMode(field(kMode));
+    int32_t value[2] = {kAbsent, kAbsent};
+    for (int rat : {kRatLte, kRatNr}) {
+      Role role = rat == kRatLte ? kLte : kNr;
+      if (layout.field[role] < 0) continue;
+      int32_t v = ParseDbm(field(role), rat, where);  // checked even where the mode ignores it
+      if ((rats >> rat) & 1) value[rat] = v;
+    }
+    size_t& at = open[slot];
+    if (!ownTrace && at != SIZE_MAX && log.samples[at].timeMs / 1000 == ms / 1000) {
+      for (int rat : {kRatLte, kRatNr}) {
+        if (value[rat] != kAbsent) log.samples[at].rsrp[rat] = value[rat];
+      }
+      continue;
+    }
+    at = log.samples.size();
+    log.samples.push_back(Sample{ms, slot, {value[kRatLte], value[kRatNr]}});
+  }
+  if (!headerSeen) throw ToolError(path + ": empty: expected a header row");
+  if (clockTimes && !log.samples.empty()) {
+    log.clockStartMs = log.samples.front().timeMs;
+    for (Sample& s : log.samples) s.timeMs -= log.clockStartMs;
+  }
+  return log;
+}
+
+}  // namespace kvsim

@@ -1,0 +1,39 @@
+// The figures of what the user would have seen, as text tables and JSON.
+#ifndef KVRIL_TOOLS_SIM_FIGURESTEXT_H
+#define KVRIL_TOOLS_SIM_FIGURESTEXT_H
+
+#include <string>
+#include <vector>
+
+#include "LogReplay.h"
+#include "Metrics.h"
+
+namespace kvsim {
+
+// The definitions, for --help.
+extern const char kFigureDefinitions[];
+
+// "LTE" or "slot 1 NR".
+std::string StreamName(int slot, int rat);
+// "-128 -118 -108 -98 dBm"
+std::string ThresholdText(const std::vector<int>& thresholds);
+
+// "2:05:09" for a duration in hours.
+std::string DurationText(double hours);
+// A table of the four series: a header line, then one line each.
+std::vector<std::string> FigureTable(const StreamFigures& figures);
+// One figure as text ("-" for none): changes 12.3, lag 4 s, share 87%.
+std::string FigureText(const Figures& f, const std::string& name);
+std::string ValueText(double value, const std::string& name);
+
+// JSON: a number, or null for none.
+std::string JsonNumber(double value);
+std::string JsonString(const std::string& text);
+// {"raw": {...}, "hysteresis": {...}, ...}
+std::string JsonSeries(const StreamFigures& figures);
+// A series' figures as one JSON object.
+std::string JsonFigures(const Figures& f);
+
+}  // namespace kvsim
+
+#endif  // KVRIL_TOOLS_SIM_FIGURESTEXT_H

@@ -1,0 +1,105 @@
+#include "LogReplay.h"
+
+#include "Error.h"
+#include "Player.h"
+
+namespace kvsim {
+namespace {
+
+// "0:3,4,128,118,108,98" as a thresholds event at the start.
+Event ThresholdOption(const std::string& value) {
+  std::string where = "--thresholds " + value;
+  size_t colon = value.find(':');
+  if (colon == std::string::npos) throw UsageError(where + ": expected SLOT:LIST");
+  std::vector<std::string> words{"thresholds", value.substr(0, colon)};
+  std::string list = value.substr(colon + 1);
+  for (size_t start = 0; start <= list.size();) {
+    size_t comma = list.find(',', start);
+    words.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return ParseEvent(0, words, where);
+}
+
+Event AndroidThresholds(int slot) {
+  std::vector<std::string> words{"thresholds", std::to_string(slot), "3", "4"};
+  for (int t : kAndroidLteThresholds) words.push_back(std::to_string(t));
+  words.insert(words.end(), {"6", "4"});
+  for (int t : kAndroidNrThresholds) words.push_back(std::to_string(t));
+  return ParseEvent(0, words, "Android's default thresholds");
+}
+
+}  // namespace
+
+std::vector<Event> StartThresholds(const std::vector<std::string>& options) {
+  std::vector<Event> events;
+  bool named[kSlots] = {};
+  for (const std::string& value : options) {
+    events.push_back(ThresholdOption(value));
+    named[events.back().slot] = true;
+  }
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (!named[slot]) events.push_back(AndroidThresholds(slot));
+  }
+  return events;
+}
+
+Replay ReplayLog(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start,
+                 bool rows) {
+  for (int slot = 0; slot < kSlots; ++slot) smooth.init(slot);
+  std::vector<Event> events = start;
+  long long t0 = log.samples.empty() ? 0 : log.samples.front().timeMs;
+  for (Event& event : events) event.timeMs = t0;
+  Player player(report, smooth, nullptr);
+  player.ShowRows(rows);
+  player.Play(log.samples, events);
+  return player.Result();
+}
+
+std::vector<StreamPoint> StreamOf(const Replay& replay, int slot, int rat) {
+  std::vector<StreamPoint> points;
+  for (const Measurement& m : replay.measurements) {
+    if (m.slot != slot) continue;
+    points.push_back(StreamPoint{m.timeMs, m.raw[rat], m.reported[rat], !m.smoothed || m.needReport});
+  }
+  return points;
+}
+
+std::vector<int> LevelThresholds(const Replay& replay, int slot, int rat) {
+  const std::vector<int>* found = rat == kRatLte ? &kAndroidLteThresholds : &kAndroidNrThresholds;
+  for (const ThresholdSet& set : replay.thresholds) {
+    if (set.slot == slot && set.rat == rat) found = &set.values;
+  }
+  return *found;
+}
+
+LogFigures FiguresOf(const std::string& path, const Replay& replay) {
+  LogFigures out;
+  out.path = path;
+  out.measurements = replay.measurements.size();
+  for (int slot = 0; slot < kSlots; ++slot) {
+    for (int rat : {kRatLte, kRatNr}) {
+      std::vector<StreamPoint> points = StreamOf(replay, slot, rat);
+      bool measured = false;
+      for (const StreamPoint& p : points) measured = measured || p.raw != kAbsent;
+      if (!measured) continue;
+      out.has[slot][rat] = true;
+      out.thresholds[slot][rat] = LevelThresholds(replay, slot, rat);
+      out.streams[slot][rat] = MeasureStream(points, out.thresholds[slot][rat]);
+    }
+  }
+  return out;
+}
+
+void PooledFigures::Add(const LogFigures& log) {
+  for (int slot = 0; slot < kSlots; ++slot) {
+    for (int r : {kRatLte, kRatNr}) {
+      if (!log.has[slot][r]) continue;
+      has[r] = true;
+      rat[r].Add(log.streams[slot][r]);
+    }
+  }
+}
+
+}  // namespace kvsim

@@ -1,0 +1,157 @@
+#include "Tune.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include "Error.h"
+#include "LogReplay.h"
+#include "Report.h"
+#include "Text.h"
+
+namespace kvsim {
+
+const char* const kTunedKeys[kTunedCount] = {"smoothQueueSize",       "quickAscendCriteria",  "quickDescendCriteria",
+                                             "quickDescendMaxNum",    "descendReportCriteria", "ascendReportCriteria",
+                                             "GoodSignalThresh"};
+
+const std::vector<int> kDefaultGrid[kTunedCount] = {
+    {1, 4, 8, 12}, {1, 3, 6}, {-3, -5, -8}, {1, 3, 6, 10}, {-2, -5, -8}, {0, 2}, {105},
+};
+
+const char kUntunedHelp[] =
+    "Not searched: signalSmoothSwitch (0 passes the raw values on: the raw series shows that);\n"
+    "slowSmoothCycle and fastSmoothCycle (they only tell the daemon when to measure next, and a log\n"
+    "holds the measurements the modem made, so they change nothing reported from it); PoorSignalThresh\n"
+    "(the library does not read it).";
+
+namespace {
+
+constexpr char kFeatureFile[] = "cellular_cloud/brook/ril_feature_config.xml";
+
+void Decode(const TuneJob& job, const std::string& cloud) {
+  setenv("KVRIL_CUST_ROOT", cloud.c_str(), 1);
+  job.config.decode();
+}
+
+Outcome Evaluate(const TuneJob& job, const Candidate& candidate, size_t index) {
+  if (!job.baseCloud.empty()) Decode(job, job.baseCloud);
+  if (!candidate.current) {
+    std::string cloud = job.candidateDir + "/" + std::to_string(index);
+    std::filesystem::create_directories(cloud + "/cellular_cloud/brook");
+    WriteText(cloud + "/" + kFeatureFile, SettingXml(candidate.setting, "candidate " + std::to_string(index)));
+    Decode(job, cloud);
+    std::filesystem::remove_all(cloud);
+  }
+  Outcome outcome{};
+  outcome.enabled = job.smooth.enabled();
+  for (int k = 0; k < kTunedCount; ++k) job.config.signalInt(kTunedKeys[k], &outcome.setting[k]);
+  std::ostream none(nullptr);
+  Report report(none, *job.session);
+  const std::vector<DriveLog>* sets[2] = {&job.choice, &job.holdout};
+  for (int set = 0; set < 2; ++set) {
+    StreamFigures sum;
+    for (const DriveLog& log : *sets[set]) {
+      LogFigures figures = FiguresOf(log.path, ReplayLog(log, job.smooth, report, job.start, false));
+      for (int slot = 0; slot < kSlots; ++slot) {
+        for (int rat : {kRatLte, kRatNr}) {
+          if (figures.has[slot][rat] && ((job.rats >> rat) & 1)) sum.Add(figures.streams[slot][rat]);
+        }
+      }
+    }
+    for (int s = 0; s < kSeriesCount; ++s) {
+      for (int f = 0; f < kFigureCount; ++f) outcome.figures[set][s][f] = FigureOf(sum.series[s], kFigureNames[f]);
+    }
+    outcome.drops[set] = static_cast<double>(sum.series[kSeriesRaw].drops);
+  }
+  return outcome;
+}
+
+// The worker: one candidate, its outcome written whole to `fd` (it fits
+// in one atomic pipe write), then gone without running the parent's exit
+// handlers or flushing its buffers.
+[[noreturn]] void Worker(const TuneJob& job, const Candidate& candidate, size_t index, int fd) {
+  static_assert(sizeof(Outcome) <= PIPE_BUF, "an outcome is written in one piece");
+  int status = 0;
+  try {
+    Outcome outcome = Evaluate(job, candidate, index);
+    if (write(fd, &outcome, sizeof(outcome)) != static_cast<ssize_t>(sizeof(outcome))) status = 3;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kvril-sim: error: candidate %zu: %s\n", index, e.what());
+    status = 2;
+  }
+  _exit(status);
+}
+
+void Progress(size_t done, size_t total) {
+  constexpr size_t kBar = 40;
+  size_t filled = total == 0 ? kBar : done * kBar / total;
+  std::string bar(filled, '#');
+  bar.resize(kBar, '.');
+  std::fprintf(stderr, "\rtune [%s] %zu/%zu candidates%s", bar.c_str(), done, total, done == total ? "\n" : "");
+  std::fflush(stderr);
+}
+
+struct Running {
+  pid_t pid;
+  int fd;
+  size_t index;
+};
+
+}  // namespace
+
+std::string SettingXml(const Setting& setting, const std::string& comment) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- " + comment + " -->\n<rilFeatureConfig>\n";
+  xml += "  <signalSmooth signalSmoothSwitch=\"1\">\n";
+  for (int k = 0; k < kTunedCount; ++k) xml += Format("    <item %s=\"%d\"/>\n", kTunedKeys[k], setting[k]);
+  return xml + "  </signalSmooth>\n</rilFeatureConfig>\n";
+}
+
+std::vector<Outcome> RunCandidates(const TuneJob& job, const std::vector<Candidate>& candidates, int jobs,
+                                   bool progress) {
+  std::vector<Outcome> outcomes(candidates.size());
+  std::vector<Running> running;
+  std::string failure;
+  size_t next = 0, done = 0;
+  std::cout.flush();
+  while (done < candidates.size()) {
+    while (failure.empty() && next < candidates.size() && running.size() < static_cast<size_t>(jobs)) {
+      int fds[2];
+      if (pipe(fds) != 0) throw ToolError(std::string("cannot make a pipe: ") + std::strerror(errno));
+      pid_t pid = fork();
+      if (pid < 0) throw ToolError(std::string("cannot start a worker: ") + std::strerror(errno));
+      if (pid == 0) {
+        close(fds[0]);
+        Worker(job, candidates[next], next, fds[1]);
+      }
+      close(fds[1]);
+      running.push_back(Running{pid, fds[0], next++});
+    }
+    if (running.empty()) break;
+    int status = 0;
+    pid_t pid = waitpid(-1, &status, 0);
+    if (pid < 0) throw ToolError(std::string("waiting for a worker: ") + std::strerror(errno));
+    for (size_t i = 0; i < running.size(); ++i) {
+      if (running[i].pid != pid) continue;
+      Running r = running[i];
+      running.erase(running.begin() + static_cast<long>(i));
+      ssize_t got = read(r.fd, &outcomes[r.index], sizeof(Outcome));
+      close(r.fd);
+      bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == static_cast<ssize_t>(sizeof(Outcome));
+      if (!ok && failure.empty()) failure = "candidate " + std::to_string(r.index) + ": its worker failed";
+      ++done;
+      if (progress) Progress(done, candidates.size());
+      break;
+    }
+  }
+  if (!failure.empty()) throw ToolError(failure);
+  return outcomes;
+}
+
+}  // namespace kvsim

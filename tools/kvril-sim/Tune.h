@@ -1,0 +1,74 @@
+// The search over signalSmooth settings: every candidate is decoded through
+// the library from a feature file of its own and the logs are replayed under
+// it, each candidate in a worker process forked from a parent that has
+// loaded the library but not called it, so each starts from the library's
+// state right after load.
+//
+// Ownership: the job's logs, events and bound functions belong to the
+// caller and must outlive RunCandidates.
+#ifndef KVRIL_TOOLS_SIM_TUNE_H
+#define KVRIL_TOOLS_SIM_TUNE_H
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "Api.h"
+#include "DriveLog.h"
+#include "Events.h"
+#include "Metrics.h"
+#include "Session.h"
+
+namespace kvsim {
+
+// The settings that change what is reported from a log, in the order the
+// table shows them.
+inline constexpr int kTunedCount = 7;
+extern const char* const kTunedKeys[kTunedCount];
+// The default grid of each.
+extern const std::vector<int> kDefaultGrid[kTunedCount];
+// The signalSmooth settings that are not searched, and why.
+extern const char kUntunedHelp[];
+
+using Setting = std::array<int, kTunedCount>;
+
+// A candidate's figures on the logs that choose (0) and those held out (1):
+// per series, the figures in kFigureNames order, pooled over the RATs asked
+// for; and the sustained drops each set has.
+struct Outcome {
+  bool enabled;     // the smoothing switch after the decode
+  Setting setting;  // as the store holds it after the decode
+  double figures[2][kSeriesCount][kFigureCount];
+  double drops[2];
+};
+
+struct TuneJob {
+  std::vector<DriveLog> choice;
+  std::vector<DriveLog> holdout;
+  std::vector<Event> start;   // threshold events of each replay
+  std::string baseCloud;      // a cloud root holding the --config file, or empty
+  std::string candidateDir;   // where the workers write their files
+  int rats;                   // bit 0 LTE, bit 1 NR
+  const Session* session;
+  SmoothApi smooth;
+  ConfigApi config;
+};
+
+// The feature file of one setting: a whole ril_feature_config.xml with the
+// signalSmooth section alone.
+std::string SettingXml(const Setting& setting, const std::string& comment);
+
+// A setting to try, or the current settings (those of --config or the
+// built-in ones: no candidate file is decoded).
+struct Candidate {
+  bool current;
+  Setting setting;
+};
+// Evaluates each candidate, `jobs` worker processes at a time; with
+// `progress`, a bar on stderr. Outcomes come back in the candidates' order.
+std::vector<Outcome> RunCandidates(const TuneJob& job, const std::vector<Candidate>& candidates, int jobs,
+                                   bool progress);
+
+}  // namespace kvsim
+
+#endif  // KVRIL_TOOLS_SIM_TUNE_H
