@@ -16,8 +16,6 @@ using tinyxml2::XMLAttribute;
 using tinyxml2::XMLElement;
 namespace names = kvril::xmlnames;
 
-constexpr char kBandPath[] = "/cellular_cloud/quarry/BandInfo.xml";
-
 struct Row {
   const XMLElement* item;
   int band;
@@ -129,7 +127,7 @@ class BandChecker {
 
 void CheckBand(const CheckedFile& file, const CheckContext& context, FileReport& report) {
   report.kind = "band";
-  std::string target = context.cloudRoot + kBandPath;
+  std::string target = context.cloudRoot + kBandCloudPath;
   WriteText(target, file.Text());
   BandApi api = BindBand(context.session.Lib());
   api.decode();

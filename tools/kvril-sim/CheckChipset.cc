@@ -19,7 +19,6 @@ using tinyxml2::XMLAttribute;
 using tinyxml2::XMLElement;
 namespace names = kvril::xmlnames;
 
-constexpr char kChipsetPath[] = "/cellular_cloud/quarry/chipset_prop.xml";
 // The daemon's look-ups read a value into 92 bytes: a longer one falls back.
 constexpr size_t kLookupBuffer = 92;
 // Stands for a release, model or vendor that the file does not name.
@@ -292,7 +291,7 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
   bool everyNamed = devices.empty();
   if (everyNamed) devices = NamedDevices(checker);
 
-  std::string target = context.cloudRoot.empty() ? "" : context.cloudRoot + kChipsetPath;
+  std::string target = context.cloudRoot.empty() ? "" : context.cloudRoot + kChipsetCloudPath;
   if (!target.empty()) WriteText(target, file.Text());
   ChipsetApi api = BindChipset(context.session.Lib());
   std::set<const XMLElement*> winners;

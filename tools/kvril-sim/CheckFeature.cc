@@ -18,7 +18,6 @@ using tinyxml2::XMLAttribute;
 using tinyxml2::XMLElement;
 namespace names = kvril::xmlnames;
 
-constexpr char kFeaturePath[] = "/cellular_cloud/brook/ril_feature_config.xml";
 constexpr char kNoEffect[] = "no effect: nothing in the library acts on it";
 
 // The value under `key` after the decode, or "(none)".
@@ -274,7 +273,7 @@ void ExplainFeature(const CheckedFile& file, const ConfigApi& api, int window, F
 }
 
 void CheckFeature(const CheckedFile& file, const CheckContext& context, FileReport& report) {
-  std::string target = context.cloudRoot + kFeaturePath;
+  std::string target = context.cloudRoot + kFeatureCloudPath;
   WriteText(target, file.Text());
   ConfigApi api = BindConfig(context.session.Lib());
   api.decode();

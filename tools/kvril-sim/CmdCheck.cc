@@ -1,6 +1,9 @@
 // kvril-sim check: says what a phone will do with cloud XML files, as
 // compilers and linters report: FILE:LINE:COL: error|warning: message.
+#include <android/log.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 #include "Check.h"
@@ -28,6 +31,32 @@ std::string Where(const FileReport& r, const Finding& f) {
   return where;
 }
 
+// The library's own refusal of the whole file (too large, too many
+// attributes, out of memory), from the error line it writes naming the
+// file; "" when it reads the file.
+std::string Refusal(const CheckContext& context, const std::string& kind, const CheckedFile& file) {
+  const char* rel = kind == "feature" ? kFeatureCloudPath : kind == "band" ? kBandCloudPath : kChipsetCloudPath;
+  std::string target = context.cloudRoot + rel;
+  WriteText(target, file.Text());
+  context.session.TakeLog();
+  const Library& lib = context.session.Lib();
+  if (kind == "feature") {
+    BindConfig(lib).decode();
+  } else if (kind == "band") {
+    BindBand(lib).decode();
+  } else {
+    BindChipset(lib).decode();
+  }
+  std::remove(target.c_str());
+  std::string shown = std::string("<work>/cloud") + rel;
+  for (LogLine& line : context.session.TakeLog()) {
+    size_t at = line.text.find(shown + " ");
+    if (line.priority != ANDROID_LOG_ERROR || at == std::string::npos) continue;
+    return line.text.replace(at, shown.size(), "the file");
+  }
+  return "";
+}
+
 void CheckOne(const std::string& path, const Args& args, const CheckContext& context, FileReport& report) {
   report.file = path == "-" ? "<stdin>" : path;
   CheckedFile file(path);
@@ -42,6 +71,13 @@ void CheckOne(const std::string& path, const Args& args, const CheckContext& con
     report.findings.push_back(Finding{Severity::kError, file.Doc().FirstChildElement()->GetLineNum(), 0,
                                       "cannot tell which file this is from its root element or name: use --kind "
                                       "feature|band|chipset"});
+    return;
+  }
+  std::string refusal = Refusal(context, kind, file);
+  if (!refusal.empty()) {
+    report.kind = kind;
+    report.findings.push_back(
+        Finding{Severity::kError, 0, 0, "the library refuses the file and keeps its values (" + refusal + ")"});
     return;
   }
   if (kind == "feature") {
