@@ -297,6 +297,7 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
   std::set<const XMLElement*> winners;
   // Per parameter name: the source line of each outcome, and how many devices get it.
   std::map<std::string, std::map<std::string, size_t>> tally;
+  std::map<std::string, std::map<std::string, std::string>> example;  // the first device of each outcome
   std::vector<std::string> order;
   Json jsonDevices = Json::Array();
   size_t width = 0;
@@ -341,7 +342,8 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
                                               Quoted(expected, true) + ": please report this"});
       }
       if (everyNamed) {
-        ++tally[name][source + (expected.empty() ? "" : " " + Quoted(expected, true))];
+        std::string outcome = source + (expected.empty() ? "" : " " + Quoted(expected, true));
+        if (tally[name][outcome]++ == 0) example[name][outcome] = device.Label();
         continue;
       }
       if (!given.empty() && out.failedAt == nullptr && out.winner == nullptr) {
@@ -379,8 +381,9 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
       report.lines.push_back("  " + name + ":");
       Json outcomes = Json::Array();
       for (const auto& [source, count] : tally[name]) {
-        report.lines.push_back(Format("    %4zu device(s)  ", count) + source);
-        outcomes.Push(Json::Object().Set("source", source).Set("devices", count));
+        report.lines.push_back(Format("    %4zu device(s)  ", count) + source + "  (e.g. " + example[name][source] +
+                               ")");
+        outcomes.Push(Json::Object().Set("source", source).Set("devices", count).Set("example", example[name][source]));
       }
       jsonParams.Push(Json::Object().Set("name", name).Set("outcomes", outcomes));
     }
