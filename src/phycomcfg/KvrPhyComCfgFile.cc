@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "KvrPhyComCfg.h"
+#include "frame/AllocationGuard.h"
 #include "frame/DevicePath.h"
 #include "frame/KvrLog.h"
 #include "frame/KvrProperty.h"
@@ -183,14 +184,17 @@ int DecodeRecords(const char* filePath, ByteReader& in) {
   return 0;
 }
 
-// KvrInitPhycomcfgTable on an empty table; may throw std::bad_alloc.
+// KvrInitPhycomcfgTable on an empty table; may throw std::bad_alloc, but only
+// while composing the paths, before either file is read.
 void InitPhycomcfgTable() {
   std::string dir = std::string("/odm/etc/protocolconfig/") + kvril::ReadProperty("msc.sys.oemName", "").text;
   std::string cfgPath = dir + "/phycomcfg.bin";
   std::string ignorePath = dir + "/ignorePhyComCfg";
   KVR_LOGD("phycomcfg file path:%s, ignorePhyComCfg path:%s", cfgPath.c_str(), ignorePath.c_str());
-  (void)GetIgnorePhyCfgFileData(kvril::DevicePath(ignorePath.c_str()).c_str());
-  if (GetFileData(kvril::DevicePath(cfgPath.c_str()).c_str()) == 0) {
+  const std::string ignoreFile = kvril::DevicePath(ignorePath.c_str());
+  const std::string cfgFile = kvril::DevicePath(cfgPath.c_str());
+  (void)GetIgnorePhyCfgFileData(ignoreFile.c_str());
+  if (GetFileData(cfgFile.c_str()) == 0) {
     KVR_LOGD("InitPhycomcfgTable success.");
   } else {
     KVR_LOGD("InitPhycomcfgTable fail");
@@ -203,11 +207,7 @@ kvril::PhyComCfgTable& kvril::CommandTable() { return g_phyComCfgTable; }
 
 void KvrInitPhycomcfgTable() noexcept {
   if (!g_phyComCfgTable.empty()) return;
-  try {
-    InitPhycomcfgTable();
-  } catch (const std::bad_alloc&) {  // composing the paths
-    KVR_LOGD("InitPhycomcfgTable fail");
-  }
+  kvril::GuardAllocation("KvrInitPhycomcfgTable", InitPhycomcfgTable);
 }
 
 int GetFileData(const char* filePath) noexcept {
