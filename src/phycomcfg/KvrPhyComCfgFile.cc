@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "KvrPhyComCfg.h"
@@ -104,16 +105,19 @@ Decode ReadItemSlots(ByteReader& in, uint8_t cmdNum, bool logEach, RecordCmds* r
 }
 
 // Sets the list of key to the record's commands, inserting the key or
-// replacing an earlier list (reusing its strings' storage).
+// replacing an earlier list. The list is built aside and moved in, so running
+// out of memory leaves the table as it was: no key without its commands.
 void StoreRecord(std::string_view key, const RecordCmds& record) {
-  auto it = g_phyComCfgTable.lower_bound(key);
-  if (it == g_phyComCfgTable.end() || it->first != key) {
-    it = g_phyComCfgTable.emplace_hint(it, std::string(key), std::vector<std::string>());
-  }
-  std::vector<std::string>& list = it->second;
-  list.resize(record.count);
+  std::vector<std::string> list;
+  list.reserve(record.count);
   for (uint8_t i = 0; i < record.count; ++i) {
-    list[i].assign(reinterpret_cast<const char*>(record.cmds[i].bytes), record.cmds[i].len);
+    list.emplace_back(reinterpret_cast<const char*>(record.cmds[i].bytes), record.cmds[i].len);
+  }
+  auto it = g_phyComCfgTable.lower_bound(key);
+  if (it != g_phyComCfgTable.end() && it->first == key) {
+    it->second.swap(list);
+  } else {
+    g_phyComCfgTable.emplace_hint(it, std::string(key), std::move(list));
   }
 }
 
