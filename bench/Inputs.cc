@@ -34,10 +34,6 @@ void PutField(std::string& out, const std::string& text, size_t size) {
   out += field;
 }
 
-}  // namespace
-
-namespace {
-
 uint64_t g_loggedLines = 0;
 std::vector<LogLine>* g_captured = nullptr;
 
@@ -62,13 +58,17 @@ bool BoundsNumber(char c) {
 }
 
 // Splits text into the runs of decimal digits and the pieces around them.
-LogLine Split(int priority, const std::string& text) {
+}  // namespace
+
+LogLine SplitLine(int priority, const std::string& text) {
   LogLine line = {priority, text, {""}, {}, ""};
   for (size_t i = 0; i < text.size();) {
     size_t end = i;
     long long value = 0;
     while (end < text.size() && IsDigit(text[end]) && end - i < 10) value = value * 10 + (text[end++] - '0');
-    bool number = end > i && value <= INT_MAX && (i == 0 || BoundsNumber(text[i - 1])) &&
+    // "%d" writes no leading zero, and no digit run starts inside another.
+    bool number = end > i && value <= INT_MAX && !(text[i] == '0' && end - i > 1) &&
+                  (i == 0 || (BoundsNumber(text[i - 1]) && !IsDigit(text[i - 1]))) &&
                   (end == text.size() || (BoundsNumber(text[end]) && !IsDigit(text[end])));
     if (!number) {
       line.literals.back() += text[i++];
@@ -82,8 +82,10 @@ LogLine Split(int priority, const std::string& text) {
   return line;
 }
 
+namespace {
+
 void Capture(const struct __android_logger_data* data, const char* message) {
-  g_captured->push_back(Split(data->priority, message));
+  g_captured->push_back(SplitLine(data->priority, message));
 }
 
 // Formats are made from captured lines, so they cannot be literals.

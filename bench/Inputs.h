@@ -30,6 +30,8 @@ struct LogLine {
   std::vector<int> numbers;
   std::string format;  // the literal pieces joined by %d
 };
+// A line as the logger received it, split into its numbers and literals.
+LogLine SplitLine(int priority, const std::string& text);
 // The lines that call writes, captured; device logging is restored after.
 std::vector<LogLine> CaptureLines(void (*call)(void*), void* context);
 template <typename Call>

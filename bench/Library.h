@@ -2,8 +2,7 @@
 // benchmark is linked with or to another build of it loaded with dlopen, so
 // that two builds can be timed side by side in one interleaved run.
 //
-// Ownership: a Library keeps its copy loaded until it is destroyed or
-// reloaded; an Api only points into a loaded library.
+// Ownership: an Api only points into a loaded library.
 #ifndef KVRIL_BENCH_LIBRARY_H
 #define KVRIL_BENCH_LIBRARY_H
 
@@ -31,31 +30,22 @@ struct Api {
 
 // The functions of the linked library.
 const Api& LinkedApi();
-// The file of the linked library.
-std::string LinkedPath();
 
 // A build of the library loaded from a file with its own symbols bound
 // first (RTLD_DEEPBIND), so that its calls between its own exported
-// functions stay inside it. Each load starts from the library's state right
-// after load.
+// functions stay inside it. It stays loaded for the rest of the process (the
+// library is never unloaded).
 class Library {
  public:
   // Loads a private copy of path: a copy is a library of its own even when
   // path is the linked one.
   explicit Library(const std::string& path);
-  ~Library();
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
 
-  // Unloads the copy, its process-wide state with it, and loads it again.
-  void Reload();
   const Api& api() const { return mApi; }
 
  private:
-  void Unload();
-
-  std::string mCopy;
-  void* mHandle = nullptr;
   Api mApi = {};
 };
 

@@ -7,8 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <string>
-
 #include "Library.h"
 
 namespace kvbench {
@@ -17,8 +15,8 @@ void ChipsetDecode(benchmark::State& state, const Api& api);
 void FeatureDecode(benchmark::State& state, const Api& api);
 void BandDecode(benchmark::State& state, const Api& api);
 void OnsLookupMiss(benchmark::State& state, const Api& api);
-// GetFileData of a freshly loaded copy of the library file at libraryPath.
-void PhyComCfgRead(benchmark::State& state, const std::string& libraryPath);
+// GetFileData on an empty table (see Child.h).
+void PhyComCfgRead(benchmark::State& state, const Api& api);
 // Arguments: "ro.logsystem.usertype", window length.
 void Smooth(benchmark::State& state, const Api& api);
 void SmoothArgs(benchmark::internal::Benchmark* b);

@@ -40,14 +40,15 @@ const Ratio kRatios[] = {
     {"ons.bin 5 MiB search: read in chunks / read whole, then scan", "BM_OnsScanChunked", "BM_OnsScanWhole", 0},
     {"ons.bin look-up hitting the buffer / ten code compares", "BM_OnsLookupHit", "BM_CompareTenCodes", 2.0},
     {"  the same / its floor: clear, compare, copy, its two lines", "BM_OnsLookupHit", "BM_OnsHitFloor", 2.0},
-    {"KvrCloudPropXmlDecode / tinyxml2 parse and its lines", "BM_ChipsetDecode", "BM_ChipsetParse", 1.25},
-    {"  the same / its floor: parse, the values it must read, the map it fills, its lines", "BM_ChipsetDecode",
+    {"KvrCloudPropXmlDecode / pre-parse pass, tinyxml2 parse, its lines", "BM_ChipsetDecode", "BM_ChipsetParse", 1.25},
+    {"  the same / its floor: pass, parse, the values it must read, the map it fills, its lines", "BM_ChipsetDecode",
      "BM_ChipsetFloor", 1.25},
-    {"KvrDecodeConfigXml, band file present / parse of both files, every value read, the lines", "BM_FeatureDecode",
+    {"KvrDecodeConfigXml, band file present / pass and parse of both files, every value read, the lines", "BM_FeatureDecode",
      "BM_FeatureFloor", 1.25},
-    {"KvrDecodeBandInfoXml / tinyxml2 parse, every value read, the lines", "BM_BandDecode", "BM_BandFloor", 1.25},
-    {"GetFileData, empty table / plain read", "BM_PhyComCfgRead", "BM_PhyComCfgPlainRead", 1.5},
-    {"  the same / its floor: plain read, table fill, its lines", "BM_PhyComCfgRead", "BM_PhyComCfgFloor", 1.5},
+    {"KvrDecodeBandInfoXml / pre-parse pass, tinyxml2 parse, every value read, the lines", "BM_BandDecode", "BM_BandFloor", 1.25},
+    {"GetFileData, empty table / plain read", "BM_PhyComCfgRead/manual_time", "BM_PhyComCfgPlainRead", 1.5},
+    {"  the same / its floor: plain read, table fill, its lines", "BM_PhyComCfgRead/manual_time",
+     "BM_PhyComCfgFloor/manual_time", 1.5},
     {"smoothing, commercial, window 1 / run-mode read and its lines", "BM_Smooth/1/1", "BM_SmoothFloor/1/1", 2.0},
     {"smoothing, commercial, window 6 / run-mode read and its lines", "BM_Smooth/1/6", "BM_SmoothFloor/1/6", 2.0},
     {"smoothing, commercial, window 64 / run-mode read and its lines", "BM_Smooth/1/64", "BM_SmoothFloor/1/64", 2.0},
@@ -184,7 +185,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
 // Registers the rows of Rows.h once more for the build at path.
 void RegisterComparison(const std::string& path) {
   static const kvbench::Library* other = new kvbench::Library(path);  // loaded for the whole run
-  static const std::string libraryPath = path;
   const kvbench::Api* api = &other->api();
   auto name = [](const char* row) { return std::string(row) + kCompareSuffix; };
   benchmark::RegisterBenchmark(name("BM_ChipsetDecode").c_str(), kvbench::ChipsetDecode, *api)
@@ -195,8 +195,9 @@ void RegisterComparison(const std::string& path) {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(name("BM_OnsLookupMiss").c_str(), kvbench::OnsLookupMiss, *api)
       ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(name("BM_PhyComCfgRead").c_str(), kvbench::PhyComCfgRead, libraryPath)
-      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(name("BM_PhyComCfgRead").c_str(), kvbench::PhyComCfgRead, *api)
+      ->Unit(benchmark::kMicrosecond)
+      ->UseManualTime();
   benchmark::RegisterBenchmark(name("BM_Smooth").c_str(), kvbench::Smooth, *api)
       ->Apply(kvbench::SmoothArgs)
       ->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 #include <cutils/properties.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -57,9 +58,12 @@ size_t LargestFile(const std::vector<std::string>& paths) {
 }
 
 // A transient peak (above what the call keeps) holds when it is at most 4
-// times the largest file, or within 5 % of what tinyxml2 alone needs for it.
-bool PeakHolds(size_t transient, size_t fileSize, size_t parsePeak) {
-  return Ratio(transient, fileSize) <= 4.0 || (parsePeak > 0 && transient <= parsePeak * 105 / 100);
+// times the largest file, or within 5 % of what tinyxml2 alone needs for it,
+// plus, for a repeated call, the state the first one built: a decode keeps
+// the state it replaces until it can commit the new one whole.
+bool PeakHolds(size_t transient, size_t fileSize, size_t parsePeak, size_t replaced) {
+  size_t allowed = std::max<size_t>(4 * fileSize, parsePeak * 105 / 100) + replaced;
+  return transient <= allowed;
 }
 
 // Measures the first, then a repeated call, and prints both rows; false when
@@ -71,8 +75,8 @@ bool Report(const char* what, const std::vector<std::string>& paths, const std::
   FirstUse cold = MeasureFirst(call);
   if (first != nullptr) *first = cold;
   kvheap::RepeatUse warm = kvheap::MeasureRepeat(call);
-  bool coldOk = PeakHolds(cold.peak - cold.kept, size, parsePeak);
-  bool warmOk = PeakHolds(warm.peak, size, parsePeak) && warm.blocksLeft <= 0;
+  bool coldOk = PeakHolds(cold.peak - cold.kept, size, parsePeak, 0);
+  bool warmOk = PeakHolds(warm.peak, size, parsePeak, cold.kept) && warm.blocksLeft <= 0;
   std::string parse = xml ? std::to_string(Ratio(parsePeak, size)).substr(0, 4) : "-";
   std::printf("| %s, cold | %zu | %zu | %zu | %.2f | %s | - |%s\n", what, size, cold.peak, cold.kept,
               Ratio(cold.peak - cold.kept, size), parse.c_str(), coldOk ? "" : " MISSED");
@@ -96,6 +100,16 @@ size_t TableFloor(size_t records) {
   size_t kept = kvheap::LiveBytes() - before;
   delete table;
   return kept;
+}
+
+// A look-up reads no file: its row shows the peak of a repeated call, and
+// the bytes of its result that the caller keeps.
+bool ReportLookup(const char* what, const std::function<size_t()>& call) {
+  size_t result = 0;
+  kvheap::RepeatUse use = kvheap::MeasureRepeat([&] { result = call(); });
+  bool ok = use.blocksLeft <= 0;
+  std::printf("| %s | %zu | %zu | %ld |%s\n", what, use.peak, result, use.blocksLeft, ok ? "" : " MISSED");
+  return ok;
 }
 
 }  // namespace
@@ -145,6 +159,31 @@ int main() {
     KvrLookupUECustomizedOns(codes[next].c_str(), longName, shortName);
     next = (next + 1) % codes.size();
   }, false);
+
+  std::printf("\n| look-up (after the decodes above) | peak heap bytes | bytes of the result the caller keeps | blocks left by a repeat |\n");
+  std::printf("|---|---|---|---|\n");
+  ok &= ReportLookup("KvrLookupUECustomizedOns, hitting the buffer", [&] {
+    KvrLookupUECustomizedOns(codes[5].c_str(), longName, shortName);
+    return size_t{0};
+  });
+  ok &= ReportLookup("KvrGetParamConfig of a 16-character name", [] {
+    char value[PROPERTY_VALUE_MAX];
+    KvrGetParamConfig("modem_param_1999", value, sizeof(value), "");
+    return size_t{0};
+  });
+  ok &= ReportLookup("KvrGetBandInfoByArfcn into an empty vector", [] {
+    std::vector<int> bands;
+    KvrGetBandInfoByArfcn(150, bands);
+    return bands.capacity() * sizeof(int);
+  });
+  ok &= ReportLookup("KvrGetAntLockCmds of a key with two commands", [] {
+    std::string key = "4999";
+    std::vector<std::string> cmds;
+    KvrGetAntLockCmds(key, cmds);
+    size_t bytes = cmds.capacity() * sizeof(std::string);
+    for (const std::string& cmd : cmds) bytes += cmd.size() > 15 ? cmd.capacity() + 1 : 0;
+    return bytes;
+  });
 
   std::printf("\nThe command table of 5,000 keys and 10,000 commands keeps %zu bytes (GetFileData, cold, above);\n"
               "a map of the same shape and contents built directly keeps %zu bytes.\n",

@@ -1,5 +1,8 @@
 // The command-file reader as the daemon calls it, once on an empty table,
-// against a plain read of the file and against the floor of any reader.
+// against a plain read of the file and against the floor of any reader. The
+// table is process-wide and never emptied, so the timed calls, and the
+// floor's for the same heap, are made in forked children of a process that
+// has never read a command file.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "Child.h"
 #include "Inputs.h"
-#include "KvrPhyComCfg.h"
 #include "Library.h"
 #include "Rows.h"
 
@@ -25,19 +28,26 @@ const std::string& CommandFile() {
   return path;
 }
 
-// True when a reloaded copy starts with an empty table, i.e. dlclose really
-// unloads it.
-bool ReloadEmptiesTable(kvbench::Library& lib) {
+// Whether the table of api holds the two commands of key "0", as it does
+// once the command file has been read.
+bool HoldsFirstRecord(const kvbench::Api& api) {
   std::string key = "0";
   std::vector<std::string> cmds;
-  lib.Reload();
-  lib.api().getFileData(CommandFile().c_str());
-  lib.api().getAntLockCmds(key, cmds);
-  if (cmds.size() != 2) return false;
-  lib.Reload();
-  cmds.clear();
-  lib.api().getAntLockCmds(key, cmds);
-  return cmds.empty();
+  api.getAntLockCmds(key, cmds);
+  return cmds.size() == 2;
+}
+
+// Times each iteration's call in a child; stops with an error when one fails.
+void TimeEachInChild(benchmark::State& state, const std::function<bool()>& before,
+                     const std::function<void()>& call, const std::function<bool()>& after) {
+  for (auto _ : state) {
+    double seconds = kvbench::TimeInChild(before, call, after);
+    if (seconds < 0) {
+      state.SkipWithError("the call in the child failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
 }
 
 void BM_PhyComCfgPlainRead(benchmark::State& state) {
@@ -48,30 +58,18 @@ BENCHMARK(BM_PhyComCfgPlainRead)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// The command table is process-wide and never emptied, so only a newly
-// loaded library has it empty, as the daemon's first call finds it: every
-// timed call is made on a copy of the library loaded afresh.
-void kvbench::PhyComCfgRead(benchmark::State& state, const std::string& libraryPath) {
+void kvbench::PhyComCfgRead(benchmark::State& state, const Api& api) {
   const std::string& path = CommandFile();
-  Library lib(libraryPath);
-  if (!ReloadEmptiesTable(lib)) {
-    state.SkipWithError("a reloaded library keeps its table");
-    return;
-  }
-  int result = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    lib.Reload();
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(result = lib.api().getFileData(path.c_str()));
-  }
-  if (result != 0) state.SkipWithError("command file not read");
+  int result = -1;
+  TimeEachInChild(
+      state, [&] { return !HoldsFirstRecord(api); }, [&] { result = api.getFileData(path.c_str()); },
+      [&] { return result == 0 && HoldsFirstRecord(api); });
 }
 
 namespace {
 
-void BM_PhyComCfgRead(benchmark::State& state) { kvbench::PhyComCfgRead(state, kvbench::LinkedPath()); }
-BENCHMARK(BM_PhyComCfgRead)->Unit(benchmark::kMicrosecond);
+void BM_PhyComCfgRead(benchmark::State& state) { kvbench::PhyComCfgRead(state, kvbench::LinkedApi()); }
+BENCHMARK(BM_PhyComCfgRead)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // The floor of GetFileData on an empty table: the plain read, every key and
 // command of the file copied out of its bytes into an empty ordered map of
@@ -90,27 +88,28 @@ void BM_PhyComCfgFloor(benchmark::State& state) {
     texts.push_back("AT^TXPOWER=" + std::to_string(i % 24));
   }
   for (size_t i = 0; i < kRecords; ++i) records.push_back({std::to_string(i), {texts[2 * i], texts[2 * i + 1]}});
-  const std::vector<kvbench::LogLine> lines = kvbench::CaptureLines([&] { GetFileData(path.c_str()); });
-  if (!kvbench::ReplaysExactly(lines)) state.SkipWithError("the floor writes other lines");
-  using Table = std::map<std::string, std::vector<std::string>, std::less<>>;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto table = std::make_unique<Table>();
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(kvbench::PlainRead(path));
-    for (const Record& r : records) {
-      std::vector<std::string> cmds;
-      cmds.reserve(2);
-      for (std::string_view cmd : r.cmds) cmds.emplace_back(cmd);
-      table->emplace(r.key, std::move(cmds));
-    }
-    kvbench::WriteLines(lines);
-    benchmark::DoNotOptimize(table->size());
-    state.PauseTiming();
-    table.reset();
-    state.ResumeTiming();
+  const kvbench::Api& api = kvbench::LinkedApi();
+  const std::vector<kvbench::LogLine> lines = kvbench::CaptureLinesInChild([&] { api.getFileData(path.c_str()); });
+  if (lines.empty() || !kvbench::ReplaysExactly(lines)) {
+    state.SkipWithError("the floor writes other lines");
+    return;
   }
+  using Table = std::map<std::string, std::vector<std::string>, std::less<>>;
+  std::unique_ptr<Table> table;
+  TimeEachInChild(
+      state, [&] { return (table = std::make_unique<Table>()) != nullptr; },
+      [&] {
+        benchmark::DoNotOptimize(kvbench::PlainRead(path));
+        for (const Record& r : records) {
+          std::vector<std::string> cmds;
+          cmds.reserve(2);
+          for (std::string_view cmd : r.cmds) cmds.emplace_back(cmd);
+          table->emplace(r.key, std::move(cmds));
+        }
+        kvbench::WriteLines(lines);
+      },
+      [&] { return table->size() == kRecords; });
 }
-BENCHMARK(BM_PhyComCfgFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhyComCfgFloor)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace

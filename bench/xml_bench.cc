@@ -1,9 +1,12 @@
-// The three XML decoders against their floor: tinyxml2's load and parse of
-// the files the call reads, and the log lines the call must write.
+// The three XML decoders against their floor: the pre-parse pass over the
+// files the call reads, tinyxml2's load and parse of them, and the log lines
+// the call must write.
 #include <benchmark/benchmark.h>
 #include <cutils/properties.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -91,13 +94,29 @@ size_t ReadAll(const tinyxml2::XMLElement* element) {
   return values;
 }
 
-// The floor of a decoder: each file loaded as the decoders load it, every
-// value read where the decoder must read them all, and the lines of the
-// decode written.
+// The pass over a file's bytes that the decoders make before parsing it (a
+// file whose elements carry too many attributes is refused unparsed), at its
+// least: the file read once more and every byte looked at.
+size_t PreParsePass(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return 0;
+  static char chunk[64 * 1024];
+  size_t equals = 0;
+  for (size_t got = std::fread(chunk, 1, sizeof(chunk), f); got > 0; got = std::fread(chunk, 1, sizeof(chunk), f)) {
+    equals += static_cast<size_t>(std::count(chunk, chunk + got, '='));
+  }
+  std::fclose(f);
+  return equals;
+}
+
+// The floor of a decoder: each file checked and loaded as the decoders load
+// it, every value read where the decoder must read them all, and the lines
+// of the decode written.
 void Floor(benchmark::State& state, const XmlInput& in) {
   if (!kvbench::ReplaysExactly(in.lines)) state.SkipWithError("the floor writes other lines");
   for (auto _ : state) {
     for (const std::string& path : in.files) {
+      benchmark::DoNotOptimize(PreParsePass(path));
       tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
       if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) state.SkipWithError("parse failed");
       benchmark::DoNotOptimize(in.readsEveryValue ? ReadAll(doc.RootElement()) : 0);
@@ -137,6 +156,7 @@ void BM_ChipsetFloor(benchmark::State& state) {
   const char* const device[3] = {kvbench::kPrism, kvbench::kModel, vendor.c_str()};
   size_t entries = 0;
   for (auto _ : state) {
+    benchmark::DoNotOptimize(PreParsePass(in.files[0]));
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (doc.LoadFile(in.files[0].c_str()) != tinyxml2::XML_SUCCESS) state.SkipWithError("parse failed");
     std::map<std::string, std::string> values;

@@ -68,8 +68,13 @@ void UpdateBandInfo(const tinyxml2::XMLElement& root) {
     KVR_LOGE("%s, %s\n", "UpdateBandInfo", "No Band Info exist.");
     return;
   }
+  const kvril::ElementList items(bandInfoList, kvril::xmlnames::kItem);
+  // Room for every item at once: the table keeps no spare capacity, and a
+  // decode holds no more than the old table and the new one beside the
+  // document.
   std::vector<BandInfo> rows;
-  for (const tinyxml2::XMLElement& item : kvril::ElementList(bandInfoList, kvril::xmlnames::kItem)) {
+  rows.reserve(items.Count());
+  for (const tinyxml2::XMLElement& item : items) {
     RowTexts row = FindRowTexts(item);
     if (row.band == nullptr || row.minDownlink == nullptr || row.maxDownlink == nullptr) continue;
     rows.push_back(

@@ -61,6 +61,12 @@ class ElementList {
   Iterator begin() const { return Iterator(mFirst); }
   Iterator end() const { return Iterator(nullptr); }
   bool empty() const { return mFirst == nullptr; }
+  // Number of elements in the list.
+  size_t Count() const {
+    size_t count = 0;
+    for (const tinyxml2::XMLElement* e = mFirst; e != nullptr; e = e->NextSiblingElement()) ++count;
+    return count;
+  }
 
  private:
   const tinyxml2::XMLElement* mFirst;

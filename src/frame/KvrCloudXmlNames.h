@@ -42,21 +42,27 @@ inline constexpr char kGroupDefault[] = "default";
 // The signal-smoothing keys the library acts on, in the store's order of
 // insertion. An item of "signalSmooth" may name any key; only these matter.
 inline constexpr const char* kSignalKeys[] = {
-    kKeySignalSmoothSwitch,   kKeySlowSmoothCycle,      kKeyFastSmoothCycle,    kKeySmoothQueueSize,
-    kKeyQuickAscendCriteria,  kKeyQuickDescendCriteria, kKeyQuickDescendMaxNum, kKeyGoodSignalThresh,
-    kKeyPoorSignalThresh,     kKeyDescendReportCriteria, kKeyAscendReportCriteria,
+    kKeySignalSmoothSwitch,  kKeySlowSmoothCycle,       kKeyFastSmoothCycle,      kKeySmoothQueueSize,
+    kKeyQuickAscendCriteria, kKeyQuickDescendCriteria,  kKeyQuickDescendMaxNum,   kKeyGoodSignalThresh,
+    kKeyPoorSignalThresh,    kKeyDescendReportCriteria, kKeyAscendReportCriteria,
 };
 
 // The sections of ril_feature_config.xml, in the order they are decoded.
 inline constexpr const char* kFeatureSections[] = {
-    kSectionConfig,     kSectionSignalSmooth, kSectionSmsRetry,
-    kSectionFusionCall, kSectionFacNotSupp,   kSectionForceUssd,
+    kSectionConfig, kSectionSignalSmooth, kSectionSmsRetry, kSectionFusionCall, kSectionFacNotSupp, kSectionForceUssd,
 };
 
 // Every element name of each file below its root, and every attribute name.
 inline constexpr const char* kFeatureElements[] = {
-    kSectionConfig,     kSectionSignalSmooth, kSectionSmsRetry, kSectionFusionCall, kSectionFacNotSupp,
-    kSectionForceUssd,  kListFailcause,       kListPlmn,        kItem,
+    kSectionConfig,
+    kSectionSignalSmooth,
+    kSectionSmsRetry,
+    kSectionFusionCall,
+    kSectionFacNotSupp,
+    kSectionForceUssd,
+    kListFailcause,
+    kListPlmn,
+    kItem,
 };
 inline constexpr const char* kFeatureAttributes[] = {
     kKeyCallSelfcureSwitch,

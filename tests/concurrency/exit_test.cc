@@ -12,6 +12,8 @@
 #include "Workload.h"
 
 extern "C" int __cxa_atexit(void (*handler)(void*), void* arg, void* dso);
+// Present in the sanitizer build only.
+extern "C" void __lsan_do_leak_check() __attribute__((weak));
 
 namespace {
 
@@ -33,12 +35,16 @@ __attribute__((destructor)) void RunOnAfterTheLibraries() {
   conctest::LoadEverything();
   if (!::testing::Test::HasFailure()) conctest::StartForever(conctest::SubsystemRounds(), 200);
   if (::testing::Test::HasFailure()) _exit(2);
+  // The leak check runs now instead of at exit, where it would stop the
+  // threads and wait forever on one that is reporting a use after free.
+  if (__lsan_do_leak_check != nullptr) __lsan_do_leak_check();
   g_exitCalled = true;
   std::exit(0);
 }
 
+// The default death-test style forks: this process has no thread of its own
+// yet, the child starts them.
 TEST(ExitWhileBusy, ThreadsInsideTheLibrarySurviveExit) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (int run = 0; run < 3; ++run) {
     EXPECT_EXIT(ExitWhileEverySubsystemIsBusy(), ::testing::ExitedWithCode(0), "") << "run " << run;
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "HeapCounter.h"
 #include "HostEnv.h"
@@ -66,6 +67,21 @@ TEST_F(HeapTest, FeatureDecodeLeavesNothingAndNeedsLittleBeyondTheDocument) {
   // The band file is decoded first, in a document of its own.
   EXPECT_LE(heap.peak, std::max(ParsePeak(path), ParsePeak(band)) + kDecodeSlack);
   EXPECT_EQ(KvrGetCallConfigPlmnArray().size(), 2000u);
+}
+
+// The band table is sized to its rows: 1,025 rows would take room for 2,048
+// if it grew row by row.
+TEST_F(HeapTest, BandTableKeepsNoSpareCapacity) {
+  cloud_.WriteCloud("quarry/BandInfo.xml", "<b><bandInfoList>" +
+                                               Repeat("<item band=\"3\" minDownlink=\"1\" maxDownlink=\"2\"/>", 1025) +
+                                               "</bandInfoList></b>");
+  size_t before = kvheap::LiveBytes();
+  KvrDecodeBandInfoXml();
+  size_t after = kvheap::LiveBytes();
+  std::vector<int> bands;
+  KvrGetBandInfoByArfcn(1, bands);
+  EXPECT_EQ(bands.size(), 1025u);
+  EXPECT_LE(after, before + 1025 * sizeof(BandInfo));
 }
 
 TEST_F(HeapTest, ChipsetDecodeLeavesNothingAndNeedsLittleBeyondTheDocument) {

@@ -17,6 +17,7 @@ set(cases
   "BandInfo|${data}/band-faults.xml|1"
   "BandInfo|${data}/band-misspelt.xml|1"
   "BandInfo|${data}/band-empty.xml|1"
+  "BandInfo|${data}/too-many-attributes.xml|1"
   "chipset_prop|${cloud}/quarry/chipset_prop.xml|0"
   "chipset_prop|${data}/every-name-chipset.xml|0"
   "chipset_prop|${data}/chipset-faults.xml|1")

@@ -60,7 +60,8 @@ int CheckedFile::Column(const tinyxml2::XMLElement& element) const {
 
 int CheckedFile::Column(const tinyxml2::XMLElement& element, const tinyxml2::XMLAttribute& attr) const {
   int from = attr.GetLineNum() == element.GetLineNum() ? Column(element) : 0;
-  for (int at = Find(attr.GetLineNum(), attr.Name(), from); at != 0; at = Find(attr.GetLineNum(), attr.Name(), at + 1)) {
+  for (int at = Find(attr.GetLineNum(), attr.Name(), from); at != 0;
+       at = Find(attr.GetLineNum(), attr.Name(), at + 1)) {
     // The name must stand alone and be followed by '='.
     size_t begin = static_cast<size_t>(at - 1) + lineStarts_[static_cast<size_t>(attr.GetLineNum()) - 1];
     size_t after = begin + std::strlen(attr.Name());
@@ -89,7 +90,8 @@ void Checker::IgnoredAttributes(const tinyxml2::XMLElement& element, const std::
     if (std::find(known.begin(), known.end(), attr->Name()) != known.end()) continue;
     std::string why = known.empty() ? "the library reads no attribute of <" + std::string(element.Name()) + ">"
                                     : "not an attribute the library reads on <" + std::string(element.Name()) + ">";
-    Warn(element, *attr, "attribute '" + std::string(attr->Name()) + "' is ignored: " + why + NearestName(attr->Name(), known));
+    Warn(element, *attr,
+         "attribute '" + std::string(attr->Name()) + "' is ignored: " + why + NearestName(attr->Name(), known));
   }
 }
 
@@ -147,7 +149,18 @@ void Checker::UnknownChildren(const tinyxml2::XMLElement& parent, const std::vec
 void Checker::IntText(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& read) {
   if (IsWholeInt(attr.Value())) return;
   Warn(at, attr,
-       "the value " + Quoted(attr.Value(), true) + " of '" + attr.Name() + "' is not a whole number: the library reads " + read);
+       "the value " + Quoted(attr.Value(), true) + " of '" + attr.Name() +
+           "' is not a whole number: the library reads " + read);
+}
+
+int ReadIntText(const char* text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (IsBlank(*p)) ++p;
+  bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  unsigned long long magnitude = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) magnitude = magnitude * 10 + (*p - '0');
+  return static_cast<int>(static_cast<uint32_t>(negative ? 0 - magnitude : magnitude));
 }
 
 bool IsWholeInt(const char* text) {

@@ -20,6 +20,11 @@
 
 namespace kvsim {
 
+// Where each file lies under the cloud root, as the library locates it.
+inline constexpr char kFeatureCloudPath[] = "/cellular_cloud/brook/ril_feature_config.xml";
+inline constexpr char kBandCloudPath[] = "/cellular_cloud/quarry/BandInfo.xml";
+inline constexpr char kChipsetCloudPath[] = "/cellular_cloud/quarry/chipset_prop.xml";
+
 enum class Severity { kWarning, kError };
 
 struct Finding {
@@ -52,7 +57,7 @@ struct FileReport {
   // Chipset, for one device: where each parameter's value comes from
   // ("file line N", or "property: why").
   std::map<std::string, std::string> sources;
-  Json data = Json::Object();      // the same, for --json
+  Json data = Json::Object();  // the same, for --json
 };
 
 // The file's text and document (entities processed, whitespace kept, as the
@@ -118,6 +123,9 @@ class Checker {
   FileReport& report_;
 };
 
+// The int that the library reads from an int text as atoi does on this
+// platform: white space, an optional sign, digits; the low 32 bits.
+int ReadIntText(const char* text);
 // True when the text reads whole as an int the way the library reads one
 // (white space, an optional sign, digits, nothing after them).
 bool IsWholeInt(const char* text);

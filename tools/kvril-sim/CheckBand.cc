@@ -16,8 +16,6 @@ using tinyxml2::XMLAttribute;
 using tinyxml2::XMLElement;
 namespace names = kvril::xmlnames;
 
-constexpr char kBandPath[] = "/cellular_cloud/quarry/BandInfo.xml";
-
 struct Row {
   const XMLElement* item;
   int band;
@@ -26,16 +24,6 @@ struct Row {
   std::string minText;
   std::string maxText;
 };
-
-int ReadInt(const char* text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  bool negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
-  unsigned long long magnitude = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) magnitude = magnitude * 10 + (*p - '0');
-  return static_cast<int>(static_cast<uint32_t>(negative ? 0 - magnitude : magnitude));
-}
 
 std::string Range(uint32_t min, uint32_t max) { return std::to_string(min) + ".." + std::to_string(max); }
 
@@ -84,11 +72,16 @@ class BandChecker {
         c_.Warn(*item, "the row is skipped: it lacks " + missing);
         continue;
       }
-      Row row{item, ReadInt(found[0]->Value()), static_cast<uint32_t>(ReadInt(found[1]->Value())),
-              static_cast<uint32_t>(ReadInt(found[2]->Value())), found[1]->Value(), found[2]->Value()};
+      Row row{item,
+              ReadIntText(found[0]->Value()),
+              static_cast<uint32_t>(ReadIntText(found[1]->Value())),
+              static_cast<uint32_t>(ReadIntText(found[2]->Value())),
+              found[1]->Value(),
+              found[2]->Value()};
       for (const XMLAttribute* attr : found) {
-        c_.IntText(*item, *attr, std::to_string(ReadInt(attr->Value())));
-        c_.Use(*item, *attr, "bandInfoList/item@" + std::string(attr->Name()), std::to_string(ReadInt(attr->Value())));
+        c_.IntText(*item, *attr, std::to_string(ReadIntText(attr->Value())));
+        c_.Use(*item, *attr, "bandInfoList/item@" + std::string(attr->Name()),
+               std::to_string(ReadIntText(attr->Value())));
       }
       Judge(row, rows);
       rows.push_back(row);
@@ -116,8 +109,8 @@ class BandChecker {
       std::string at = " of line " + std::to_string(other.item->GetLineNum());
       if (other.band == row.band && other.min <= row.min && row.max <= other.max) {
         c_.Warn(*row.item, "the row of " + band + " adds nothing: it lies within the row" + at +
-                               " of the same band, so look-ups in " + Range(row.min, row.max) +
-                               " return band " + std::to_string(row.band) + " twice");
+                               " of the same band, so look-ups in " + Range(row.min, row.max) + " return band " +
+                               std::to_string(row.band) + " twice");
         return;
       }
       uint32_t from = std::max(row.min, other.min);
@@ -134,7 +127,7 @@ class BandChecker {
 
 void CheckBand(const CheckedFile& file, const CheckContext& context, FileReport& report) {
   report.kind = "band";
-  std::string target = context.cloudRoot + kBandPath;
+  std::string target = context.cloudRoot + kBandCloudPath;
   WriteText(target, file.Text());
   BandApi api = BindBand(context.session.Lib());
   api.decode();

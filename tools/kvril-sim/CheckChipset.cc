@@ -19,7 +19,6 @@ using tinyxml2::XMLAttribute;
 using tinyxml2::XMLElement;
 namespace names = kvril::xmlnames;
 
-constexpr char kChipsetPath[] = "/cellular_cloud/quarry/chipset_prop.xml";
 // The daemon's look-ups read a value into 92 bytes: a longer one falls back.
 constexpr size_t kLookupBuffer = 92;
 // Stands for a release, model or vendor that the file does not name.
@@ -45,9 +44,7 @@ struct Device {
   }
 };
 
-Device MakeDevice(const DeviceIdentity& id) {
-  return Device{id, {id.prism, id.model, id.vendor + "_" + id.country}};
-}
+Device MakeDevice(const DeviceIdentity& id) { return Device{id, {id.prism, id.model, id.vendor + "_" + id.country}}; }
 
 // A parameter's outcome for one device.
 struct Outcome {
@@ -86,7 +83,8 @@ class ChipsetChecker {
       const XMLAttribute* group = p->FindAttribute(names::kAttrGroup);
       if (group == nullptr) {
         const XMLAttribute* other = p->FirstAttribute();
-        c_.Warn(*p, "a <" + std::string(p->Name()) + "> without 'group' is skipped: 'group' holds the parameter's name" +
+        c_.Warn(*p, "a <" + std::string(p->Name()) +
+                        "> without 'group' is skipped: 'group' holds the parameter's name" +
                         (other != nullptr ? std::string(" ('") + other->Name() + "' is not read)" : ""));
         continue;
       }
@@ -112,7 +110,8 @@ class ChipsetChecker {
       bool isDefault = std::strcmp(group->Value(), names::kGroupDefault) == 0;
       if (!isDefault && std::strstr(group->Value(), device.values[level].c_str()) == nullptr) continue;
       if (isDefault || level == kVendorLevel) {
-        if (ValueText(*e) == nullptr) return Fail(e, "the " + what + " alternative that applies has no value text", out);
+        if (ValueText(*e) == nullptr)
+          return Fail(e, "the " + what + " alternative that applies has no value text", out);
         out.winner = e;
         stored_.insert(e);
         continue;
@@ -167,9 +166,14 @@ class ChipsetChecker {
       if (!isDefault) Name(g, level, *e);
       const char* text = ValueText(*e);
       bool isValue = isDefault || level == kVendorLevel;
-      c_.Use(*e, *group, std::string(level == 0 ? names::kParam : kLevels[level - 1]) + "/" + name + "@" + names::kAttrGroup,
-             !isValue ? "(pattern)" : text != nullptr ? text : "(no text)",
-             isDefault ? "default" : level == kVendorLevel ? "value where it applies" : "");
+      c_.Use(*e, *group,
+             std::string(level == 0 ? names::kParam : kLevels[level - 1]) + "/" + name + "@" + names::kAttrGroup,
+             !isValue          ? "(pattern)"
+             : text != nullptr ? text
+                               : "(no text)",
+             isDefault               ? "default"
+             : level == kVendorLevel ? "value where it applies"
+                                     : "");
       if (isValue) {
         Value(*e);
         if (e->FirstChildElement() != nullptr) {
@@ -213,10 +217,11 @@ class ChipsetChecker {
       for (const std::string& one : named[level]) {
         auto [it, fresh] = byLower.emplace(Lower(one), one);
         if (fresh) continue;
-        c_.Warn(*firstAt_[level][one], "'" + one + "' and '" + it->second + "' (line " +
-                                           std::to_string(firstAt_[level][it->second]->GetLineNum()) +
-                              ") differ only in letter case: the library matches exactly, so one of them never "
-                              "matches the device it means");
+        c_.Warn(*firstAt_[level][one],
+                "'" + one + "' and '" + it->second + "' (line " +
+                    std::to_string(firstAt_[level][it->second]->GetLineNum()) +
+                    ") differ only in letter case: the library matches exactly, so one of them never "
+                    "matches the device it means");
       }
     }
   }
@@ -262,7 +267,8 @@ const XMLElement* FirstElement(const std::vector<Param>& params, const std::stri
 }
 
 std::string Source(const Outcome& out, std::string* value) {
-  if (out.failedAt != nullptr) return "property: dropped after the error at line " + std::to_string(out.failedAt->GetLineNum());
+  if (out.failedAt != nullptr)
+    return "property: dropped after the error at line " + std::to_string(out.failedAt->GetLineNum());
   if (out.winner == nullptr) return "property: no alternative applies";
   *value = ValueText(*out.winner);
   if (value->empty()) return "property: the value at line " + std::to_string(out.winner->GetLineNum()) + " is empty";
@@ -285,12 +291,13 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
   bool everyNamed = devices.empty();
   if (everyNamed) devices = NamedDevices(checker);
 
-  std::string target = context.cloudRoot.empty() ? "" : context.cloudRoot + kChipsetPath;
+  std::string target = context.cloudRoot.empty() ? "" : context.cloudRoot + kChipsetCloudPath;
   if (!target.empty()) WriteText(target, file.Text());
   ChipsetApi api = BindChipset(context.session.Lib());
   std::set<const XMLElement*> winners;
   // Per parameter name: the source line of each outcome, and how many devices get it.
   std::map<std::string, std::map<std::string, size_t>> tally;
+  std::map<std::string, std::map<std::string, std::string>> example;  // the first device of each outcome
   std::vector<std::string> order;
   Json jsonDevices = Json::Array();
   size_t width = 0;
@@ -335,7 +342,8 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
                                               Quoted(expected, true) + ": please report this"});
       }
       if (everyNamed) {
-        ++tally[name][source + (expected.empty() ? "" : " " + Quoted(expected, true))];
+        std::string outcome = source + (expected.empty() ? "" : " " + Quoted(expected, true));
+        if (tally[name][outcome]++ == 0) example[name][outcome] = device.Label();
         continue;
       }
       if (!given.empty() && out.failedAt == nullptr && out.winner == nullptr) {
@@ -347,7 +355,8 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
       report.sources[name] = source;
       std::string padded = name;
       padded.resize(std::max(padded.size(), width), ' ');
-      report.lines.push_back("  " + padded + "  " + (expected.empty() ? source : Quoted(expected, true) + "  " + source));
+      report.lines.push_back("  " + padded + "  " +
+                             (expected.empty() ? source : Quoted(expected, true) + "  " + source));
       Json param = Json::Object().Set("name", name).Set("source", expected.empty() ? "property" : "file");
       if (!expected.empty()) param.Set("line", out.winner->GetLineNum()).Set("value", expected);
       if (expected.empty()) param.Set("reason", source.substr(10));
@@ -372,8 +381,9 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
       report.lines.push_back("  " + name + ":");
       Json outcomes = Json::Array();
       for (const auto& [source, count] : tally[name]) {
-        report.lines.push_back(Format("    %4zu device(s)  ", count) + source);
-        outcomes.Push(Json::Object().Set("source", source).Set("devices", count));
+        report.lines.push_back(Format("    %4zu device(s)  ", count) + source + "  (e.g. " + example[name][source] +
+                               ")");
+        outcomes.Push(Json::Object().Set("source", source).Set("devices", count).Set("example", example[name][source]));
       }
       jsonParams.Push(Json::Object().Set("name", name).Set("outcomes", outcomes));
     }

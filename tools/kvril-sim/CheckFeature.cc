@@ -18,26 +18,7 @@ using tinyxml2::XMLAttribute;
 using tinyxml2::XMLElement;
 namespace names = kvril::xmlnames;
 
-constexpr char kFeaturePath[] = "/cellular_cloud/brook/ril_feature_config.xml";
 constexpr char kNoEffect[] = "no effect: nothing in the library acts on it";
-
-// The int that the library's atoi-style reading gives, for finding a rule.
-int ReadInt(const char* text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  bool negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
-  unsigned long long magnitude = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) magnitude = magnitude * 10 + (*p - '0');
-  uint32_t low = static_cast<uint32_t>(negative ? 0 - magnitude : magnitude);
-  return static_cast<int>(low);
-}
-
-std::string Joined(const std::vector<std::string>& items) {
-  std::string text;
-  for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
-  return text.empty() ? "(none)" : text;
-}
 
 // The value under `key` after the decode, or "(none)".
 template <typename Getter>
@@ -91,7 +72,7 @@ class FeatureChecker {
       const XMLAttribute* attr = section.FindAttribute(key.c_str());
       if (attr == nullptr) continue;
       std::string value = SectionValue(section.Name(), *attr);
-      c_.IntText(section, *attr, std::to_string(ReadInt(attr->Value())));
+      c_.IntText(section, *attr, std::to_string(ReadIntText(attr->Value())));
       c_.Use(section, *attr, std::string(section.Name()) + "@" + key, value, note);
     }
   }
@@ -103,7 +84,7 @@ class FeatureChecker {
     if (section == names::kSectionSignalSmooth) return IntValue(api_.signalInt, attr.Name());
     // The switches of the other sections are held where no operation returns
     // them: the file's reading stands for the value.
-    return std::to_string(ReadInt(attr.Value()));
+    return std::to_string(ReadIntText(attr.Value()));
   }
 
   void Config(const XMLElement& s) {
@@ -133,8 +114,9 @@ class FeatureChecker {
         continue;
       }
       if (skip != nullptr && skip(value->Value())) {
-        c_.Warn(*item, *value, "the PLMN " + Quoted(value->Value(), true) +
-                                   " is skipped: the library needs at least the three MCC digits");
+        c_.Warn(*item, *value,
+                "the PLMN " + Quoted(value->Value(), true) +
+                    " is skipped: the library needs at least the three MCC digits");
         continue;
       }
       std::string stored = index < held.size() ? held[index] : "(missing)";
@@ -172,16 +154,18 @@ class FeatureChecker {
         continue;
       }
       for (const XMLAttribute* more = first->Next(); more != nullptr; more = more->Next()) {
-        c_.Warn(*item, *more, "attribute '" + std::string(more->Name()) +
-                                  "' is ignored: the library reads only the first attribute of an <item>");
+        c_.Warn(*item, *more,
+                "attribute '" + std::string(more->Name()) +
+                    "' is ignored: the library reads only the first attribute of an <item>");
       }
       std::string key = first->Name();
       std::string value = IntValue(api_.signalInt, key);
-      c_.IntText(*item, *first, std::to_string(ReadInt(first->Value())));
+      c_.IntText(*item, *first, std::to_string(ReadIntText(first->Value())));
       std::string note;
       if (std::find(known.begin(), known.end(), key) == known.end()) {
-        c_.Warn(*item, *first, "'" + key + "' is not a setting the library acts on: it is stored as a new key " +
-                                   "that nothing reads" + NearestName(key, known));
+        c_.Warn(*item, *first,
+                "'" + key + "' is not a setting the library acts on: it is stored as a new key " +
+                    "that nothing reads" + NearestName(key, known));
         note = kNoEffect;
       } else if (key == kvril::kKeyPoorSignalThresh) {
         note = kNoEffect;
@@ -189,8 +173,8 @@ class FeatureChecker {
       auto earlier = setAt.find(key);
       if (earlier != setAt.end()) {
         UsedValue& before = c_.Report().used[earlier->second];
-        c_.Warn(*item, *first, "'" + key + "' is set again: this value replaces the one at line " +
-                                   std::to_string(before.line));
+        c_.Warn(*item, *first,
+                "'" + key + "' is set again: this value replaces the one at line " + std::to_string(before.line));
         before.value = "(replaced)";
         before.note = "replaced by line " + std::to_string(first->GetLineNum());
       }
@@ -223,7 +207,7 @@ class FeatureChecker {
     c_.IgnoredAttributes(s, {kvril::kKeySmsRetrySwitch});
     c_.IgnoredText(s);
     if (const XMLAttribute* attr = s.FindAttribute(kvril::kKeySmsRetrySwitch)) {
-      std::string value = std::to_string(ReadInt(attr->Value()));
+      std::string value = std::to_string(ReadIntText(attr->Value()));
       c_.IntText(s, *attr, value);
       c_.Use(s, *attr, "smsRetry@smsRetrySwitch", value, kNoEffect);
     }
@@ -252,7 +236,7 @@ class FeatureChecker {
         c_.Warn(*cause, "a <" + std::string(cause->Name()) + "> without 'code' is dropped");
         continue;
       }
-      int code = ReadInt(codeAttr->Value());
+      int code = ReadIntText(codeAttr->Value());
       c_.IntText(*cause, *codeAttr, std::to_string(code));
       std::string value;
       if (code == -1) {
@@ -262,9 +246,9 @@ class FeatureChecker {
         c_.Warn(*cause, *codeAttr, "the rule for code " + std::to_string(code) + " is dropped: it has no PLMN");
         value = "(dropped)";
       } else if (firstLine.count(code) != 0) {
-        c_.Warn(*cause, *codeAttr, "a second rule for code " + std::to_string(code) +
-                                       " is dropped: the first one, at line " + std::to_string(firstLine[code]) +
-                                       ", wins");
+        c_.Warn(*cause, *codeAttr,
+                "a second rule for code " + std::to_string(code) + " is dropped: the first one, at line " +
+                    std::to_string(firstLine[code]) + ", wins");
         value = "(dropped)";
       } else {
         firstLine[code] = cause->GetLineNum();
@@ -289,7 +273,7 @@ void ExplainFeature(const CheckedFile& file, const ConfigApi& api, int window, F
 }
 
 void CheckFeature(const CheckedFile& file, const CheckContext& context, FileReport& report) {
-  std::string target = context.cloudRoot + kFeaturePath;
+  std::string target = context.cloudRoot + kFeatureCloudPath;
   WriteText(target, file.Text());
   ConfigApi api = BindConfig(context.session.Lib());
   api.decode();

@@ -1,6 +1,9 @@
 // kvril-sim check: says what a phone will do with cloud XML files, as
 // compilers and linters report: FILE:LINE:COL: error|warning: message.
+#include <android/log.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 #include "Check.h"
@@ -28,6 +31,32 @@ std::string Where(const FileReport& r, const Finding& f) {
   return where;
 }
 
+// The library's own refusal of the whole file (too large, too many
+// attributes, out of memory), from the error line it writes naming the
+// file; "" when it reads the file.
+std::string Refusal(const CheckContext& context, const std::string& kind, const CheckedFile& file) {
+  const char* rel = kind == "feature" ? kFeatureCloudPath : kind == "band" ? kBandCloudPath : kChipsetCloudPath;
+  std::string target = context.cloudRoot + rel;
+  WriteText(target, file.Text());
+  context.session.TakeLog();
+  const Library& lib = context.session.Lib();
+  if (kind == "feature") {
+    BindConfig(lib).decode();
+  } else if (kind == "band") {
+    BindBand(lib).decode();
+  } else {
+    BindChipset(lib).decode();
+  }
+  std::remove(target.c_str());
+  std::string shown = std::string("<work>/cloud") + rel;
+  for (LogLine& line : context.session.TakeLog()) {
+    size_t at = line.text.find(shown + " ");
+    if (line.priority != ANDROID_LOG_ERROR || at == std::string::npos) continue;
+    return line.text.replace(at, shown.size(), "the file");
+  }
+  return "";
+}
+
 void CheckOne(const std::string& path, const Args& args, const CheckContext& context, FileReport& report) {
   report.file = path == "-" ? "<stdin>" : path;
   CheckedFile file(path);
@@ -42,6 +71,13 @@ void CheckOne(const std::string& path, const Args& args, const CheckContext& con
     report.findings.push_back(Finding{Severity::kError, file.Doc().FirstChildElement()->GetLineNum(), 0,
                                       "cannot tell which file this is from its root element or name: use --kind "
                                       "feature|band|chipset"});
+    return;
+  }
+  std::string refusal = Refusal(context, kind, file);
+  if (!refusal.empty()) {
+    report.kind = kind;
+    report.findings.push_back(
+        Finding{Severity::kError, 0, 0, "the library refuses the file and keeps its values (" + refusal + ")"});
     return;
   }
   if (kind == "feature") {
@@ -65,8 +101,8 @@ void CheckOne(const std::string& path, const Args& args, const CheckContext& con
 size_t Count(const std::vector<FileReport>& reports, Severity severity) {
   size_t n = 0;
   for (const FileReport& r : reports) {
-    n += static_cast<size_t>(std::count_if(r.findings.begin(), r.findings.end(),
-                                           [&](const Finding& f) { return f.severity == severity; }));
+    n += static_cast<size_t>(
+        std::count_if(r.findings.begin(), r.findings.end(), [&](const Finding& f) { return f.severity == severity; }));
   }
   return n;
 }
@@ -87,12 +123,14 @@ void PrintText(const std::vector<FileReport>& reports) {
       at.resize(std::max<size_t>(at.size(), 8), ' ');
       std::string name = u.name;
       name.resize(width, ' ');
-      bool plain = std::none_of(u.value.begin(), u.value.end(), [](char ch) { return ch >= 0 && ch < ' '; });
-      std::cout << "    " << at << name << "  " << Quoted(u.text, true) << " -> " << (plain ? u.value : Quoted(u.value, true))
-                << (u.note.empty() ? "" : "  (" + u.note + ")") << "\n";
+      bool plain =
+          std::none_of(u.value.begin(), u.value.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20; });
+      std::cout << "    " << at << name << "  " << Quoted(u.text, true) << " -> "
+                << (plain ? u.value : Quoted(u.value, true)) << (u.note.empty() ? "" : "  (" + u.note + ")") << "\n";
     }
     for (const std::string& line : r.lines) std::cout << line << "\n";
-    for (const Finding& f : r.findings) std::cout << Where(r, f) << ": " << SeverityName(f.severity) << ": " << f.message << "\n";
+    for (const Finding& f : r.findings)
+      std::cout << Where(r, f) << ": " << SeverityName(f.severity) << ": " << f.message << "\n";
   }
 }
 
@@ -100,8 +138,12 @@ Json ReportJson(const FileReport& r) {
   Json file = Json::Object().Set("file", r.file).Set("kind", r.kind.empty() ? Json() : Json(r.kind));
   Json used = Json::Array();
   for (const UsedValue& u : r.used) {
-    Json entry = Json::Object().Set("line", u.line).Set("column", u.column).Set("name", u.name).Set("text", u.text).Set(
-        "value", u.value);
+    Json entry = Json::Object()
+                     .Set("line", u.line)
+                     .Set("column", u.column)
+                     .Set("name", u.name)
+                     .Set("text", u.text)
+                     .Set("value", u.value);
     if (!u.note.empty()) entry.Set("note", u.note);
     used.Push(entry);
   }

@@ -57,12 +57,6 @@ class StoreSources {
   const FileReport& report_;
 };
 
-std::string Joined(const std::vector<std::string>& items) {
-  std::string text;
-  for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
-  return text.empty() ? kUnset : text;
-}
-
 Json JsonList(const std::vector<std::string>& items) {
   Json list = Json::Array();
   for (const std::string& item : items) list.Push(item);
@@ -74,11 +68,6 @@ Json JsonSource(Json entry, const Provenance& p) {
   if (p.line > 0) entry.Set("line", p.line);
   if (!p.note.empty()) entry.Set("note", p.note);
   return entry;
-}
-
-std::string Padded(std::string text, size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-  return text;
 }
 
 // The file as the library will read it, laid into the work tree from the
@@ -107,10 +96,11 @@ int RunConfig(const Args& args) {
   size_t builtIn = signalKeys.size();
   for (const std::string& key : args.All("key")) signalKeys.push_back(key);
   std::vector<std::string> lines;
-  if (!file.Parsed()) lines.push_back("file not read: " + file.ErrorText() + " (line " + std::to_string(file.ErrorLine()) + ")");
+  if (!file.Parsed())
+    lines.push_back("file not read: " + file.ErrorText() + " (line " + std::to_string(file.ErrorLine()) + ")");
   Json values = Json::Array();
-  auto intRow = [&](const std::string& group, const std::string& key, const std::vector<std::string>& names,
-                    bool known, void (*get)(std::string, int*) noexcept) {
+  auto intRow = [&](const std::string& group, const std::string& key, const std::vector<std::string>& names, bool known,
+                    void (*get)(std::string, int*) noexcept) {
     int value = INT_MIN;
     get(key, &value);
     Provenance p = sources.Of(names, known);
@@ -201,7 +191,8 @@ int RunChipset(const Args& args) {
     return 0;
   }
   std::vector<std::string> lines{head};
-  if (!file.Parsed()) lines.push_back("file not read: " + file.ErrorText() + " (line " + std::to_string(file.ErrorLine()) + ")");
+  if (!file.Parsed())
+    lines.push_back("file not read: " + file.ErrorText() + " (line " + std::to_string(file.ErrorLine()) + ")");
   std::vector<std::string> rows = ChipsetLines(chipset, names, explained.sources);
   lines.insert(lines.end(), rows.begin(), rows.end());
   report.Step(lines);

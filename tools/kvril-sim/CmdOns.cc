@@ -19,7 +19,8 @@ int RunOnsBuild(const Args& args) {
   StopOnWarnings(warnings, args, target);
   WriteBytes(target, file);
   // With the file on standard output, the summary goes to stderr.
-  (target == kStdio ? std::cerr : std::cout) << "wrote " << target << ": " << records.size() << " records, " << file.size() << " bytes\n";
+  (target == kStdio ? std::cerr : std::cout)
+      << "wrote " << target << ": " << records.size() << " records, " << file.size() << " bytes\n";
   return 0;
 }
 
@@ -33,13 +34,14 @@ int RunOnsDump(const Args& args) {
   Json list = Json::Array();
   for (size_t i = 0; i < records.size(); ++i) {
     const OnsRecord& r = records[i];
-    list.Push(Json::Object()
-                  .Set("offset", i * kOnsRecordSize)
-                  .Set("mcc", r.mcc)
-                  .Set("mnc", r.mnc)
-                  .Set("codes", Json::Array().Push(Format("%03d%02d", r.mcc, r.mnc)).Push(Format("%03d%03d", r.mcc, r.mnc)))
-                  .Set("shortName", r.shortName)
-                  .Set("longName", r.longName));
+    list.Push(
+        Json::Object()
+            .Set("offset", i * kOnsRecordSize)
+            .Set("mcc", r.mcc)
+            .Set("mnc", r.mnc)
+            .Set("codes", Json::Array().Push(Format("%03d%02d", r.mcc, r.mnc)).Push(Format("%03d%03d", r.mcc, r.mnc)))
+            .Set("shortName", r.shortName)
+            .Set("longName", r.longName));
   }
   std::cout << JsonDocument("ons dump").Set("file", path).Set("records", list).Dump();
   return 0;

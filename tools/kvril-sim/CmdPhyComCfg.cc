@@ -19,8 +19,9 @@ int RunPhyBuild(const Args& args) {
   StopOnWarnings(warnings, args, target);
   WriteBytes(target, file);
   // With the file on standard output, the summary goes to stderr.
-  (target == kStdio ? std::cerr : std::cout) << "wrote " << target << ": version " << static_cast<int>(config.version) << ", " << config.records.size()
-            << " records, " << file.size() << " bytes\n";
+  (target == kStdio ? std::cerr : std::cout)
+      << "wrote " << target << ": version " << static_cast<int>(config.version) << ", " << config.records.size()
+      << " records, " << file.size() << " bytes\n";
   return 0;
 }
 

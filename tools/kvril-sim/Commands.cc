@@ -216,10 +216,10 @@ void StopOnWarnings(const std::vector<std::string>& warnings, const Args& args, 
 
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands{
-      {&kRun, RunDevice},        {&kSmooth, RunSmooth},     {&kCheck, RunCheck},       {&kTune, RunTune},
-      {&kConfig, RunConfig},     {&kChipset, RunChipset},
-      {&kBand, RunBand},         {&kOnsBuild, RunOnsBuild}, {&kOnsDump, RunOnsDump},     {&kOnsLookup, RunOnsLookup},
-      {&kPhyBuild, RunPhyBuild}, {&kPhyDump, RunPhyDump},   {&kPhyLookup, RunPhyLookup},
+      {&kRun, RunDevice},          {&kSmooth, RunSmooth},     {&kCheck, RunCheck},       {&kTune, RunTune},
+      {&kConfig, RunConfig},       {&kChipset, RunChipset},   {&kBand, RunBand},         {&kOnsBuild, RunOnsBuild},
+      {&kOnsDump, RunOnsDump},     {&kOnsLookup, RunOnsLookup}, {&kPhyBuild, RunPhyBuild}, {&kPhyDump, RunPhyDump},
+      {&kPhyLookup, RunPhyLookup},
   };
   return commands;
 }

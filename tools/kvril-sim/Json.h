@@ -15,13 +15,14 @@ namespace kvsim {
 class Json {
  public:
   Json() : kind_(Kind::kNull) {}
-  Json(const char* text) : kind_(Kind::kString), text_(text) {}  // NOLINT: implicit, as for literals
-  Json(std::string text) : kind_(Kind::kString), text_(std::move(text)) {}  // NOLINT
-  Json(long long number) : kind_(Kind::kNumber), text_(std::to_string(number)) {}  // NOLINT
-  Json(int number) : Json(static_cast<long long>(number)) {}  // NOLINT
-  Json(size_t number) : kind_(Kind::kNumber), text_(std::to_string(number)) {}  // NOLINT
-  Json(unsigned number) : kind_(Kind::kNumber), text_(std::to_string(number)) {}  // NOLINT
-  Json(bool flag) : kind_(Kind::kBool), text_(flag ? "true" : "false") {}  // NOLINT
+  // Implicit, so that Set and Push take plain values.
+  Json(const char* text) : kind_(Kind::kString), text_(text) {}
+  Json(std::string text) : kind_(Kind::kString), text_(std::move(text)) {}
+  Json(long long number) : kind_(Kind::kNumber), text_(std::to_string(number)) {}
+  Json(int number) : Json(static_cast<long long>(number)) {}
+  Json(size_t number) : kind_(Kind::kNumber), text_(std::to_string(number)) {}
+  Json(unsigned number) : kind_(Kind::kNumber), text_(std::to_string(number)) {}
+  Json(bool flag) : kind_(Kind::kBool), text_(flag ? "true" : "false") {}
 
   static Json Object() { return Json(Kind::kObject); }
   static Json Array() { return Json(Kind::kArray); }

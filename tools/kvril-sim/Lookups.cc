@@ -43,13 +43,6 @@ std::string KeyValues(Getter get, const std::vector<std::string>& keys) {
   return text;
 }
 
-std::string Joined(const std::vector<std::string>& items) {
-  if (items.empty()) return "(none)";
-  std::string text;
-  for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
-  return text;
-}
-
 constexpr char kNoParamValue[] = "(no value: the daemon's default applies)";
 
 struct ParamValue {
@@ -67,11 +60,6 @@ ParamValue LookUpParam(const ChipsetApi& api, const std::string& name) {
   api.integer(name.c_str(), &v.number, 0);
   api.boolean(name.c_str(), &v.flag, false);
   return v;
-}
-
-std::string Padded(std::string text, size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-  return text;
 }
 
 }  // namespace
@@ -131,7 +119,8 @@ std::vector<std::string> ChipsetLines(const ChipsetApi& api, const std::vector<s
                                       const std::map<std::string, std::string>& sources) {
   size_t width = 4;
   for (const std::string& name : names) width = std::max(width, name.size());
-  std::vector<std::string> lines{"  " + Padded("name", width) + "  " + Padded("text", 24) + "  int          bool   source"};
+  std::vector<std::string> lines{"  " + Padded("name", width) + "  " + Padded("text", 24) +
+                                 "  int          bool   source"};
   for (const std::string& name : names) {
     ParamValue v = LookUpParam(api, name);
     std::string line = "  " + Padded(name, width) + "  ";
@@ -139,10 +128,10 @@ std::vector<std::string> ChipsetLines(const ChipsetApi& api, const std::vector<s
     std::string from = source == sources.end() ? "" : source->second;
     // The library falls back to the property: say so, and why.
     if (from.compare(0, 8, "property") == 0) from = "system " + from;
-    lines.push_back(v.text.empty() ? line + kNoParamValue + (from.empty() ? "" : "; " + from)
-                                   : line + Padded(Quoted(v.text, true), 24) + "  " +
-                                         Padded(std::to_string(v.number), 11) + "  " +
-                                         Padded(v.flag ? "true" : "false", 5) + "  " + from);
+    lines.push_back(v.text.empty()
+                        ? line + kNoParamValue + (from.empty() ? "" : "; " + from)
+                        : line + Padded(Quoted(v.text, true), 24) + "  " + Padded(std::to_string(v.number), 11) + "  " +
+                              Padded(v.flag ? "true" : "false", 5) + "  " + from);
   }
   return lines;
 }
@@ -192,9 +181,9 @@ std::string PhyTableLine(const PhyApi& api) {
   uint8_t version = *api.version;
   char hex[8];
   std::snprintf(hex, sizeof(hex), "0x%02X", version);
-  std::string kind = version == kVersionNameKeys    ? "name keys"
+  std::string kind = version == kVersionNameKeys     ? "name keys"
                      : version == kVersionBitmapKeys ? "bitmap keys"
-                                                    : "no keys";
+                                                     : "no keys";
   return std::string("command file version ") + hex + " (" + kind + "), ignore list " + Quoted(*api.ignoreList);
 }
 

@@ -45,19 +45,6 @@ std::string GetName(const Bytes& file, size_t offset, const std::string& path) {
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
-bool IsUtf8(const std::string& text) {
-  for (size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > text.size()) return false;
-    for (size_t k = 1; k < n; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += n;
-  }
-  return true;
-}
-
 void NameWarnings(const OnsRecord& r, const std::string& where, std::vector<std::string>& warn) {
   for (const auto& [name, what] : {std::pair{&r.shortName, "short_name"}, std::pair{&r.longName, "long_name"}}) {
     if (name->empty()) warn.push_back(where + ": warning: an empty " + what + ": the phone shows no name");
@@ -173,9 +160,8 @@ std::vector<OnsRecord> DecodeOns(const Bytes& file, const std::string& path) {
       throw ToolError(path + ": damaged: the record at byte " + std::to_string(at) + " has mcc " + std::to_string(mcc) +
                       " and mnc " + std::to_string(mnc) + " (0 to 999 each)");
     }
-    records.push_back(
-        OnsRecord{mcc, mnc, GetName(file, at + kOnsShortOffset, path), GetName(file, at + kOnsLongOffset, path), 0,
-                  mnc < 100 ? 2 : 3});
+    records.push_back(OnsRecord{mcc, mnc, GetName(file, at + kOnsShortOffset, path),
+                                GetName(file, at + kOnsLongOffset, path), 0, mnc < 100 ? 2 : 3});
   }
   return records;
 }

@@ -155,11 +155,13 @@ void PhyWarnings(const PhyComCfg& config, const std::string& path, int versionLi
   for (const PhyRecord& r : config.records) {
     std::string head = At(path, r.line) + ": warning: ";
     if (r.bitmapForm && names) {
-      warn.push_back(head + "a bitmap record in a version 0xF1 file: keys are device name and state, it is never "
-                            "looked up");
+      warn.push_back(head +
+                     "a bitmap record in a version 0xF1 file: keys are device name and state, it is never "
+                     "looked up");
     } else if (!r.bitmapForm && bitmaps) {
-      warn.push_back(head + "a name record in a version 0xF2 file: keys are the device-state bitmap, it is never "
-                            "looked up");
+      warn.push_back(head +
+                     "a name record in a version 0xF2 file: keys are the device-state bitmap, it is never "
+                     "looked up");
     } else if (!r.bitmapForm && !IsDeviceStateKey(r.name)) {
       warn.push_back(head + "the key " + Quoted(r.name) +
                      " is not a device name followed by a state word (in, OPEN, out, FOLDED)" +
@@ -291,9 +293,9 @@ PhyComCfg DecodePhy(const Bytes& file, const std::string& path) {
 }
 
 std::string PhyText(const PhyComCfg& config) {
-  std::string kind = config.version == kVersionNameKeys    ? "name keys"
+  std::string kind = config.version == kVersionNameKeys     ? "name keys"
                      : config.version == kVersionBitmapKeys ? "bitmap keys"
-                                                           : "a version the library gives no keys for";
+                                                            : "a version the library gives no keys for";
   std::string text = "version " + Hex(config.version, 2) + "  # " + kind + "; header tag " +
                      std::to_string(config.headerTag) + ", header length " + std::to_string(config.headerLength) + "\n";
   std::map<std::string, bool> seen;
@@ -320,8 +322,11 @@ Json PhyJson(const PhyComCfg& config, const std::string& path) {
   bool names = config.version == kVersionNameKeys;
   bool bitmaps = config.version == kVersionBitmapKeys;
   Json doc = JsonDocument("phycomcfg dump");
-  doc.Set("file", path).Set("fileVersion", static_cast<unsigned>(config.version))
-      .Set("keys", names ? "name" : bitmaps ? "bitmap" : "none")
+  doc.Set("file", path)
+      .Set("fileVersion", static_cast<unsigned>(config.version))
+      .Set("keys", names     ? "name"
+                   : bitmaps ? "bitmap"
+                             : "none")
       .Set("headerTag", static_cast<unsigned>(config.headerTag))
       .Set("headerLength", static_cast<unsigned>(config.headerLength));
   Json records = Json::Array();

@@ -301,4 +301,34 @@ std::string NearestName(const std::string& name, const std::vector<std::string>&
   return " (did you mean '" + *best + "'?)";
 }
 
+std::string Joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
+  return text.empty() ? "(none)" : text;
+}
+
+std::string Padded(std::string text, size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+size_t Utf8Length(const std::string& text, size_t i) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char c = byte(i);
+  size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+  if (n == 0 || i + n > text.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  }
+  return n;
+}
+
+bool IsUtf8(const std::string& text) {
+  for (size_t i = 0, n = 0; i < text.size(); i += n) {
+    n = Utf8Length(text, i);
+    if (n == 0) return false;
+  }
+  return true;
+}
+
 }  // namespace kvsim

@@ -50,6 +50,16 @@ std::string Quoted(const std::string& bytes, bool keepUtf8 = false);
 // distance, when it is close enough to be a slip; else "".
 std::string NearestName(const std::string& name, const std::vector<std::string>& known);
 
+// The words joined by single blanks, or "(none)" when there are none.
+std::string Joined(const std::vector<std::string>& items);
+// The text, filled with blanks to at least `width` characters.
+std::string Padded(std::string text, size_t width);
+// The length of the UTF-8 sequence (well-formed by its lead and
+// continuation bytes) at text[i], 0 when there is none; and whether all of
+// a text is such sequences.
+size_t Utf8Length(const std::string& text, size_t i);
+bool IsUtf8(const std::string& text);
+
 // printf into a string of any length.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -24,8 +24,9 @@ std::string Overview() {
     name.resize(20, ' ');
     text += name + command.usage->summary + "\n";
   }
-  return text + "\nkvril-sim help COMMAND (or COMMAND --help) tells more of each. Where a file is read or\n"
-                "written, - stands for standard input or output.\nStart with: kvril-sim run examples/device\n";
+  return text +
+         "\nkvril-sim help COMMAND (or COMMAND --help) tells more of each. Where a file is read or\n"
+         "written, - stands for standard input or output.\nStart with: kvril-sim run examples/device\n";
 }
 
 // The help of a group of commands ("ons"), or "" when `group` names none.
@@ -39,8 +40,8 @@ std::string GroupHelp(const std::string& group) {
     list += left + command.usage->summary + "\n";
   }
   if (list.empty()) return "";
-  return "usage: kvril-sim " + group + " COMMAND [ARGS] [--help]\n\ncommands:\n" + list +
-         "\nkvril-sim " + group + " COMMAND --help tells more of each.\n";
+  return "usage: kvril-sim " + group + " COMMAND [ARGS] [--help]\n\ncommands:\n" + list + "\nkvril-sim " + group +
+         " COMMAND --help tells more of each.\n";
 }
 
 // The command named by the first one or two words.
