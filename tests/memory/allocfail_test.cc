@@ -318,6 +318,7 @@ TEST_F(AllocFail, SmoothingKeepsItsCaches) {
 
   KvSignalSmoothCache cache(1, 0);
   std::vector<int> thresholds;
+  char param[92] = "preset";
   SweepCalls({
       {"KvrInitSignalSmoothProcessor", [] { KvrInitSignalSmoothProcessor(0); }, [] { return NeedsReport(0); },
        "report"},
@@ -333,8 +334,9 @@ TEST_F(AllocFail, SmoothingKeepsItsCaches) {
       // The reload and the parameter look-up make no copy of their keys.
       {"OnSignalSmoothConfigLoaded", [] { OnSignalSmoothConfigLoaded(); },
        [] { return std::to_string(KvrIsSignalSmoothPropEnabled()); }, "1", std::nullopt, [] {}, false},
-      {"KvrGetParamConfig", [] { KvrGetParamConfig("a_parameter_name_beyond_the_buffer", nullptr, 0, ""); },
-       [] { return std::string(); }, "", std::nullopt, [] {}, false},
+      {"KvrGetParamConfig",
+       [&] { KvrGetParamConfig("a_parameter_name_beyond_the_buffer", param, sizeof(param), "preset"); },
+       [&] { return std::string(param); }, "preset", std::nullopt, [] {}, false},
   });
 }
 
