@@ -153,11 +153,23 @@ bool ReplaysExactly(const std::vector<LogLine>& lines) {
   return true;
 }
 
+namespace {
+
+// The root's path, in storage that outlives every exit handler.
+char g_rootPath[] = "/tmp/kvril-bench-XXXXXX";
+
+void RemoveRoot() {
+  std::error_code ignored;
+  std::filesystem::remove_all(g_rootPath, ignored);
+}
+
+}  // namespace
+
 const std::string& Root() {
   static const std::string root = [] {
-    char pattern[] = "/tmp/kvril-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
-    return std::string(pattern);
+    if (mkdtemp(g_rootPath) == nullptr) throw std::runtime_error("mkdtemp");
+    std::atexit(RemoveRoot);
+    return std::string(g_rootPath);
   }();
   return root;
 }

@@ -48,7 +48,8 @@ void WriteLines(const std::vector<LogLine>& lines);
 // True when WriteLines hands liblog exactly the captured texts again.
 bool ReplaysExactly(const std::vector<LogLine>& lines);
 
-// The private root, created on first use.
+// The private root, created on first use and removed when the program
+// exits.
 const std::string& Root();
 // Writes content to rel under the root, creating directories; returns the path.
 std::string Write(const std::string& rel, const std::string& content);
