@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "KvrAntCtrl.h"
+#include "frame/AllocationGuard.h"
 #include "frame/DevicePath.h"
 #include "frame/KvrLog.h"
 #include "frame/RegularFile.h"
@@ -58,9 +59,11 @@ void ReadDtsNode(const char* nodePath, unsigned int readLen, unsigned int cellIn
 }
 
 bool IfAntControlSupported() noexcept {
-  unsigned int value = 0;
-  ReadDtsNode(kvril::DevicePath(kAntSupportNode).c_str(), kCellSize, 1, &value);
-  return value == 1;
+  return kvril::GuardAllocation("IfAntControlSupported", false, [] {
+    unsigned int value = 0;
+    ReadDtsNode(kvril::DevicePath(kAntSupportNode).c_str(), kCellSize, 1, &value);
+    return value == 1;
+  });
 }
 
 int DoWaitForDeviceNodeChanged(int fd, char preAntStatus) noexcept {

@@ -43,7 +43,9 @@ constexpr size_t kParamTextSize = PROPERTY_VALUE_MAX;
 
 // Made at load and never destroyed, so that a daemon thread still inside the
 // library while another thread calls exit() finds them intact.
-using TextMap = std::map<std::string, std::string>;
+// Transparent, so that a look-up by the daemon's name makes no copy of it and
+// so cannot run out of memory.
+using TextMap = std::map<std::string, std::string, std::less<>>;
 TextMap& g_cloudPropMap = *new TextMap();
 TextMap& g_productInfoMap = *new TextMap{{kKeyPrism, ""}, {kKeyProduct, ""}, {kKeyVendor, ""}};
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KvrFeatureConfig.h"
+#include "frame/AllocationGuard.h"
 #include "frame/AtoiText.h"
 #include "frame/KvrCloudFile.h"
 #include "frame/KvrCloudXml.h"
@@ -104,11 +105,16 @@ void KvrDecodeBandInfoXml() noexcept {
   }
 }
 
+// When bands cannot grow, it is left empty rather than holding some bands.
 void KvrGetBandInfoByArfcn(uint32_t arfcn, std::vector<int>& bands) noexcept {
   bands.clear();
-  for (const BandInfo& row : g_bandInfoList) {
-    if (static_cast<uint32_t>(row.minDownlink) <= arfcn && arfcn <= static_cast<uint32_t>(row.maxDownlink)) {
-      bands.push_back(row.band);
+  bool whole = kvril::GuardAllocation("KvrGetBandInfoByArfcn", false, [&] {
+    for (const BandInfo& row : g_bandInfoList) {
+      if (static_cast<uint32_t>(row.minDownlink) <= arfcn && arfcn <= static_cast<uint32_t>(row.maxDownlink)) {
+        bands.push_back(row.band);
+      }
     }
-  }
+    return true;
+  });
+  if (!whole) bands.clear();
 }

@@ -15,6 +15,8 @@
 #include "KvrConfigKeys.h"
 #include "KvrFeatureConfig.h"
 #include "KvrSignalSmooth.h"
+#include "featureconfig/SignalConfig.h"
+#include "frame/AllocationGuard.h"
 #include "frame/AtoiText.h"
 #include "frame/KvrCloudFile.h"
 #include "frame/KvrCloudXml.h"
@@ -52,13 +54,20 @@ StringList& g_forceUssdOnePopFeaturePlmnArray = *new StringList{"21403"};
 IntMap& g_forceUssdOnePopFeatureConfigMap = *new IntMap{{kKeyForceUssdOnePopFeatureSwitch, 1}};
 
 // Stores the value under key into *value; an absent key leaves it unchanged.
-void GetConfigInt(const IntMap& map, const std::string& key, int* value) {
+// Looks the key up as it is, so it never allocates.
+void GetConfigInt(const IntMap& map, std::string_view key, int* value) {
   auto it = map.find(key);
   if (it == map.end()) {
-    KVR_LOGD("No value found for %s", key.c_str());
+    KVR_LOGD("No value found for %.*s", static_cast<int>(key.size()), key.data());
     return;
   }
   *value = it->second;
+}
+
+// The result of an accessor when its copy cannot be made: an empty one.
+template <typename Container>
+Container CopyOf(const char* function, const Container& stored) {
+  return kvril::GuardAllocation(function, Container(), [&stored] { return stored; });
 }
 
 // Decoding of the feature file. Attributes carry every value; a section is
@@ -280,17 +289,27 @@ void KvrGetCallSelfcureConfigInt(std::string key, int* value) noexcept {
   GetConfigInt(g_callSelfcureConfigMap, key, value);
 }
 
-std::vector<std::string> KvrGetCallConfigCauseArray() noexcept { return g_callConfigCauseArray; }
+void kvril::GetSignalConfigInt(std::string_view key, int* value) { GetConfigInt(g_signalConfigMap, key, value); }
 
-std::vector<std::string> KvrGetCallConfigPlmnArray() noexcept { return g_callConfigPlmnArray; }
-
-std::map<int, std::vector<std::string>> KvrGetSmsRetryCauseRuleSet() noexcept { return g_smsRetryCauseRuleSet; }
-
-std::vector<std::string> KvrGetFacNotSuppAsNoNwFeaturePlmnArray() noexcept {
-  return g_facNotSuppAsNoNwFeaturePlmnArray;
+std::vector<std::string> KvrGetCallConfigCauseArray() noexcept {
+  return CopyOf("KvrGetCallConfigCauseArray", g_callConfigCauseArray);
 }
 
-std::vector<std::string> KvrGetForceUssdOnePopFeaturePlmnArray() noexcept { return g_forceUssdOnePopFeaturePlmnArray; }
+std::vector<std::string> KvrGetCallConfigPlmnArray() noexcept {
+  return CopyOf("KvrGetCallConfigPlmnArray", g_callConfigPlmnArray);
+}
+
+std::map<int, std::vector<std::string>> KvrGetSmsRetryCauseRuleSet() noexcept {
+  return CopyOf("KvrGetSmsRetryCauseRuleSet", g_smsRetryCauseRuleSet);
+}
+
+std::vector<std::string> KvrGetFacNotSuppAsNoNwFeaturePlmnArray() noexcept {
+  return CopyOf("KvrGetFacNotSuppAsNoNwFeaturePlmnArray", g_facNotSuppAsNoNwFeaturePlmnArray);
+}
+
+std::vector<std::string> KvrGetForceUssdOnePopFeaturePlmnArray() noexcept {
+  return CopyOf("KvrGetForceUssdOnePopFeaturePlmnArray", g_forceUssdOnePopFeaturePlmnArray);
+}
 
 void KvrDecodeConfigXml() noexcept {
   KVR_LOGD("enter KvrDecodeConfigXml");

@@ -11,6 +11,7 @@
 
 #include "KvrCustLib.h"
 #include "KvrOperatorName.h"
+#include "frame/AllocationGuard.h"
 #include "frame/DevicePath.h"
 #include "frame/KvrLog.h"
 #include "frame/KvrProperty.h"
@@ -258,13 +259,17 @@ void KvrLookupUECustomizedOns(const char* mccMnc, char* longOnsPtr, char* shortO
   char longOns[kNameSize] = {};
   char shortOns[kNameSize] = {};
 
-  if (LookupOperatorByMccMnc(mccMnc, kBufferSlots, g_onsBuffer, longOns, shortOns) != 0) {
+  // Only composing the system path allocates, before any file is open; the
+  // outputs then stay empty, as when nothing is found.
+  bool found = kvril::GuardAllocation("KvrLookupUECustomizedOns", false, [&] {
+    if (LookupOperatorByMccMnc(mccMnc, kBufferSlots, g_onsBuffer, longOns, shortOns) == 0) return true;
     FILE* fp = GetFileFpFromCfgDirList();
-    if (fp == nullptr) return;
-    bool found = LookupInFile(fp, mccMnc, longOns, shortOns);
+    if (fp == nullptr) return false;
+    bool inFile = LookupInFile(fp, mccMnc, longOns, shortOns);
     std::fclose(fp);
-    if (!found) return;
-  }
+    return inFile;
+  });
+  if (!found) return;
   KVR_LOGI("custom ons has been found in ons.bin");
   CopyOutput(longOnsPtr, longOns);
   CopyOutput(shortOnsPtr, shortOns);

@@ -2,11 +2,13 @@
 // key of an event, and the antenna-lock commands stored under a key.
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "KvrPhyComCfg.h"
+#include "frame/AllocationGuard.h"
 #include "frame/KvrLog.h"
 #include "phycomcfg/PhyComCfgFormat.h"
 #include "phycomcfg/PhyComCfgTable.h"
@@ -49,7 +51,10 @@ const std::array<DevState, 16> g_devStateTable = {{
 }  // namespace
 
 bool KvRilUpdateDeviceBitMap(std::string device, std::string state) noexcept {
-  if (g_ignorePhyComCfg.find(device + ",") != std::string::npos) return false;
+  // Composing the ignore entry is the only allocation, before any change.
+  bool ignored = kvril::GuardAllocation("KvRilUpdateDeviceBitMap", true,
+                                        [&] { return g_ignorePhyComCfg.find(device + ",") != std::string::npos; });
+  if (ignored) return false;
   uint16_t before = g_devStateBitMapRecord;
   for (const DevState& slot : g_devStateTable) {
     if (slot.devName != device) continue;
@@ -63,15 +68,21 @@ bool KvRilUpdateDeviceBitMap(std::string device, std::string state) noexcept {
   return false;
 }
 
+// A bitmap key (at most five digits) fits the string's own buffer, so only a
+// name key can run out of memory, before anything changed: then no key.
 std::string KvrGetDeviceCmdKey(std::string device, std::string state) noexcept {
-  std::string cmdKey;
-  if (g_phyComCfgVersion == kVersionBitmapKeys) {
-    if (KvRilUpdateDeviceBitMap(std::move(device), std::move(state))) cmdKey = std::to_string(g_devStateBitMapRecord);
-  } else if (g_phyComCfgVersion == kVersionNameKeys) {
-    cmdKey = device + state;
-  }
-  KVR_LOGD("phyComCfg version is %d, cmdKey = %s", g_phyComCfgVersion, cmdKey.c_str());
-  return cmdKey;
+  return kvril::GuardAllocation("KvrGetDeviceCmdKey", std::string(), [&] {
+    std::string cmdKey;
+    if (g_phyComCfgVersion == kVersionBitmapKeys) {
+      if (KvRilUpdateDeviceBitMap(std::move(device), std::move(state))) {
+        cmdKey = std::to_string(g_devStateBitMapRecord);
+      }
+    } else if (g_phyComCfgVersion == kVersionNameKeys) {
+      cmdKey = device + state;
+    }
+    KVR_LOGD("phyComCfg version is %d, cmdKey = %s", g_phyComCfgVersion, cmdKey.c_str());
+    return cmdKey;
+  });
 }
 
 void KvrGetAntLockCmds(std::string& cmdKey, std::vector<std::string>& cmds) noexcept {
@@ -82,6 +93,15 @@ void KvrGetAntLockCmds(std::string& cmdKey, std::vector<std::string>& cmds) noex
     return;
   }
   auto it = table.find(cmdKey);
-  if (it != table.end()) cmds.insert(cmds.begin(), it->second.begin(), it->second.end());
+  if (it != table.end()) {
+    // Built aside and swapped in: running out of memory leaves cmds as it was.
+    kvril::GuardAllocation("KvrGetAntLockCmds", [&] {
+      std::vector<std::string> joined;
+      joined.reserve(it->second.size() + cmds.size());
+      joined.insert(joined.end(), it->second.begin(), it->second.end());
+      joined.insert(joined.end(), std::make_move_iterator(cmds.begin()), std::make_move_iterator(cmds.end()));
+      cmds.swap(joined);
+    });
+  }
   KVR_LOGD("GetAntLockCmds, cmds num = %d", static_cast<int>(cmds.size()));
 }

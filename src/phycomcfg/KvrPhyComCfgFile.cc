@@ -11,9 +11,11 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "KvrPhyComCfg.h"
+#include "frame/AllocationGuard.h"
 #include "frame/DevicePath.h"
 #include "frame/KvrLog.h"
 #include "frame/KvrProperty.h"
@@ -103,16 +105,19 @@ Decode ReadItemSlots(ByteReader& in, uint8_t cmdNum, bool logEach, RecordCmds* r
 }
 
 // Sets the list of key to the record's commands, inserting the key or
-// replacing an earlier list (reusing its strings' storage).
+// replacing an earlier list. The list is built aside and moved in, so running
+// out of memory leaves the table as it was: no key without its commands.
 void StoreRecord(std::string_view key, const RecordCmds& record) {
-  auto it = g_phyComCfgTable.lower_bound(key);
-  if (it == g_phyComCfgTable.end() || it->first != key) {
-    it = g_phyComCfgTable.emplace_hint(it, std::string(key), std::vector<std::string>());
-  }
-  std::vector<std::string>& list = it->second;
-  list.resize(record.count);
+  std::vector<std::string> list;
+  list.reserve(record.count);
   for (uint8_t i = 0; i < record.count; ++i) {
-    list[i].assign(reinterpret_cast<const char*>(record.cmds[i].bytes), record.cmds[i].len);
+    list.emplace_back(reinterpret_cast<const char*>(record.cmds[i].bytes), record.cmds[i].len);
+  }
+  auto it = g_phyComCfgTable.lower_bound(key);
+  if (it != g_phyComCfgTable.end() && it->first == key) {
+    it->second.swap(list);
+  } else {
+    g_phyComCfgTable.emplace_hint(it, std::string(key), std::move(list));
   }
 }
 
@@ -183,14 +188,17 @@ int DecodeRecords(const char* filePath, ByteReader& in) {
   return 0;
 }
 
-// KvrInitPhycomcfgTable on an empty table; may throw std::bad_alloc.
+// KvrInitPhycomcfgTable on an empty table; may throw std::bad_alloc, but only
+// while composing the paths, before either file is read.
 void InitPhycomcfgTable() {
   std::string dir = std::string("/odm/etc/protocolconfig/") + kvril::ReadProperty("msc.sys.oemName", "").text;
   std::string cfgPath = dir + "/phycomcfg.bin";
   std::string ignorePath = dir + "/ignorePhyComCfg";
   KVR_LOGD("phycomcfg file path:%s, ignorePhyComCfg path:%s", cfgPath.c_str(), ignorePath.c_str());
-  (void)GetIgnorePhyCfgFileData(kvril::DevicePath(ignorePath.c_str()).c_str());
-  if (GetFileData(kvril::DevicePath(cfgPath.c_str()).c_str()) == 0) {
+  const std::string ignoreFile = kvril::DevicePath(ignorePath.c_str());
+  const std::string cfgFile = kvril::DevicePath(cfgPath.c_str());
+  (void)GetIgnorePhyCfgFileData(ignoreFile.c_str());
+  if (GetFileData(cfgFile.c_str()) == 0) {
     KVR_LOGD("InitPhycomcfgTable success.");
   } else {
     KVR_LOGD("InitPhycomcfgTable fail");
@@ -203,11 +211,7 @@ kvril::PhyComCfgTable& kvril::CommandTable() { return g_phyComCfgTable; }
 
 void KvrInitPhycomcfgTable() noexcept {
   if (!g_phyComCfgTable.empty()) return;
-  try {
-    InitPhycomcfgTable();
-  } catch (const std::bad_alloc&) {  // composing the paths
-    KVR_LOGD("InitPhycomcfgTable fail");
-  }
+  kvril::GuardAllocation("KvrInitPhycomcfgTable", InitPhycomcfgTable);
 }
 
 int GetFileData(const char* filePath) noexcept {

@@ -14,7 +14,10 @@
 #include "KvrFeatureConfig.h"
 #include "KvrFrame.h"
 #include "KvrSignalSmooth.h"
+#include "featureconfig/SignalConfig.h"
+#include "frame/AllocationGuard.h"
 #include "frame/KvrLog.h"
+#include "signalsmooth/CacheMemory.h"
 #include "signalsmooth/SmoothRunMode.h"
 
 namespace {
@@ -67,7 +70,18 @@ KvSignalSmoothCache::KvSignalSmoothCache(int slotId, unsigned int sigRat) noexce
       mQuickAscendCriteria(kDefaultQuickAscendCriteria),
       mQuickDescendCriteria(kDefaultQuickDescendCriteria),
       mQuickDescendMaxNum(kDefaultQuickDescendMaxNum),
-      mStrengthThresholds{120, 115, 110, 105, 97} {}
+      mStrengthThresholds() {
+  // The window gets room for its longest length now, so that adding to it,
+  // filling it and seeding it from the other RAT never allocate later.
+  kvril::GuardAllocation("KvSignalSmoothCache", [this] {
+    mStrengthThresholds = {120, 115, 110, 105, 97};
+    mSigQueue.reserve(kMaxSmoothQueueSize);
+  });
+}
+
+bool kvril::IsWholeCache(KvSignalSmoothCache& cache) {
+  return cache.GetSigQueue().capacity() >= static_cast<size_t>(kMaxSmoothQueueSize);
+}
 
 KvSignalSmoothCache::~KvSignalSmoothCache() noexcept = default;
 
@@ -127,12 +141,17 @@ int KvSignalSmoothCache::SignalSmoothProcess(int newStrength) noexcept {
   return result;
 }
 
+// Only a window whose room the daemon took away can need to grow; then the
+// value is not added. Erasing leaves room for it, so the window is never cut
+// without the value going in.
 void KvSignalSmoothCache::AddToSigQueue(int value) noexcept {
-  const size_t length = static_cast<size_t>(mSmoothQueueSize);
-  if (mSigQueue.size() >= length) {
-    mSigQueue.erase(mSigQueue.begin(), mSigQueue.end() - static_cast<std::ptrdiff_t>(length - 1));
-  }
-  mSigQueue.push_back(value);
+  kvril::GuardAllocation("AddToSigQueue", [&] {
+    const size_t length = static_cast<size_t>(mSmoothQueueSize);
+    if (mSigQueue.size() >= length) {
+      mSigQueue.erase(mSigQueue.begin(), mSigQueue.end() - static_cast<std::ptrdiff_t>(length - 1));
+    }
+    mSigQueue.push_back(value);
+  });
 }
 
 int KvSignalSmoothCache::GetAvgStrength() const noexcept {
@@ -166,13 +185,15 @@ void KvSignalSmoothCache::FillSigQueue(int value) noexcept { std::fill(mSigQueue
 
 void KvSignalSmoothCache::PrintfSigQueue() const noexcept {
   if (!kvril::SmoothingIsBeta()) return;
-  std::string text = "[";
-  for (size_t i = 0; i < mSigQueue.size(); ++i) {
-    if (i > 0) text += ",";
-    text += std::to_string(mSigQueue[i]);
-  }
-  text += "]";
-  KVR_LOGI("RILH[%d]: rat[%d] mSigQueue = %s ", mSlotId, static_cast<int>(mSigRat), text.c_str());
+  kvril::GuardAllocation("PrintfSigQueue", [this] {
+    std::string text = "[";
+    for (size_t i = 0; i < mSigQueue.size(); ++i) {
+      if (i > 0) text += ",";
+      text += std::to_string(mSigQueue[i]);
+    }
+    text += "]";
+    KVR_LOGI("RILH[%d]: rat[%d] mSigQueue = %s ", mSlotId, static_cast<int>(mSigRat), text.c_str());
+  });
 }
 
 unsigned int KvSignalSmoothCache::GetSigRat() const noexcept { return mSigRat; }
@@ -208,10 +229,10 @@ int KvSignalSmoothCache::GetLevel(int value) const noexcept {
 bool KvSignalSmoothCache::IsMaxDescendCountReached() const noexcept { return mMaxDescendCountReached; }
 
 void KvSignalSmoothCache::UpdateConfigValue() noexcept {
-  KvrGetSignalConfigInt(kvril::kKeySmoothQueueSize, &mSmoothQueueSize);
-  KvrGetSignalConfigInt(kvril::kKeyQuickAscendCriteria, &mQuickAscendCriteria);
-  KvrGetSignalConfigInt(kvril::kKeyQuickDescendCriteria, &mQuickDescendCriteria);
-  KvrGetSignalConfigInt(kvril::kKeyQuickDescendMaxNum, &mQuickDescendMaxNum);
+  kvril::GetSignalConfigInt(kvril::kKeySmoothQueueSize, &mSmoothQueueSize);
+  kvril::GetSignalConfigInt(kvril::kKeyQuickAscendCriteria, &mQuickAscendCriteria);
+  kvril::GetSignalConfigInt(kvril::kKeyQuickDescendCriteria, &mQuickDescendCriteria);
+  kvril::GetSignalConfigInt(kvril::kKeyQuickDescendMaxNum, &mQuickDescendMaxNum);
   const int length = std::clamp(mSmoothQueueSize, kMinSmoothQueueSize, kMaxSmoothQueueSize);
   if (length != mSmoothQueueSize) {
     KVR_LOGE("RILH[%d] rat[%d] smoothQueueSize %d out of range, using %d", mSlotId, static_cast<int>(mSigRat),

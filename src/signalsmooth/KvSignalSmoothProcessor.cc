@@ -19,9 +19,12 @@
 #include "KvrFeatureConfig.h"
 #include "KvrFrame.h"
 #include "KvrSignalSmooth.h"
+#include "featureconfig/SignalConfig.h"
+#include "frame/AllocationGuard.h"
 #include "frame/AtoiText.h"
 #include "frame/KvrLog.h"
 #include "frame/KvrProperty.h"
+#include "signalsmooth/CacheMemory.h"
 #include "signalsmooth/SmoothRunMode.h"
 
 namespace {
@@ -109,18 +112,29 @@ void KvrInitSignalSmoothProcessor(int slotId) noexcept {
     KVR_LOGE("RILH[%d] InitSignalSmoothProcessor: Invalid slotId info!", slotId);
     return;
   }
-  // Replacing an entry releases the cache it held.
-  g_signalSmoothCaches[slotId][kRatLte] = std::make_unique<KvSignalSmoothCache>(slotId, kRatLte);
-  g_signalSmoothCaches[slotId][kRatNr] = std::make_unique<KvSignalSmoothCache>(slotId, kRatNr);
+  // Both caches are made before either replaces the slot's, so running out of
+  // memory leaves the slot as it was. Replacing an entry releases its cache.
+  std::array<std::unique_ptr<KvSignalSmoothCache>, 2> made;
+  bool whole = kvril::GuardAllocation("KvrInitSignalSmoothProcessor", false, [&] {
+    made[kRatLte] = std::make_unique<KvSignalSmoothCache>(slotId, kRatLte);
+    made[kRatNr] = std::make_unique<KvSignalSmoothCache>(slotId, kRatNr);
+    return true;
+  });
+  if (!whole || !kvril::IsWholeCache(*made[kRatLte]) || !kvril::IsWholeCache(*made[kRatNr])) {
+    KVR_LOGE("RILH[%d] InitSignalSmoothProcessor: out of memory, caches kept", slotId);
+    return;
+  }
+  g_signalSmoothCaches[slotId].swap(made);
   OnSignalSmoothConfigLoaded();
 }
 
 void OnSignalSmoothConfigLoaded() noexcept {
-  KvrGetSignalConfigInt(kvril::kKeySlowSmoothCycle, &g_slowSmoothCycle);
-  KvrGetSignalConfigInt(kvril::kKeyFastSmoothCycle, &g_fastSmoothCycle);
-  KvrGetSignalConfigInt(kvril::kKeyGoodSignalThresh, &g_goodSignalThresh);
-  KvrGetSignalConfigInt(kvril::kKeyDescendReportCriteria, &g_descendReportCriteria);
-  KvrGetSignalConfigInt(kvril::kKeyAscendReportCriteria, &g_ascendReportCriteria);
+  // Nothing here allocates, so a reload is never left half-way.
+  kvril::GetSignalConfigInt(kvril::kKeySlowSmoothCycle, &g_slowSmoothCycle);
+  kvril::GetSignalConfigInt(kvril::kKeyFastSmoothCycle, &g_fastSmoothCycle);
+  kvril::GetSignalConfigInt(kvril::kKeyGoodSignalThresh, &g_goodSignalThresh);
+  kvril::GetSignalConfigInt(kvril::kKeyDescendReportCriteria, &g_descendReportCriteria);
+  kvril::GetSignalConfigInt(kvril::kKeyAscendReportCriteria, &g_ascendReportCriteria);
   for (auto& slot : g_signalSmoothCaches) {
     for (auto& cache : slot) {
       if (cache) cache->UpdateConfigValue();
@@ -134,7 +148,7 @@ bool KvrIsSignalSmoothPropEnabled() noexcept { return g_signalSmoothEnabled; }
 bool IsSignalSmoothPropEnabled() noexcept {
   if (KvrIsFactoryMode()) return false;
   int smoothSwitch = 1;
-  KvrGetSignalConfigInt(kvril::kKeySignalSmoothSwitch, &smoothSwitch);
+  kvril::GetSignalConfigInt(kvril::kKeySignalSmoothSwitch, &smoothSwitch);
   if (smoothSwitch != 1) return false;
   return kvril::AtoiText(kvril::ReadProperty("persist.radio.signal_smooth", "1").text) != 0;
 }
@@ -172,11 +186,15 @@ void ProcessSignalCrossRat(const KvrRilSignalStrength& signal, int slotId) noexc
   KvSignalSmoothCache* lte = nullptr;
   KvSignalSmoothCache* nr = nullptr;
   if (!FindCaches(slotId, &lte, &nr)) return;
-  if (IsValid(nr->GetLastReportStrength())) {
-    SeedFromOtherRat(*nr, *lte, signal.nrSsRsrp, signal.lteRsrp);
-  } else if (IsValid(lte->GetLastReportStrength())) {
-    SeedFromOtherRat(*lte, *nr, signal.lteRsrp, signal.nrSsRsrp);
-  }
+  // Seeding fits the room the caches are made with; a window without it that
+  // cannot grow is left unseeded.
+  kvril::GuardAllocation("ProcessSignalCrossRat", [&] {
+    if (IsValid(nr->GetLastReportStrength())) {
+      SeedFromOtherRat(*nr, *lte, signal.nrSsRsrp, signal.lteRsrp);
+    } else if (IsValid(lte->GetLastReportStrength())) {
+      SeedFromOtherRat(*lte, *nr, signal.lteRsrp, signal.nrSsRsrp);
+    }
+  });
 }
 
 void CheckIfNeedReport(KvrRilSignalStrength& signal, int slotId) noexcept {
@@ -217,7 +235,13 @@ void KvrSetSignalStrengthThresholds(std::vector<int> thresholds, int slotId) noe
     }
     if (cache == nullptr) continue;
     const auto begin = thresholds.begin() + static_cast<std::ptrdiff_t>(first);
-    cache->SetStrengthThresholds(std::vector<int>(begin, begin + count));
+    // A group that cannot be copied ends the walk, as a bad length does; the
+    // groups before it stay applied.
+    bool copied = kvril::GuardAllocation("KvrSetSignalStrengthThresholds", false, [&] {
+      cache->SetStrengthThresholds(std::vector<int>(begin, begin + count));
+      return true;
+    });
+    if (!copied) return;
   }
 }
 
