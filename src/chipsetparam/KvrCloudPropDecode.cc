@@ -7,6 +7,7 @@
 // level holds alternatives whose "group" is "default" (a value) or a pattern
 // that applies when the device value occurs in it. The value that stands
 // last in document order among the applicable ones wins.
+#include <securec.h>
 #include <tinyxml2.h>
 
 #include <cerrno>
@@ -25,7 +26,6 @@
 #include "frame/KvrLog.h"
 #include "frame/KvrProperty.h"
 #include "frame/RegularFile.h"
-#include "securec.h"
 
 using tinyxml2::XMLElement;
 

@@ -1,4 +1,4 @@
-#include "AtoiText.h"
+#include "frame/AtoiText.h"
 
 #include <climits>
 #include <cstdint>

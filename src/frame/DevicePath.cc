@@ -1,4 +1,4 @@
-#include "DevicePath.h"
+#include "frame/DevicePath.h"
 
 #include <cstdlib>
 

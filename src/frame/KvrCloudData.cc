@@ -18,11 +18,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "KvrCloudFile.h"
+#include <securec.h>
+
 #include "KvrFrame.h"
-#include "KvrLog.h"
-#include "RegularFile.h"
-#include "securec.h"
+#include "frame/KvrCloudFile.h"
+#include "frame/KvrLog.h"
+#include "frame/RegularFile.h"
 
 using kvril::CotaFile;
 

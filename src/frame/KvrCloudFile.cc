@@ -1,9 +1,9 @@
-#include "KvrCloudFile.h"
+#include "frame/KvrCloudFile.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "KvrLog.h"
+#include "frame/KvrLog.h"
 
 namespace kvril {
 

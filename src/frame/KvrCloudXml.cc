@@ -1,10 +1,10 @@
-#include "KvrCloudXml.h"
+#include "frame/KvrCloudXml.h"
 
 #include <cstdio>
 #include <memory>
 
-#include "KvrLog.h"
-#include "RegularFile.h"
+#include "frame/KvrLog.h"
+#include "frame/RegularFile.h"
 
 namespace kvril {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "KvrFrame.h"
-#include "KvrProperty.h"
+#include "frame/KvrProperty.h"
 
 using kvril::ReadProperty;
 

@@ -1,4 +1,4 @@
-#include "KvrProperty.h"
+#include "frame/KvrProperty.h"
 
 #include <securec.h>
 

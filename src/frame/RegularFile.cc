@@ -1,4 +1,4 @@
-#include "RegularFile.h"
+#include "frame/RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "KvrLog.h"
+#include "frame/KvrLog.h"
 
 namespace kvril {
 

@@ -1,5 +1,5 @@
 // Host implementation of the bounds-checked memory and string functions.
-#include "securec.h"
+#include <securec.h>
 
 #include <cstdarg>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // In-memory property store of the host stand-in for libcutils. Safe to call
 // from any thread, as the device's is: one lock guards the store. The store
 // is never destroyed, so calls still work while another thread runs exit().
-#include "cutils/properties.h"
+#include <cutils/properties.h>
 
 #include <cstdio>
 #include <cstdlib>
