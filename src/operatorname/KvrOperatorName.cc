@@ -209,16 +209,18 @@ bool LookupInFile(FILE* fp, const char* mccMnc, char* longOns, char* shortOns) {
     KVR_LOGE("file size exceed max size!!");
     return false;
   }
-  auto* records = static_cast<OnsBinEntryType*>(std::malloc(static_cast<size_t>(size)));
-  if (records == nullptr) return false;
+  kvril::WholeFile file = kvril::ReadOpenFileAtMost(fp, static_cast<size_t>(kMaxFileSize));
+  if (file.status == kvril::WholeFileStatus::kNoMemory) return false;
   const size_t count = static_cast<size_t>(size) / kRecordSize;
-  if (std::fread(records, kRecordSize, count, fp) < count) {
+  if (file.status != kvril::WholeFileStatus::kRead || file.length < count * kRecordSize) {
     KVR_LOGE("read ons.bin failed!!");
-    std::free(records);
+    std::free(file.data);
     return false;
   }
+  // malloc's alignment suits the record, which holds ints and bytes only.
+  const auto* records = reinterpret_cast<const OnsBinEntryType*>(file.data);
   int rc = LookupOperatorByMccMnc(mccMnc, static_cast<unsigned int>(count), records, longOns, shortOns);
-  std::free(records);
+  std::free(file.data);
   return rc == 0;
 }
 

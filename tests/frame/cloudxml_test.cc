@@ -3,6 +3,7 @@
 #include <android/log.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -136,6 +137,23 @@ TEST(CloudXmlLimits, EachDecoderTakesItsLoadFailurePath) {
                         kvtest::Fmt("%s: %s has an element with more than 64 attributes", d.owner, path.c_str())))
         << d.owner;
   }
+}
+
+// The refusal is fast: the attributes are counted before tinyxml2, whose
+// duplicate check is quadratic in them, sees the file. Parsing this element
+// of 80,000 attributes takes tens of seconds; the bound only has to tell the
+// two apart, also under the sanitizers and an emulator.
+TEST(CloudXmlLimits, ManyAttributesAreRefusedAtOnce) {
+  kvtest::ResetHost();
+  kvtest::CloudRoot cloud;
+  cloud.WriteCloud("quarry/BandInfo.xml", BandFile(Attrs(80000)));
+  kvtest::LogCapture log;
+  auto start = std::chrono::steady_clock::now();
+  KvrDecodeBandInfoXml();
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(3));
+  EXPECT_EQ(Lookup(5), Bands{1});
+  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "KvrDecodeBandInfoXml, configBandInfo is NULL\n"));
 }
 
 }  // namespace
