@@ -137,6 +137,10 @@ const EntryPoint kEntryPoints[] = {
      [](const std::string& p, const kvtest::LogCapture& log) {
        return KvrGetMccData("eu", 0) == nullptr && RefusedInCloud(log, p);
      }},
+    {"KvrGetDplmnData", [](const Host& h) { return h.Cloud("dplmn/eu/eu_1"); },
+     [](const std::string& p, const kvtest::LogCapture& log) {
+       return KvrGetDplmnData("eu", 1) == nullptr && RefusedInCloud(log, p);
+     }},
     {"GetFileData", [](const Host& h) { return h.cfg.Join("phycomcfg.bin"); },
      [](const std::string& p, const kvtest::LogCapture& log) {
        return GetFileData(p.c_str()) == -1 && NamesNotRegular(log, p);
