@@ -97,9 +97,7 @@ PlotOptions PlotOptionsOf(const Args& args, const DriveLog& log) {
   return options;
 }
 
-}  // namespace
-
-int RunSmooth(const Args& args) {
+int SmoothCommand(const Args& args) {
   const std::vector<std::string>& paths = args.Positional();
   if (args.Has("svg") && paths.size() > 1) throw UsageError("--svg plots one log; give one LOG");
   ColumnNames columns = ParseColumns(args.Get("columns"));
@@ -150,6 +148,12 @@ int RunSmooth(const Args& args) {
   }
   if (json) std::cout << "{\"logs\": [\n" << jsonLogs << "],\n \"pooled\": " << JsonPooled(pooled) << "}\n";
   return 0;
+}
+
+}  // namespace
+
+int RunSmooth(const Args& args) {
+  return WithErrorsExit2([&] { return SmoothCommand(args); });
 }
 
 }  // namespace kvsim

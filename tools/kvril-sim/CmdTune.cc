@@ -1,5 +1,6 @@
 // kvril-sim tune: searches the signalSmooth settings for the best trade-off
 // on drive-test logs, every candidate evaluated through the library.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@ namespace {
 
 const char* const kShortKeys[kTunedCount] = {"queue", "asc", "desc", "hold", "dRep", "aRep", "good"};
 const char* const kBaselines[] = {"raw", "hysteresis", "average"};
+constexpr int kMinQueueSize = 1;
+constexpr int kMaxQueueSize = 64;
 
 int FigureIndex(const std::string& name) {
   std::string n = name == "overstatement" ? "over" : name;
@@ -30,11 +33,15 @@ int FigureIndex(const std::string& name) {
   return -1;
 }
 
-// A figure to compare by: a missing lag counts as the worst when there are
-// drops, and as met when there are none.
-double Comparable(double value, double drops) {
+// A figure to compare by. Only the figures of drops may be missing for a
+// good reason: with no sustained drop there is no lag to take and none
+// missed, and that meets any limit. Any other missing figure (no
+// measurement, or drops never shown) is the worst.
+double Comparable(double value, int figure, double drops) {
   if (!std::isnan(value)) return value;
-  return drops > 0 ? INFINITY : 0;
+  bool ofDrops = figure == FigureIndex("lag-median") || figure == FigureIndex("lag-p95") ||
+                 figure == FigureIndex("missed");
+  return ofDrops && drops == 0 ? 0 : INFINITY;
 }
 
 struct Limit {
@@ -79,6 +86,15 @@ std::vector<std::vector<int>> GridOf(const Args& args) {
                        "GoodSignalThresh");
     }
     grid[k] = ParseList(item.substr(eq + 1), "--grid " + item);
+    for (int v : grid[k]) {
+      // The library bounds the window: a value past it would be tried as
+      // written but act as the bound.
+      if (k == 0 && (v < kMinQueueSize || v > kMaxQueueSize)) {
+        throw UsageError("--grid " + item + ": smoothQueueSize " + std::to_string(v) + " is outside " +
+                         std::to_string(kMinQueueSize) + ".." + std::to_string(kMaxQueueSize) +
+                         ", the window the library keeps");
+      }
+    }
   }
   return grid;
 }
@@ -108,7 +124,11 @@ std::vector<Limit> LimitsOf(const Args& args, const Outcome& current) {
     for (int s = 0; s < 3; ++s) series = text == kBaselines[s] ? s : series;
     if (text == "current") series = kSeriesLibrary;
     if (series >= 0) {
-      double value = Comparable(current.figures[0][series][f], current.drops[0]);
+      double value = Comparable(current.figures[0][series][f], f, current.drops[0]);
+      if (std::isinf(value)) {
+        throw ToolError("--" + option + " " + text + ": " + text + " has no " + kFigureNames[f] +
+                        " figure on these logs to limit by");
+      }
       limits.push_back(Limit{f, value, text + " " + ValueText(value, kFigureNames[f])});
       continue;
     }
@@ -125,12 +145,12 @@ std::vector<Limit> LimitsOf(const Args& args, const Outcome& current) {
 
 bool Meets(const Outcome& o, const std::vector<Limit>& limits) {
   for (const Limit& l : limits) {
-    if (Comparable(o.figures[0][kSeriesLibrary][l.figure], o.drops[0]) > l.value + 1e-9) return false;
+    if (Comparable(o.figures[0][kSeriesLibrary][l.figure], l.figure, o.drops[0]) > l.value + 1e-9) return false;
   }
   return true;
 }
 
-double Key(const Outcome& o, int figure) { return Comparable(o.figures[0][kSeriesLibrary][figure], o.drops[0]); }
+double Key(const Outcome& o, int figure) { return Comparable(o.figures[0][kSeriesLibrary][figure], figure, o.drops[0]); }
 
 bool Dominates(const Outcome& a, const Outcome& b, const std::vector<int>& dims) {
   bool better = false;
@@ -209,8 +229,26 @@ void SplitHoldout(const std::string& value, const ColumnNames& columns, std::vec
   }
 }
 
+// Nothing to choose by when the logs that choose hold no value of the RATs
+// asked for: every figure would be missing.
+void RequireMeasurements(const std::vector<DriveLog>& logs, int rats) {
+  std::string names;
+  for (const DriveLog& log : logs) {
+    for (const Sample& s : log.samples) {
+      for (int rat : {kRatLte, kRatNr}) {
+        if (((rats >> rat) & 1) && s.rsrp[rat] != kAbsent) return;
+      }
+    }
+    names += (names.empty() ? "" : ", ") + log.path;
+  }
+  const char* what = rats == 1 ? "LTE" : rats == 2 ? "NR" : "LTE or NR";
+  throw ToolError(std::string("no ") + what + " measurements in " + names + ": nothing to tune by");
+}
+
 int JobsOf(const Args& args, std::vector<std::string>& paths) {
   long jobs = sysconf(_SC_NPROCESSORS_ONLN);
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) jobs = CPU_COUNT(&allowed);  // taskset, cgroups
   std::string given = args.Get("jobs");
   std::vector<std::string> logs;
   for (size_t i = 0; i < paths.size(); ++i) {
@@ -356,9 +394,7 @@ std::string TextResult(const Result& r, const Plan& plan, const std::string& hea
   return out;
 }
 
-}  // namespace
-
-int RunTune(const Args& args) {
+int TuneCommand(const Args& args) {
   std::vector<std::string> paths = args.Positional();
   int jobs = JobsOf(args, paths);
   ColumnNames columns = ParseColumns(args.Get("columns"));
@@ -372,8 +408,9 @@ int RunTune(const Args& args) {
   TuneJob job;
   for (const std::string& path : paths) job.choice.push_back(ReadDriveLog(path, columns));
   if (args.Has("holdout")) SplitHoldout(args.Get("holdout"), columns, job.choice, job.holdout);
-  job.start = StartThresholds(args.All("thresholds"));
   job.rats = rat == "lte" ? 1 : rat == "nr" ? 2 : 3;
+  RequireMeasurements(job.choice, job.rats);
+  job.start = StartThresholds(args.All("thresholds"));
   std::vector<Candidate> candidates = CandidatesOf(plan.grid);
 
   WorkDir work;
@@ -427,6 +464,12 @@ int RunTune(const Args& args) {
   std::cout.flush();
   std::cerr << "kvril-sim: no setting meets the limits " << LimitText(plan) << "\n";
   return 1;
+}
+
+}  // namespace
+
+int RunTune(const Args& args) {
+  return WithErrorsExit2([&] { return TuneCommand(args); });
 }
 
 }  // namespace kvsim

@@ -65,13 +65,13 @@ const CommandSpec kTune{
     "both slots started afresh under its own file). Prints the current settings against the raw value,\n"
     "the 2 dB hysteresis and the 5-sample average, the best setting that meets the limits, and the\n"
     "trade-off table: the settings that no other beats on every figure of the objective and limits.\n"
-    "Exit status 1 when no setting meets the limits.\n\n"
+    "Exit status: 0 a setting meets the limits, 1 none does, 2 bad input or usage.\n\n"
     "FIGURE is changes, error, over (or overstatement), lag-median, lag-p95, missed or passed (see\n"
     "kvril-sim smooth --help); LIMIT a number (missed and passed in percent), or raw, hysteresis,\n"
     "average or current: that series' own figure. The default grid, changed key by key with --grid:\n"
     "  smoothQueueSize 1,4,8,12  quickAscendCriteria 1,3,6  quickDescendCriteria -3,-5,-8\n"
     "  quickDescendMaxNum 1,3,6,10  descendReportCriteria -2,-5,-8  ascendReportCriteria 0,2\n"
-    "  GoodSignalThresh 105\n" +
+    "  GoodSignalThresh 100,105,110\n" +
         std::string(kUntunedHelp) + "\n\n" + kLogFormatHelp,
     WithLibrary({{"config", "FILE", "the feature configuration the settings start from"},
                  kThresholds,

@@ -1,6 +1,7 @@
 // Failures of the tool. Every bad input throws a ToolError whose text names
 // the file (and line or byte offset) at fault; main() prints it and exits
-// non-zero. A UsageError is a bad command line.
+// with its status (1 unless given). A UsageError is a bad command line
+// (exit 2).
 #ifndef KVRIL_TOOLS_SIM_ERROR_H
 #define KVRIL_TOOLS_SIM_ERROR_H
 
@@ -11,13 +12,30 @@ namespace kvsim {
 
 class ToolError : public std::runtime_error {
  public:
-  explicit ToolError(const std::string& what) : std::runtime_error(what) {}
+  explicit ToolError(const std::string& what, int status = 1) : std::runtime_error(what), status_(status) {}
+  int Status() const { return status_; }
+
+ private:
+  int status_;
 };
 
 class UsageError : public ToolError {
  public:
   explicit UsageError(const std::string& what) : ToolError(what) {}
 };
+
+// Runs a command whose exit status 1 is an outcome (as tune's "no setting
+// meets the limits"), so that its errors exit 2, as check's do.
+template <typename Run>
+int WithErrorsExit2(Run run) {
+  try {
+    return run();
+  } catch (const UsageError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ToolError(e.what(), 2);
+  }
+}
 
 // "file:line" for messages about a text file.
 inline std::string At(const std::string& file, int line) { return file + ":" + std::to_string(line); }

@@ -22,7 +22,7 @@ const char* const kTunedKeys[kTunedCount] = {"smoothQueueSize",    "quickAscendC
                                              "GoodSignalThresh"};
 
 const std::vector<int> kDefaultGrid[kTunedCount] = {
-    {1, 4, 8, 12}, {1, 3, 6}, {-3, -5, -8}, {1, 3, 6, 10}, {-2, -5, -8}, {0, 2}, {105},
+    {1, 4, 8, 12}, {1, 3, 6}, {-3, -5, -8}, {1, 3, 6, 10}, {-2, -5, -8}, {0, 2}, {100, 105, 110},
 };
 
 const char kUntunedHelp[] =
