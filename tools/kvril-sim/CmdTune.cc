@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "Commands.h"
+#include "ConfigEdit.h"
 #include "DriveLog.h"
 #include "Error.h"
 #include "FiguresText.h"
@@ -394,6 +396,28 @@ std::string TextResult(const Result& r, const Plan& plan, const std::string& hea
   return out;
 }
 
+// The chosen setting: into the --config file as it stands, or as a file
+// of the signalSmooth section alone.
+void WriteChoice(const Args& args, const Plan& plan, const Setting& setting) {
+  std::string limits = LimitText(plan);
+  std::string chosen = "chosen by kvril-sim tune: least " + std::string(kFigureNames[plan.objective]) +
+                       (limits.empty() ? "" : " with " + limits);
+  if (!args.Has("config")) {
+    WriteText(args.Get("write"),
+              SettingXml(setting, "signalSmooth settings " + chosen +
+                                      ". This file holds the signalSmooth section only: a decode of it keeps the "
+                                      "phone's other settings as they are"));
+    return;
+  }
+  std::string path = args.Get("config");
+  std::ifstream in(path, std::ios::binary);
+  std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) throw ToolError(path + ": cannot read");
+  ItemValues items;
+  for (int k = 0; k < kTunedCount; ++k) items.emplace_back(kTunedKeys[k], std::to_string(setting[k]));
+  WriteText(args.Get("write"), SetSignalSmoothItems(xml, items, "signalSmooth items " + chosen, path));
+}
+
 int TuneCommand(const Args& args) {
   std::vector<std::string> paths = args.Positional();
   int jobs = JobsOf(args, paths);
@@ -436,12 +460,7 @@ int TuneCommand(const Args& args) {
   if (plan.front.size() == 1) plan.front.push_back(plan.objective == 0 ? FigureIndex("over") : 0);
   Result result{outcomes, BestOf(outcomes, plan), FrontOf(outcomes, plan), !job.holdout.empty()};
 
-  if (args.Has("write") && result.best >= 0) {
-    std::string limits = LimitText(plan);
-    std::string comment = "signalSmooth settings chosen by kvril-sim tune: least " +
-                          std::string(kFigureNames[plan.objective]) + (limits.empty() ? "" : " with " + limits);
-    WriteText(args.Get("write"), SettingXml(outcomes[static_cast<size_t>(result.best)].setting, comment));
-  }
+  if (args.Has("write") && result.best >= 0) WriteChoice(args, plan, outcomes[static_cast<size_t>(result.best)].setting);
   if (args.Has("json")) {
     std::cout << JsonResult(result, plan);
   } else {

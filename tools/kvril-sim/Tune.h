@@ -58,8 +58,9 @@ struct TuneJob {
   ConfigApi config;
 };
 
-// The feature file of one setting: a whole ril_feature_config.xml with the
-// signalSmooth section alone.
+// The feature file of one setting: a ril_feature_config.xml with the
+// signalSmooth section alone (a decode of it leaves every other setting as
+// it was).
 std::string SettingXml(const Setting& setting, const std::string& comment);
 
 // A setting to try, or the current settings (those of --config or the

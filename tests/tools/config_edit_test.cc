@@ -1,0 +1,55 @@
+// Settings set in the text of a feature file: what the library reads changes,
+// everything else stays as written.
+#include "ConfigEdit.h"
+
+#include <gtest/gtest.h>
+
+#include "Error.h"
+
+namespace kvsim {
+namespace {
+
+const ItemValues kItems{{"smoothQueueSize", "8"}, {"quickDescendMaxNum", "1"}};
+
+struct Case {
+  const char* what;
+  const char* in;
+  const char* out;
+};
+
+TEST(ConfigEdit, SetsWhatTheLibraryReadsAndKeepsTheRest) {
+  const Case cases[] = {
+      {"an item's first attribute is its key; a second one is not read, so it stays",
+       "<r>\n  <signalSmooth>\n    <item smoothQueueSize='5' quickDescendMaxNum=\"9\"/>\n  </signalSmooth>\n</r>\n",
+       "<r>\n  <!-- c -->\n  <signalSmooth>\n    <item smoothQueueSize='8' quickDescendMaxNum=\"9\"/>\n"
+       "    <item quickDescendMaxNum=\"1\"/>\n  </signalSmooth>\n</r>\n"},
+      {"every item of a key agrees (the last wins in the library); the second section is not read",
+       "<r><signalSmooth>\n <item smoothQueueSize=\"5\"/>\n <item smoothQueueSize=\"6\"/>\n"
+       " <item quickDescendMaxNum=\"3\"/>\n</signalSmooth>\n<signalSmooth><item smoothQueueSize=\"7\"/></signalSmooth></r>",
+       "<r><!-- c --><signalSmooth>\n <item smoothQueueSize=\"8\"/>\n <item smoothQueueSize=\"8\"/>\n"
+       " <item quickDescendMaxNum=\"1\"/>\n</signalSmooth>\n<signalSmooth><item smoothQueueSize=\"7\"/></signalSmooth></r>"},
+      {"a section in a comment or deeper down is not the section",
+       "<r>\n<!-- <signalSmooth> -->\n<x><signalSmooth/></x>\n  <signalSmooth a=\"1\"/>\n</r>",
+       "<r>\n<!-- <signalSmooth> -->\n<x><signalSmooth/></x>\n  <!-- c -->\n  <signalSmooth a=\"1\">\n"
+       "    <item smoothQueueSize=\"8\"/>\n    <item quickDescendMaxNum=\"1\"/>\n  </signalSmooth>\n</r>"},
+      {"no section: one is added at the end of the root",
+       "<?xml version=\"1.0\"?>\n<r>\n  <smsRetry smsRetrySwitch=\"1\"/>\n</r>\n",
+       "<?xml version=\"1.0\"?>\n<r>\n  <smsRetry smsRetrySwitch=\"1\"/>\n  <!-- c -->\n"
+       "  <signalSmooth signalSmoothSwitch=\"1\">\n    <item smoothQueueSize=\"8\"/>\n"
+       "    <item quickDescendMaxNum=\"1\"/>\n  </signalSmooth>\n</r>\n"},
+      {"an empty root",
+       "<r/>\n",
+       "<r>\n  <!-- c -->\n  <signalSmooth signalSmoothSwitch=\"1\">\n    <item smoothQueueSize=\"8\"/>\n"
+       "    <item quickDescendMaxNum=\"1\"/>\n  </signalSmooth>\n</r>\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SetSignalSmoothItems(c.in, kItems, "c", "f.xml"), c.out) << c.what;
+}
+
+TEST(ConfigEdit, RefusesTextWithoutAWholeRoot) {
+  for (const char* in : {"", "<!-- only -->", "<r><signalSmooth>", "<r><item a=\"1\"", "<r><!-- open"}) {
+    EXPECT_THROW(SetSignalSmoothItems(in, kItems, "c", "f.xml"), ToolError) << in;
+  }
+}
+
+}  // namespace
+}  // namespace kvsim
