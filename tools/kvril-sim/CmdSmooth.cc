@@ -85,6 +85,11 @@ std::string JsonPooled(const PooledFigures& pooled) {
   return "{\n" + out + "}";
 }
 
+// A time of a log as it writes them: a date, or seconds.
+std::string TimeText(const DriveLog& log, long long ms) {
+  return log.clockStartMs < 0 ? Format("%.3g s", static_cast<double>(ms) / 1000) : FormatClock(log.clockStartMs + ms);
+}
+
 // The plot's window and panels, read before the replay so that a bad time
 // stops the command at once.
 PlotOptions PlotOptionsOf(const Args& args, const DriveLog& log) {
@@ -94,6 +99,15 @@ PlotOptions PlotOptionsOf(const Args& args, const DriveLog& log) {
   if (args.Has("from")) options.fromMs = ParseWindowTime(args.Get("from"), log.clockStartMs, "from");
   if (args.Has("to")) options.toMs = ParseWindowTime(args.Get("to"), log.clockStartMs, "to");
   if (options.toMs <= options.fromMs) throw UsageError("--to must come after --from");
+  bool any = false;
+  for (const Sample& sample : log.samples) any = any || (sample.timeMs >= options.fromMs && sample.timeMs <= options.toMs);
+  if (!any && !log.samples.empty()) {
+    std::string window = (args.Has("from") ? "--from " + args.Get("from") : std::string()) +
+                         (args.Has("from") && args.Has("to") ? " " : "") +
+                         (args.Has("to") ? "--to " + args.Get("to") : std::string());
+    throw UsageError(window + ": no measurement of " + log.path + " in that window; it runs from " +
+                     TimeText(log, log.samples.front().timeMs) + " to " + TimeText(log, log.samples.back().timeMs));
+  }
   return options;
 }
 

@@ -90,8 +90,10 @@ void CivilFromDays(long long z, int* y, int* m, int* d) {
 constexpr long long kDayMs = 86400000;
 
 // "YYYY-MM-DD hh:mm:ss" (or with the dotted form's separators), then an
-// optional fraction and, for ISO 8601, a zone. -1 when it is not a date.
-long long ParseDate(const std::string& t, bool dotted) {
+// optional fraction and, for ISO 8601, a zone (`zoned` says whether one is
+// given). -1 when it is not a date.
+long long ParseDate(const std::string& t, bool dotted, bool* zoned) {
+  *zoned = false;
   char dateSep = dotted ? '.' : '-';
   char timeSep = dotted ? '.' : ':';
   if (t.size() < 19 || t[4] != dateSep || t[7] != dateSep || t[13] != timeSep || t[16] != timeSep) return -1;
@@ -110,6 +112,7 @@ long long ParseDate(const std::string& t, bool dotted) {
   }
   if (i == t.size()) return ms;
   if (dotted) return -1;
+  *zoned = true;
   if (t[i] == 'Z' && i + 1 == t.size()) return ms;
   if (t[i] != '+' && t[i] != '-') return -1;
   int zh = Digits(t, i + 1, 2);
@@ -190,6 +193,7 @@ const char kLogFormatHelp[] =
     "semicolon-separated rows (with a decimal comma allowed but for commas). Columns by name (case\n"
     "ignored), or as --columns names them:\n"
     "  time  Timestamp or time: seconds, ISO 8601 (2024-05-01T10:00:00.5+02:00) or YYYY.MM.DD_hh.mm.ss\n"
+    "        (in one log every date gives a zone or none does)\n"
     "  lte   RSRP or lte_rsrp: LTE RSRP in dBm\n"
     "  nr    NRxRSRP or nr_ssrsrp: NR SS-RSRP in dBm\n"
     "  mode  NetworkMode (optional): LTE, LTE-A, LTE CA, 4G give LTE only; NR, NR SA, 5G SA NR only;\n"
@@ -220,15 +224,18 @@ ColumnNames ParseColumns(const std::string& text) {
   return columns;
 }
 
-long long ParseLogTime(const std::string& text, bool* clock, const std::string& where) {
+long long ParseLogTime(const std::string& text, bool* clock, const std::string& where, bool* zoned) {
+  bool hasZone = false;
   for (bool dotted : {false, true}) {
-    long long ms = ParseDate(text, dotted);
+    long long ms = ParseDate(text, dotted, &hasZone);
     if (ms >= 0) {
       *clock = true;
+      if (zoned != nullptr) *zoned = hasZone;
       return ms;
     }
   }
   *clock = false;
+  if (zoned != nullptr) *zoned = false;
   try {
     return ParseTime(text, where);
   } catch (const ToolError&) {
@@ -289,6 +296,7 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
   std::vector<std::string> lines = ReadLines(path);
   DriveLog log{path, {}, -1};
   bool clockTimes = false;
+  bool zonedTimes = false;  // the dates give a zone
   Layout layout{};
   bool headerSeen = false;
   char separator = ',';
@@ -312,12 +320,18 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
                       std::to_string(f.size()));
     }
     auto field = [&](Role role) { return layout.field[role] < 0 ? std::string() : Trim(f[layout.field[role]]); };
-    bool clock = false;
-    long long ms = ParseLogTime(field(kTime), &clock, where);
-    if (ms < lastMs) throw ToolError(where + ": time " + field(kTime) + " is before the row above");
+    bool clock = false, zoned = false;
+    long long ms = ParseLogTime(field(kTime), &clock, where, &zoned);
     if (lastMs >= 0 && clock != clockTimes)
       throw ToolError(where + ": time " + field(kTime) + " mixes dates and seconds");
+    // A local time and a zoned one cannot be put on one axis.
+    if (lastMs >= 0 && zoned != zonedTimes) {
+      throw ToolError(where + ": time " + field(kTime) + (zoned ? " has a zone, but the rows above have none"
+                                                                : " has no zone, but the rows above have one"));
+    }
+    if (ms < lastMs) throw ToolError(where + ": time " + field(kTime) + " is before the row above");
     clockTimes = clock;
+    zonedTimes = zoned;
     lastMs = ms;
     int slot = layout.field[kSlot] < 0 ? 0 : static_cast<int>(ParseInt(field(kSlot), 0, kSlots - 1, "slot", where));
     int rats = layout.field[kMode] < 0 ? 3 : RatsOfMode(field(kMode));

@@ -8,7 +8,8 @@
 // names looked for when --columns does not name them:
 //   time  "Timestamp" or "time": seconds (up to 3 decimals), ISO 8601
 //         ("2024-05-01T10:00:00.5+02:00", the zone optional) or
-//         "YYYY.MM.DD_hh.mm.ss"; never decreasing
+//         "YYYY.MM.DD_hh.mm.ss"; never decreasing, and all with a zone
+//         or all without (a local time cannot be put beside a zoned one)
 //   lte   "RSRP" or "lte_rsrp": LTE RSRP in dBm
 //   nr    "NRxRSRP" or "nr_ssrsrp": NR SS-RSRP in dBm
 //   mode  "NetworkMode" (optional): the RAT the phone was camped on
@@ -52,8 +53,8 @@ struct DriveLog {
 DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns);
 
 // A time as a log writes it (seconds, ISO 8601 or the dotted form), in ms;
-// `clock` is set when it is a date.
-long long ParseLogTime(const std::string& text, bool* clock, const std::string& where);
+// `clock` is set when it is a date, `zoned` (if given) when it gives a zone.
+long long ParseLogTime(const std::string& text, bool* clock, const std::string& where, bool* zoned = nullptr);
 
 // A date of a log (ms since 1970) as "YYYY-MM-DD hh:mm:ss".
 std::string FormatClock(long long ms);
