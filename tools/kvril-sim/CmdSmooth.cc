@@ -72,7 +72,8 @@ std::string JsonLog(const DriveLog& log, const LogFigures& figures) {
   }
   std::string start = log.clockStartMs < 0 ? "null" : JsonString(FormatClock(log.clockStartMs));
   return "    {\"path\": " + JsonString(log.path) + ", \"measurements\": " + std::to_string(figures.measurements) +
-         ", \"start\": " + start + ", \"streams\": [\n" + streams + "]}";
+         ", \"start\": " + start + ", \"mode_dropped\": {\"LTE\": " + std::to_string(log.modeDropped[kRatLte]) +
+         ", \"NR\": " + std::to_string(log.modeDropped[kRatNr]) + "}, \"streams\": [\n" + streams + "]}";
 }
 
 std::string JsonPooled(const PooledFigures& pooled) {
@@ -143,6 +144,8 @@ int SmoothCommand(const Args& args) {
   for (const DriveLog& log : logs) {
     std::string from = log.clockStartMs < 0 ? "" : ", from " + FormatClock(log.clockStartMs);
     report.Section(log.path + ": " + std::to_string(log.samples.size()) + " measurements" + from);
+    std::vector<std::string> dropped = ModeDroppedLines(log);
+    if (!dropped.empty()) report.Step(dropped);
     last = ReplayLog(log, smooth, report, start, args.Has("table"));
     report.Summary(last);
     LogFigures figures = FiguresOf(log.path, last);

@@ -473,6 +473,11 @@ int TuneCommand(const Args& args) {
         ", " +
         (jobs == 1 ? std::string("one after another in this process") : std::to_string(jobs) + " worker processes") +
         "\n";
+    for (const std::vector<DriveLog>* set : {&job.choice, &job.holdout}) {
+      for (const DriveLog& log : *set) {
+        for (const std::string& line : ModeDroppedLines(log)) heading += log.path + ": " + line + "\n";
+      }
+    }
     std::vector<std::string> holdoutNames;
     for (const DriveLog& log : job.holdout) holdoutNames.push_back(log.path);
     std::cout << TextResult(result, plan, heading, holdoutNames);

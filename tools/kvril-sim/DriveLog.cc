@@ -292,6 +292,16 @@ int RatsOfMode(const std::string& mode) {
   return 0;
 }
 
+std::vector<std::string> ModeDroppedLines(const DriveLog& log) {
+  std::vector<std::string> lines;
+  for (int rat : {kRatLte, kRatNr}) {
+    if (log.modeDropped[rat] == 0) continue;
+    lines.push_back(std::to_string(log.modeDropped[rat]) + (rat == kRatLte ? " LTE" : " NR") +
+                    " values dropped by the network mode");
+  }
+  return lines;
+}
+
 DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
   std::vector<std::string> lines = ReadLines(path);
   DriveLog log{path, {}, -1};
@@ -340,7 +350,11 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
       Role role = rat == kRatLte ? kLte : kNr;
       if (layout.field[role] < 0) continue;
       int32_t v = ParseDbm(field(role), rat, separator != ',', where);  // checked even where the mode ignores it
-      if ((rats >> rat) & 1) value[rat] = v;
+      if ((rats >> rat) & 1) {
+        value[rat] = v;
+      } else if (v != kAbsent) {
+        ++log.modeDropped[rat];
+      }
     }
     size_t& at = open[slot];
     if (!ownTrace && at != SIZE_MAX && log.samples[at].timeMs / 1000 == ms / 1000) {

@@ -48,7 +48,14 @@ struct DriveLog {
   // since 1970-01-01 00:00 of the clock written (UTC where a zone is given),
   // and the samples' times count from it.
   long long clockStartMs;
+  // Per RAT, the values present in rows whose network mode rules that RAT
+  // out: not measurements of the RAT the phone was on, so not replayed.
+  size_t modeDropped[2] = {0, 0};
 };
+
+// "3 NR values dropped by the network mode", a line per RAT with any; none
+// when the mode dropped nothing.
+std::vector<std::string> ModeDroppedLines(const DriveLog& log);
 
 DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns);
 
