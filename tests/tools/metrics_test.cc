@@ -120,6 +120,23 @@ TEST(Metrics, UnshownAndShortDropsAndLongGaps) {
   EXPECT_DOUBLE_EQ(FigureOf(lib, "missed"), 1.0);
 }
 
+// A measurement every 2 s counts 2 s each, a gap no more than that: 100
+// measurements, the level changing 9 times, are 200 s and 162 changes an
+// hour; a gap of 60 s after them adds 2 s, not 60.
+TEST(Metrics, WeightsFollowTheMedianInterval) {
+  std::vector<StreamPoint> trace;
+  for (long long i = 0; i < 100; ++i) {
+    int32_t raw = i % 2 == 1 || i >= 9 ? 100 : 112;  // level 3, 2 at the even ones before 9
+    trace.push_back(StreamPoint{i * 2000, raw, raw, true});
+  }
+  Figures raw = MeasureStream(trace, kAndroidLteThresholds).series[kSeriesRaw];
+  EXPECT_DOUBLE_EQ(raw.measuredS, 200.0);
+  EXPECT_EQ(raw.changes, 9);
+  EXPECT_DOUBLE_EQ(raw.ChangesPerHour(), 162.0);
+  trace.push_back(StreamPoint{trace.back().timeMs + 60000, 112, 112, true});
+  EXPECT_DOUBLE_EQ(MeasureStream(trace, kAndroidLteThresholds).series[kSeriesRaw].measuredS, 202.0);
+}
+
 TEST(Metrics, PooledFiguresWeighEachMeasurementAlike) {
   StreamFigures one = MeasureStream(kTrace, kAndroidLteThresholds);
   StreamFigures pooled = one;

@@ -12,7 +12,7 @@ constexpr double kHysteresisDb = 2;
 constexpr int kAverageCount = 5;
 constexpr int kMedianBefore = 5;
 constexpr int kMedianAfter = 4;
-constexpr long long kMaxWeightMs = 1000;
+constexpr long long kLoneWeightMs = 1000;  // of a stream with no interval to go by
 constexpr double kSustainedS = 5;
 
 // The number of thresholds at or above v: the library's GetLevel for a
@@ -39,6 +39,18 @@ double Median(double* values, size_t n) {
     for (size_t j = i; j > 0 && values[j - 1] > values[j]; --j) std::swap(values[j - 1], values[j]);
   }
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The median of the stream's intervals longer than 0 (a log of one
+// measurement a second has 1 s, one of a measurement every 2 s has 2 s).
+long long MedianIntervalMs(const std::vector<StreamPoint>& points) {
+  std::vector<long long> intervals;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    if (points[i + 1].timeMs > points[i].timeMs) intervals.push_back(points[i + 1].timeMs - points[i].timeMs);
+  }
+  if (intervals.empty()) return kLoneWeightMs;
+  std::nth_element(intervals.begin(), intervals.begin() + static_cast<long>(intervals.size() / 2), intervals.end());
+  return intervals[intervals.size() / 2];
 }
 
 double Ratio(double a, double b) { return b > 0 ? a / b : NAN; }
@@ -89,9 +101,10 @@ std::vector<PointLevels> LevelsOf(const std::vector<StreamPoint>& points, const 
 
 StreamFigures MeasureStream(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds) {
   std::vector<PointLevels> levels = LevelsOf(points, thresholds);
-  std::vector<double> weightS(points.size(), kMaxWeightMs / 1000.0);
+  long long capMs = MedianIntervalMs(points);
+  std::vector<double> weightS(points.size(), static_cast<double>(capMs) / 1000.0);
   for (size_t i = 0; i + 1 < points.size(); ++i) {
-    weightS[i] = static_cast<double>(std::min(points[i + 1].timeMs - points[i].timeMs, kMaxWeightMs)) / 1000.0;
+    weightS[i] = static_cast<double>(std::min(points[i + 1].timeMs - points[i].timeMs, capMs)) / 1000.0;
   }
   StreamFigures out;
   for (int s = 0; s < kSeriesCount; ++s) {

@@ -17,8 +17,11 @@
 // is absent; the library keeps its last report across such measurements.
 //
 // Each measurement counts for the time to the next one of its stream, at
-// most 1 s (the last one 1 s); a stream's hours are those of the
-// measurements with a raw value. The figures of a series:
+// most the stream's median interval (the upper middle one of an even count;
+// 1 s for a stream without one), which the last one counts for too: a gap
+// in the log is not time the user saw, while a log of one measurement every
+// 2 s counts its whole time. A stream's hours are those of the measurements
+// with a raw value. The figures of a series:
 //   changes    a level different from the one at the measurement before
 //              (both with a level), per hour
 //   error      mean |shown - reference| in levels, over the time both have one
