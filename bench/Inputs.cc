@@ -326,4 +326,23 @@ std::string PhyComCfgBytes(size_t records) {
   return out;
 }
 
+std::vector<KvrRilSignalStrength> Drive(size_t count) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> step(-3, 3);
+  std::uniform_int_distribution<int> event(0, 99);
+  std::vector<KvrRilSignalStrength> out(count);
+  int lte = 95;
+  int nr = 100;
+  for (size_t i = 0; i < count; ++i) {
+    int e = event(rng);
+    lte = std::min(140, std::max(60, lte + step(rng) + (e == 0 ? 12 : 0) - (e == 1 ? 12 : 0)));
+    nr = std::min(140, std::max(60, nr + step(rng)));
+    bool nrPresent = (i / 200) % 3 != 2;
+    bool dropout = e == 2;
+    out[i] = {dropout ? INT_MAX : lte, nrPresent && !dropout ? nr : INT_MAX, false, 0};
+  }
+  return out;
+}
+
+
 }  // namespace kvbench

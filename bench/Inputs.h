@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "KvrSignalSmooth.h"
+
 namespace kvbench {
 
 // Log lines as a device handles them at liblog's default level. A device's
@@ -82,6 +84,10 @@ std::string FeatureXml(size_t items);
 std::string BandXml(size_t rows);
 // A command file (version 0xF2) of `records` device-state records.
 std::string PhyComCfgBytes(size_t records);
+
+// A drive of `count` measurements: a slow random walk of LTE RSRP with
+// fades, NR present two thirds of the time, and short dropouts.
+std::vector<KvrRilSignalStrength> Drive(size_t count);
 
 // The device identity that ChipsetXml() selects values for.
 inline constexpr char kPrism[] = "13.1.0";

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <android/log.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -26,25 +26,8 @@ namespace {
 constexpr size_t kTenHours = 36000;
 constexpr int kTuneCandidates = 48;  // per run of tune; a multiple of common core counts
 
-// A drive of `seconds` measurements, one a second, as a drive-test app
-// exports it: dotted times, the network mode, decimal dBm, NR present two
-// thirds of the time, fades and the odd missing value.
-std::vector<KvrRilSignalStrength> Drive(size_t seconds) {
-  std::mt19937 rng(11);
-  std::uniform_real_distribution<double> step(-2, 2);
-  std::uniform_int_distribution<int> event(0, 199);
-  std::vector<KvrRilSignalStrength> out(seconds);
-  double lte = 95, nr = 90;
-  for (size_t i = 0; i < seconds; ++i) {
-    int e = event(rng);
-    lte = std::min(139.0, std::max(60.0, lte + step(rng) + (e == 0 ? 12 : 0) - (e == 1 ? 12 : 0)));
-    nr = std::min(139.0, std::max(55.0, nr + step(rng)));
-    bool nrLeg = (i / 600) % 3 != 2;
-    out[i] = {e == 2 ? INT_MAX : static_cast<int>(lte), nrLeg ? static_cast<int>(nr) : INT_MAX, false, 0};
-  }
-  return out;
-}
-
+// A drive of one measurement a second as a drive-test app exports it:
+// dotted times, the network mode, decimal dBm.
 std::string ExportOf(const std::vector<KvrRilSignalStrength>& drive) {
   std::string csv = "Timestamp,NetworkMode,RSRP,NRxRSRP\n";
   char row[96];
@@ -70,7 +53,7 @@ std::string SimPath() {
 }
 
 const std::string& TenHourLog() {
-  static std::string path = kvbench::Write("replay/ten-hours.csv", ExportOf(Drive(kTenHours)));
+  static std::string path = kvbench::Write("replay/ten-hours.csv", ExportOf(kvbench::Drive(kTenHours)));
   return path;
 }
 
@@ -108,7 +91,7 @@ void BM_ReplayTenHourLog(benchmark::State& state) {
   std::string sim = SimPath();
   if (sim.empty()) return state.SkipWithError("kvril-sim is not built next to this program");
   std::string command = sim + " smooth " + TenHourLog();
-  double libraryNs = LibraryNsPerMeasurement(Drive(kTenHours));
+  double libraryNs = LibraryNsPerMeasurement(kvbench::Drive(kTenHours));
   double seconds = 0;
   for (auto _ : state) {
     double s = SecondsOf(command);
@@ -128,14 +111,17 @@ std::string TuneCommand(const std::string& sim, int jobs) {
   // descend criterion.
   return sim + " tune " + TenHourLog() + " -j " + std::to_string(jobs) +
          " --grid smoothQueueSize=2,4,8,12 --grid quickDescendMaxNum=1,3,6,10 --grid quickDescendCriteria=-3,-5,-8"
-         " --grid quickAscendCriteria=3 --grid descendReportCriteria=-5 --grid ascendReportCriteria=0";
+         " --grid quickAscendCriteria=3 --grid descendReportCriteria=-5 --grid ascendReportCriteria=0"
+         " --grid GoodSignalThresh=105";
 }
 
 // tune on the 10-hour export with all cores, against one worker.
 void BM_TuneAllWorkers(benchmark::State& state) {
   std::string sim = SimPath();
   if (sim.empty()) return state.SkipWithError("kvril-sim is not built next to this program");
-  int workers = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+  cpu_set_t allowed;  // as many as tune starts by default
+  int workers = sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                     : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
   double oneWorker = SecondsOf(TuneCommand(sim, 1));
   if (oneWorker <= 0) return state.SkipWithError("tune -j 1 failed");
   std::string command = TuneCommand(sim, workers);

@@ -6,8 +6,6 @@
 #include <cutils/properties.h>
 
 #include <algorithm>
-#include <climits>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -20,28 +18,8 @@ namespace {
 
 constexpr size_t kMeasurements = 1000;
 
-// A drive: a slow random walk of LTE RSRP with fades, NR present two thirds
-// of the time, and short dropouts.
-std::vector<KvrRilSignalStrength> Drive(size_t count) {
-  std::mt19937 rng(7);
-  std::uniform_int_distribution<int> step(-3, 3);
-  std::uniform_int_distribution<int> event(0, 99);
-  std::vector<KvrRilSignalStrength> out(count);
-  int lte = 95;
-  int nr = 100;
-  for (size_t i = 0; i < count; ++i) {
-    int e = event(rng);
-    lte = std::min(140, std::max(60, lte + step(rng) + (e == 0 ? 12 : 0) - (e == 1 ? 12 : 0)));
-    nr = std::min(140, std::max(60, nr + step(rng)));
-    bool nrPresent = (i / 200) % 3 != 2;
-    bool dropout = e == 2;
-    out[i] = {dropout ? INT_MAX : lte, nrPresent && !dropout ? nr : INT_MAX, false, 0};
-  }
-  return out;
-}
-
 const std::vector<KvrRilSignalStrength>& TheDrive() {
-  static const std::vector<KvrRilSignalStrength> drive = Drive(kMeasurements);
+  static const std::vector<KvrRilSignalStrength> drive = kvbench::Drive(kMeasurements);
   return drive;
 }
 
