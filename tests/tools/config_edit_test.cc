@@ -25,9 +25,11 @@ TEST(ConfigEdit, SetsWhatTheLibraryReadsAndKeepsTheRest) {
        "    <item quickDescendMaxNum=\"1\"/>\n  </signalSmooth>\n</r>\n"},
       {"every item of a key agrees (the last wins in the library); the second section is not read",
        "<r><signalSmooth>\n <item smoothQueueSize=\"5\"/>\n <item smoothQueueSize=\"6\"/>\n"
-       " <item quickDescendMaxNum=\"3\"/>\n</signalSmooth>\n<signalSmooth><item smoothQueueSize=\"7\"/></signalSmooth></r>",
+       " <item quickDescendMaxNum=\"3\"/>\n</signalSmooth>\n"
+       "<signalSmooth><item smoothQueueSize=\"7\"/></signalSmooth></r>",
        "<r><!-- c --><signalSmooth>\n <item smoothQueueSize=\"8\"/>\n <item smoothQueueSize=\"8\"/>\n"
-       " <item quickDescendMaxNum=\"1\"/>\n</signalSmooth>\n<signalSmooth><item smoothQueueSize=\"7\"/></signalSmooth></r>"},
+       " <item quickDescendMaxNum=\"1\"/>\n</signalSmooth>\n"
+       "<signalSmooth><item smoothQueueSize=\"7\"/></signalSmooth></r>"},
       {"a section in a comment or deeper down is not the section",
        "<r>\n<!-- <signalSmooth> -->\n<x><signalSmooth/></x>\n  <signalSmooth a=\"1\"/>\n</r>",
        "<r>\n<!-- <signalSmooth> -->\n<x><signalSmooth/></x>\n  <!-- c -->\n  <signalSmooth a=\"1\">\n"

@@ -101,7 +101,8 @@ PlotOptions PlotOptionsOf(const Args& args, const DriveLog& log) {
   if (args.Has("to")) options.toMs = ParseWindowTime(args.Get("to"), log.clockStartMs, "to");
   if (options.toMs <= options.fromMs) throw UsageError("--to must come after --from");
   bool any = false;
-  for (const Sample& sample : log.samples) any = any || (sample.timeMs >= options.fromMs && sample.timeMs <= options.toMs);
+  for (const Sample& sample : log.samples)
+    any = any || (sample.timeMs >= options.fromMs && sample.timeMs <= options.toMs);
   if (!any && !log.samples.empty()) {
     std::string window = (args.Has("from") ? "--from " + args.Get("from") : std::string()) +
                          (args.Has("from") && args.Has("to") ? " " : "") +

@@ -152,7 +152,9 @@ bool Meets(const Outcome& o, const std::vector<Limit>& limits) {
   return true;
 }
 
-double Key(const Outcome& o, int figure) { return Comparable(o.figures[0][kSeriesLibrary][figure], figure, o.drops[0]); }
+double Key(const Outcome& o, int figure) {
+  return Comparable(o.figures[0][kSeriesLibrary][figure], figure, o.drops[0]);
+}
 
 bool Dominates(const Outcome& a, const Outcome& b, const std::vector<int>& dims) {
   bool better = false;
@@ -460,7 +462,8 @@ int TuneCommand(const Args& args) {
   if (plan.front.size() == 1) plan.front.push_back(plan.objective == 0 ? FigureIndex("over") : 0);
   Result result{outcomes, BestOf(outcomes, plan), FrontOf(outcomes, plan), !job.holdout.empty()};
 
-  if (args.Has("write") && result.best >= 0) WriteChoice(args, plan, outcomes[static_cast<size_t>(result.best)].setting);
+  if (args.Has("write") && result.best >= 0)
+    WriteChoice(args, plan, outcomes[static_cast<size_t>(result.best)].setting);
   if (args.Has("json")) {
     std::cout << JsonResult(result, plan);
   } else {

@@ -60,11 +60,12 @@ const CommandSpec kTune{
     "LOG... [-j N]",
     "Searches the signalSmooth settings for the best trade-off on drive-test logs.",
     "Every setting of the grid is written to a feature file of its own, decoded through the library\n"
-    "and the logs replayed under it, in worker processes (the library's state is process-wide), all\n"
-    "cores at a time unless -j N says otherwise (-j 1: one after another in this process, each from\n"
-    "both slots started afresh under its own file). Prints the current settings against the raw value,\n"
-    "the 2 dB hysteresis and the 5-sample average, the best setting that meets the limits, and the\n"
-    "trade-off table: the settings that no other beats on every figure of the objective and limits.\n"
+    "and the logs replayed under it, in worker processes (the library's state is process-wide), one\n"
+    "per CPU this process may run on unless -j N says otherwise (-j 1: one after another in this\n"
+    "process, each from both slots started afresh under its own file). Prints the current settings\n"
+    "against the raw value, the 2 dB hysteresis and the 5-sample average, the best setting that meets\n"
+    "the limits, and the trade-off table: the settings that no other beats on every figure of the\n"
+    "objective and limits.\n"
     "Exit status: 0 a setting meets the limits, 1 none does, 2 bad input or usage.\n\n"
     "FIGURE is changes, error, over (or overstatement), lag-median, lag-p95, missed or passed (see\n"
     "kvril-sim smooth --help); LIMIT a number (missed and passed in percent), or raw, hysteresis,\n"
@@ -76,7 +77,7 @@ const CommandSpec kTune{
     WithLibrary({{"config", "FILE", "the feature configuration the settings start from"},
                  kThresholds,
                  kColumns,
-                 {"jobs", "N", "worker processes at a time (also -j N; default: all cores)"},
+                 {"jobs", "N", "worker processes at a time (also -j N; default: the CPUs this process may run on)"},
                  {"grid", "KEY=LIST", "the values tried for one setting, e.g. quickDescendMaxNum=1,2,3 (repeatable)"},
                  {"minimise", "FIGURE", "the figure of the library to make least (default: over)"},
                  {"max-changes", "LIMIT", "at most this many level changes per hour"},

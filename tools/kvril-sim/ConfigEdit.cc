@@ -165,7 +165,8 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
   }
   for (size_t i = spans.size(); i-- > 0;) out.replace(spans[i].first, spans[i].second - spans[i].first, values[i]);
   // The comment on a line of its own where the section starts one.
-  return out.insert(section.begin, StartsLine(xml, section.begin) ? note + sectionIndent : note.substr(0, note.size() - 1));
+  bool ownLine = StartsLine(xml, section.begin);
+  return out.insert(section.begin, ownLine ? note + sectionIndent : note.substr(0, note.size() - 1));
 }
 
 }  // namespace kvsim
