@@ -149,8 +149,9 @@ void ReadApplicable(const tinyxml2::XMLElement* first, int level, const char* co
   }
 }
 
-// The floor of the chipset decoder: the pass (or not) and the parse, what it must read to select
-// each parameter's value, the map of the selected values, and its lines.
+// The floor of the chipset decoder: the pass (or not) and the parse, what it
+// must read to select each parameter's value, the map of the selected
+// values, and its lines.
 void BM_ChipsetFloor(benchmark::State& state, bool withPass) {
   const XmlInput& in = ChipsetInput();
   if (!kvbench::ReplaysExactly(in.lines)) state.SkipWithError("the floor writes other lines");
