@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <random>
 #include <stdexcept>
 
@@ -92,9 +94,10 @@ void Capture(const struct __android_logger_data* data, const char* message) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
-void WriteLine(const LogLine& line, const std::string& format) {
-  const int* n = line.numbers.data();
-  const char* f = format.c_str();
+// Writes a line of the shape of line (its priority, format and literals)
+// with the numbers at n, as many as line has.
+void WriteLine(const LogLine& line, const int* n) {
+  const char* f = line.format.c_str();
   const int p = line.priority;
   switch (line.numbers.size()) {
     case 0: __android_log_buf_print(LOG_ID_RADIO, p, nullptr, f); return;
@@ -110,7 +113,7 @@ void WriteLine(const LogLine& line, const std::string& format) {
   char* out = text;
   char* const end = text + sizeof(text) - 1;
   for (size_t i = 0; i < line.literals.size(); ++i) {
-    if (i > 0) out = std::to_chars(out, end, line.numbers[i - 1]).ptr;
+    if (i > 0) out = std::to_chars(out, end, n[i - 1]).ptr;
     size_t room = static_cast<size_t>(end - out);
     size_t len = std::min(room, line.literals[i].size());
     std::memcpy(out, line.literals[i].data(), len);
@@ -141,16 +144,43 @@ std::vector<LogLine> CaptureLines(void (*call)(void*), void* context) {
 }
 
 void WriteLines(const std::vector<LogLine>& lines) {
-  for (const LogLine& line : lines) WriteLine(line, line.format);
+  for (const LogLine& line : lines) WriteLine(line, line.numbers.data());
 }
 
-bool ReplaysExactly(const std::vector<LogLine>& lines) {
-  std::vector<LogLine> again = CaptureLines([&] { WriteLines(lines); });
+namespace {
+
+// Whether write hands liblog exactly the texts of lines.
+bool WritesExactly(const std::vector<LogLine>& lines, const std::function<void()>& write) {
+  std::vector<LogLine> again = CaptureLines([&] { write(); });
   if (again.size() != lines.size()) return false;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (again[i].priority != lines[i].priority || again[i].text != lines[i].text) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ReplaysExactly(const std::vector<LogLine>& lines) {
+  return WritesExactly(lines, [&] { WriteLines(lines); });
+}
+
+PackedLines::PackedLines(const std::vector<LogLine>& lines) {
+  std::map<std::pair<int, std::string>, uint32_t> shapeOf;
+  for (const LogLine& line : lines) {
+    auto found = shapeOf.try_emplace({line.priority, line.format}, static_cast<uint32_t>(shapes_.size()));
+    if (found.second) shapes_.push_back(line);
+    entries_.push_back({found.first->second, static_cast<uint32_t>(numbers_.size())});
+    numbers_.insert(numbers_.end(), line.numbers.begin(), line.numbers.end());
+  }
+}
+
+void PackedLines::Write() const {
+  for (const Entry& e : entries_) WriteLine(shapes_[e.shape], numbers_.data() + e.first);
+}
+
+bool PackedLines::ReplaysExactly(const std::vector<LogLine>& lines) const {
+  return WritesExactly(lines, [this] { Write(); });
 }
 
 namespace {

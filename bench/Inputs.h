@@ -50,6 +50,27 @@ void WriteLines(const std::vector<LogLine>& lines);
 // True when WriteLines hands liblog exactly the captured texts again.
 bool ReplaysExactly(const std::vector<LogLine>& lines);
 
+// Captured lines packed for a replay that reads about as little memory as a
+// call formatting its own values: each distinct line shape (priority and
+// format) kept once, the numbers of every line in one array. Write() hands
+// liblog the lines as WriteLines does.
+class PackedLines {
+ public:
+  explicit PackedLines(const std::vector<LogLine>& lines);
+  void Write() const;
+  // True when Write() hands liblog exactly the texts of lines.
+  bool ReplaysExactly(const std::vector<LogLine>& lines) const;
+
+ private:
+  struct Entry {
+    uint32_t shape;  // index into shapes_
+    uint32_t first;  // index of its first number in numbers_
+  };
+  std::vector<LogLine> shapes_;  // one line of each shape; its numbers only counted
+  std::vector<Entry> entries_;
+  std::vector<int> numbers_;
+};
+
 // The private root, created on first use and removed when the program
 // exits.
 const std::string& Root();

@@ -1,7 +1,9 @@
 // Peak heap of each decode and look-up against the size of its file, on its
 // first call in the process (cold: the tables it fills are empty) and on a
 // repeated one (warm), what the first call keeps, and the heap a repeated
-// call leaves behind (none may be).
+// call leaves behind (none may be); each look-up's peak against the bytes its
+// result must hold, first call and repeated; and what the command table keeps
+// against the texts it holds.
 #include <cutils/properties.h>
 #include <tinyxml2.h>
 
@@ -18,6 +20,7 @@
 #include "KvrFeatureConfig.h"
 #include "KvrOperatorName.h"
 #include "KvrPhyComCfg.h"
+#include "KvrSignalSmooth.h"
 
 namespace {
 
@@ -85,9 +88,25 @@ bool Report(const char* what, const std::vector<std::string>& paths, const std::
   return coldOk && warmOk;
 }
 
-// What a map of the command table's shape keeps for the same 5,000 keys and
-// 10,000 commands: the floor of what the table must keep.
-size_t TableFloor(size_t records) {
+// The bytes of the texts the command table must hold: each key and command
+// of the file, with its terminator, in a block of its own where it does not
+// fit a string's own buffer. Any table of them keeps at least this.
+size_t TableTexts(size_t records) {
+  size_t before = kvheap::LiveBytes();
+  std::vector<std::string> texts;
+  texts.reserve(3 * records);
+  for (size_t i = 0; i < records; ++i) {
+    texts.push_back(std::to_string(i));
+    texts.push_back("AT^ANTLOCK=1," + std::to_string(i));
+    texts.push_back("AT^TXPOWER=" + std::to_string(i % 24));
+  }
+  size_t blocks = kvheap::LiveBytes() - before;
+  return blocks - texts.capacity() * sizeof(std::string);
+}
+
+// What a map of the command table's shape keeps for the same keys and
+// commands, built directly with two commands reserved per key.
+size_t DirectMap(size_t records) {
   size_t before = kvheap::LiveBytes();
   auto* table = new std::map<std::string, std::vector<std::string>, std::less<>>();
   for (size_t i = 0; i < records; ++i) {
@@ -102,14 +121,35 @@ size_t TableFloor(size_t records) {
   return kept;
 }
 
-// A look-up reads no file: its row shows the peak of a repeated call, and
-// the bytes of its result that the caller keeps.
-bool ReportLookup(const char* what, const std::function<size_t()>& call) {
-  size_t result = 0;
-  kvheap::RepeatUse use = kvheap::MeasureRepeat([&] { result = call(); });
-  bool ok = use.blocksLeft <= 0;
-  std::printf("| %s | %zu | %zu | %ld |%s\n", what, use.peak, result, use.blocksLeft, ok ? "" : " MISSED");
-  return ok;
+// Heap a look-up may use beyond its result: one small block (a key or a
+// temporary of up to 56 bytes).
+constexpr size_t kLookupSlack = 64;
+
+// Bytes an exact copy of a result takes: what the result must hold.
+template <typename Result>
+size_t ExactBytes(const Result& result) {
+  size_t before = kvheap::LiveBytes();
+  const Result copy(result);
+  const size_t bytes = kvheap::LiveBytes() - before;
+  static_cast<void>(copy);
+  return bytes;
+}
+
+// A look-up on its first call (cold) and repeated (warm). Its result is
+// dropped inside each measured call, so a peak holds when it is at most what
+// the result must hold plus kLookupSlack, and neither call may keep heap.
+template <typename Call>
+bool ReportLookup(const char* what, Call call) {
+  auto drop = [&] { call(); };
+  FirstUse cold = MeasureFirst(drop);
+  const size_t result = ExactBytes(call());
+  kvheap::RepeatUse warm = kvheap::MeasureRepeat(drop);
+  bool coldOk = cold.peak <= result + kLookupSlack && cold.kept == 0;
+  bool warmOk = warm.peak <= result + kLookupSlack && warm.blocksLeft <= 0;
+  std::printf("| %s, cold | %zu | %zu | %zu | - |%s\n", what, result, cold.peak, cold.kept, coldOk ? "" : " MISSED");
+  std::printf("| %s, warm | %zu | %zu | - | %ld |%s\n", what, result, warm.peak, warm.blocksLeft,
+              warmOk ? "" : " MISSED");
+  return coldOk && warmOk;
 }
 
 }  // namespace
@@ -160,33 +200,53 @@ int main() {
     next = (next + 1) % codes.size();
   }, false);
 
-  std::printf("\n| look-up (after the decodes above) | peak heap bytes | bytes of the result the caller keeps | blocks left by a repeat |\n");
-  std::printf("|---|---|---|---|\n");
+  std::printf(
+      "\n| look-up (after the decodes above) | bytes its result must hold | peak heap bytes | kept bytes | blocks left by "
+      "a repeat |\n");
+  std::printf("|---|---|---|---|---|\n");
+  // Found once more, so that the first measured call is a hit.
+  KvrLookupUECustomizedOns(codes[5].c_str(), longName, shortName);
   ok &= ReportLookup("KvrLookupUECustomizedOns, hitting the buffer", [&] {
     KvrLookupUECustomizedOns(codes[5].c_str(), longName, shortName);
-    return size_t{0};
+    return 0;
   });
   ok &= ReportLookup("KvrGetParamConfig of a 16-character name", [] {
     char value[PROPERTY_VALUE_MAX];
     KvrGetParamConfig("modem_param_1999", value, sizeof(value), "");
-    return size_t{0};
+    return 0;
   });
   ok &= ReportLookup("KvrGetBandInfoByArfcn into an empty vector", [] {
     std::vector<int> bands;
     KvrGetBandInfoByArfcn(150, bands);
-    return bands.capacity() * sizeof(int);
+    return bands;
   });
+  ok &= ReportLookup("KvrGetCallConfigPlmnArray of 4,000 items", [] { return KvrGetCallConfigPlmnArray(); });
+  ok &= ReportLookup("KvrGetCallConfigCauseArray of 4,000 items", [] { return KvrGetCallConfigCauseArray(); });
+  ok &= ReportLookup("KvrGetFacNotSuppAsNoNwFeaturePlmnArray of 4,000 items",
+                     [] { return KvrGetFacNotSuppAsNoNwFeaturePlmnArray(); });
+  ok &= ReportLookup("KvrGetForceUssdOnePopFeaturePlmnArray of 4,000 items",
+                     [] { return KvrGetForceUssdOnePopFeaturePlmnArray(); });
+  ok &= ReportLookup("KvrGetSmsRetryCauseRuleSet of 1,000 rules", [] { return KvrGetSmsRetryCauseRuleSet(); });
+  ok &= ReportLookup("KvrGetDeviceCmdKey of a bitmap key", [] { return KvrGetDeviceCmdKey("TestSIM", "in"); });
   ok &= ReportLookup("KvrGetAntLockCmds of a key with two commands", [] {
     std::string key = "4999";
     std::vector<std::string> cmds;
     KvrGetAntLockCmds(key, cmds);
-    size_t bytes = cmds.capacity() * sizeof(std::string);
-    for (const std::string& cmd : cmds) bytes += cmd.size() > 15 ? cmd.capacity() + 1 : 0;
-    return bytes;
+    return cmds;
+  });
+  // A commercial build's slot with the feature file's window of 8, as the
+  // daemon sets it up before its first measurement.
+  KvrInitSignalSmoothProcessor(0);
+  ok &= ReportLookup("KvrProcessSignalSmooth of one measurement", [] {
+    KvrRilSignalStrength signal = {95, 100, false, 0};
+    KvrProcessSignalSmooth(signal, 0);
+    return signal.lteRsrp;
   });
 
-  std::printf("\nThe command table of 5,000 keys and 10,000 commands keeps %zu bytes (GetFileData, cold, above);\n"
-              "a map of the same shape and contents built directly keeps %zu bytes.\n",
-              table.kept, TableFloor(5000));
+  std::printf(
+      "\nThe command table of 5,000 keys and 10,000 commands keeps %zu bytes (GetFileData, cold, above);\n"
+      "the texts of its keys and commands alone take %zu bytes; a map of the same shape built directly keeps %zu "
+      "bytes.\n",
+      table.kept, TableTexts(5000), DirectMap(5000));
   return ok ? 0 : 1;
 }

@@ -132,7 +132,9 @@ BENCHMARK(BM_CompareTenCodes);
 
 // Two ways of reading and searching the whole database for its last code:
 // all records read, then scanned; or read in chunks of 4096 records (1 MiB),
-// each scanned right after it is read, while it is still in the cache.
+// each scanned right after it is read, while it is still in the cache. The
+// first is also the floor of a miss: any look-up that misses must read every
+// record and compare its code.
 struct OnsRecordBytes {
   int32_t mcc;
   int32_t mnc;

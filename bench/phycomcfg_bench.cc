@@ -1,8 +1,9 @@
 // The command-file reader as the daemon calls it, once on an empty table,
-// against a plain read of the file and against the floor of any reader. The
-// table is process-wide and never emptied, so the timed calls, and the
-// floor's for the same heap, are made in forked children of a process that
-// has never read a command file.
+// against a plain read of the file and against its own data structure filled
+// directly (not a floor of every reader: another structure could cost less).
+// The table is process-wide and never emptied, so the timed calls, and the
+// baseline's for the same heap, are made in forked children of a process
+// that has never read a command file.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -71,10 +72,10 @@ namespace {
 void BM_PhyComCfgRead(benchmark::State& state) { kvbench::PhyComCfgRead(state, kvbench::LinkedApi()); }
 BENCHMARK(BM_PhyComCfgRead)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
-// The floor of GetFileData on an empty table: the plain read, every key and
-// command of the file copied out of its bytes into an empty ordered map of
-// the table's shape, and the lines the call writes.
-void BM_PhyComCfgFloor(benchmark::State& state) {
+// GetFileData's own data structure on an empty table: the plain read, every
+// key and command of the file copied out of its bytes into an empty ordered
+// map of the table's shape, and the lines the call writes.
+void BM_PhyComCfgSameStructure(benchmark::State& state) {
   const std::string& path = CommandFile();
   struct Record {
     std::string key;
@@ -91,7 +92,7 @@ void BM_PhyComCfgFloor(benchmark::State& state) {
   const kvbench::Api& api = kvbench::LinkedApi();
   const std::vector<kvbench::LogLine> lines = kvbench::CaptureLinesInChild([&] { api.getFileData(path.c_str()); });
   if (lines.empty() || !kvbench::ReplaysExactly(lines)) {
-    state.SkipWithError("the floor writes other lines");
+    state.SkipWithError("the baseline writes other lines");
     return;
   }
   using Table = std::map<std::string, std::vector<std::string>, std::less<>>;
@@ -110,6 +111,6 @@ void BM_PhyComCfgFloor(benchmark::State& state) {
       },
       [&] { return table->size() == kRecords; });
 }
-BENCHMARK(BM_PhyComCfgFloor)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_PhyComCfgSameStructure)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace

@@ -69,15 +69,17 @@ namespace {
 void BM_Smooth(benchmark::State& state) { kvbench::Smooth(state, kvbench::LinkedApi()); }
 
 // The unavoidable work of the same measurements: the run mode read once per
-// measurement, and the lines one pass of the drive writes.
+// measurement, and the lines one pass of the drive writes, packed so that
+// the replay does not read more memory than the call does.
 void BM_SmoothFloor(benchmark::State& state) {
   const kvbench::Api& api = kvbench::LinkedApi();
   SetUpSlot(state, api);
   const std::vector<kvbench::LogLine> lines = kvbench::CaptureLines([&] { Play(api, TheDrive()); });
-  if (!kvbench::ReplaysExactly(lines)) state.SkipWithError("the floor writes other lines");
+  const kvbench::PackedLines packed(lines);
+  if (!packed.ReplaysExactly(lines)) state.SkipWithError("the floor writes other lines");
   for (auto _ : state) {
     for (size_t i = 0; i < kMeasurements; ++i) benchmark::DoNotOptimize(KvrIsBetaVersion());
-    kvbench::WriteLines(lines);
+    packed.Write();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kMeasurements));
   state.counters["lines"] = benchmark::Counter(static_cast<double>(lines.size()) / kMeasurements);

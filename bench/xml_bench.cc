@@ -1,6 +1,7 @@
 // The three XML decoders against their floor: the pre-parse pass over the
 // files the call reads, tinyxml2's load and parse of them, and the log lines
-// the call must write.
+// the call must write; the same floors without the pass, and the library's
+// own pass timed alone, to show what the pass costs.
 #include <benchmark/benchmark.h>
 #include <cutils/properties.h>
 #include <tinyxml2.h>
@@ -109,14 +110,15 @@ size_t PreParsePass(const std::string& path) {
   return equals;
 }
 
-// The floor of a decoder: each file checked and loaded as the decoders load
-// it, every value read where the decoder must read them all, and the lines
-// of the decode written.
-void Floor(benchmark::State& state, const XmlInput& in) {
+// The floor of a decoder: each file checked (with the pass, or without it
+// to show what the pass costs) and loaded as the decoders load it, every value
+// read where the decoder must read them all, and the lines of the decode
+// written.
+void Floor(benchmark::State& state, const XmlInput& in, bool withPass) {
   if (!kvbench::ReplaysExactly(in.lines)) state.SkipWithError("the floor writes other lines");
   for (auto _ : state) {
     for (const std::string& path : in.files) {
-      benchmark::DoNotOptimize(PreParsePass(path));
+      if (withPass) benchmark::DoNotOptimize(PreParsePass(path));
       tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
       if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) state.SkipWithError("parse failed");
       benchmark::DoNotOptimize(in.readsEveryValue ? ReadAll(doc.RootElement()) : 0);
@@ -125,7 +127,7 @@ void Floor(benchmark::State& state, const XmlInput& in) {
   }
 }
 
-void BM_ChipsetParse(benchmark::State& state) { Floor(state, ChipsetInput()); }
+void BM_ChipsetParse(benchmark::State& state) { Floor(state, ChipsetInput(), true); }
 BENCHMARK(BM_ChipsetParse)->Unit(benchmark::kMillisecond);
 
 // What any chipset decoder must read at the alternatives starting at first
@@ -147,16 +149,17 @@ void ReadApplicable(const tinyxml2::XMLElement* first, int level, const char* co
   }
 }
 
-// The floor of the chipset decoder: the parse, what it must read to select
-// each parameter's value, the map of the selected values, and its lines.
-void BM_ChipsetFloor(benchmark::State& state) {
+// The floor of the chipset decoder: the pass (or not) and the parse, what it
+// must read to select each parameter's value, the map of the selected
+// values, and its lines.
+void BM_ChipsetFloor(benchmark::State& state, bool withPass) {
   const XmlInput& in = ChipsetInput();
   if (!kvbench::ReplaysExactly(in.lines)) state.SkipWithError("the floor writes other lines");
   const std::string vendor = std::string(kvbench::kVendor) + "_" + kvbench::kCountry;
   const char* const device[3] = {kvbench::kPrism, kvbench::kModel, vendor.c_str()};
   size_t entries = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(PreParsePass(in.files[0]));
+    if (withPass) benchmark::DoNotOptimize(PreParsePass(in.files[0]));
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (doc.LoadFile(in.files[0].c_str()) != tinyxml2::XML_SUCCESS) state.SkipWithError("parse failed");
     std::map<std::string, std::string> values;
@@ -172,7 +175,43 @@ void BM_ChipsetFloor(benchmark::State& state) {
   }
   if (entries != kChipsetParams) state.SkipWithError("unexpected parameter count");
 }
-BENCHMARK(BM_ChipsetFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChipsetFloor, pass, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChipsetFloor, no_pass, false)->Unit(benchmark::kMillisecond);
+
+// The library's own pre-parse pass: a file of the same content that it reads
+// and passes over whole, then refuses for an element of too many attributes
+// at its end (with one error line), unparsed.
+std::string RefusedAtTheEnd(std::string xml) {
+  std::string element = "<item";
+  for (int i = 0; i <= 64; ++i) element += " a" + std::to_string(i) + "=\"0\"";
+  element += "/>\n";
+  return xml.insert(xml.rfind("</"), element);
+}
+
+void PassOnly(benchmark::State& state, const char* device, void (*decode)()) {
+  kvbench::UseDevice(device);
+  std::vector<kvbench::LogLine> lines = kvbench::CaptureLines(decode);
+  auto refusal = [](const kvbench::LogLine& line) { return line.text.find("attributes") != std::string::npos; };
+  if (std::none_of(lines.begin(), lines.end(), refusal)) {
+    state.SkipWithError("the file was not refused for its attributes");
+    return;
+  }
+  for (auto _ : state) decode();
+}
+
+void BM_ChipsetPassOnly(benchmark::State& state) {
+  static const std::string path = kvbench::Write("chipset-refused/cellular_cloud/quarry/chipset_prop.xml",
+                                                 RefusedAtTheEnd(kvbench::ChipsetXml(kChipsetParams)));
+  PassOnly(state, "chipset-refused", [] { KvrCloudPropXmlDecode(); });
+}
+BENCHMARK(BM_ChipsetPassOnly)->Unit(benchmark::kMillisecond);
+
+void BM_BandPassOnly(benchmark::State& state) {
+  static const std::string path =
+      kvbench::Write("band-refused/cellular_cloud/quarry/BandInfo.xml", RefusedAtTheEnd(kvbench::BandXml(kBandRows)));
+  PassOnly(state, "band-refused", [] { KvrDecodeBandInfoXml(); });
+}
+BENCHMARK(BM_BandPassOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -206,14 +245,16 @@ namespace {
 void BM_ChipsetDecode(benchmark::State& state) { kvbench::ChipsetDecode(state, kvbench::LinkedApi()); }
 BENCHMARK(BM_ChipsetDecode)->Unit(benchmark::kMillisecond);
 
-void BM_FeatureFloor(benchmark::State& state) { Floor(state, FeatureInput()); }
-BENCHMARK(BM_FeatureFloor)->Unit(benchmark::kMillisecond);
+void BM_FeatureFloor(benchmark::State& state, bool withPass) { Floor(state, FeatureInput(), withPass); }
+BENCHMARK_CAPTURE(BM_FeatureFloor, pass, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FeatureFloor, no_pass, false)->Unit(benchmark::kMillisecond);
 
 void BM_FeatureDecode(benchmark::State& state) { kvbench::FeatureDecode(state, kvbench::LinkedApi()); }
 BENCHMARK(BM_FeatureDecode)->Unit(benchmark::kMillisecond);
 
-void BM_BandFloor(benchmark::State& state) { Floor(state, BandInput()); }
-BENCHMARK(BM_BandFloor)->Unit(benchmark::kMillisecond);
+void BM_BandFloor(benchmark::State& state, bool withPass) { Floor(state, BandInput(), withPass); }
+BENCHMARK_CAPTURE(BM_BandFloor, pass, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BandFloor, no_pass, false)->Unit(benchmark::kMillisecond);
 
 void BM_BandDecode(benchmark::State& state) { kvbench::BandDecode(state, kvbench::LinkedApi()); }
 BENCHMARK(BM_BandDecode)->Unit(benchmark::kMillisecond);

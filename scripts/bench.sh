@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh bench
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKVRIL_BENCH=ON -DKVRIL_TESTS=OFF -DKVRIL_TOOLS=ON >/dev/null
-cmake --build build-bench -j8
+cmake --build build-bench -j"$(nproc)"
 status=0
 build-bench/bin/kvril-bench --benchmark_enable_random_interleaving=true --benchmark_repetitions=20 \
   --benchmark_min_time=0.1 --benchmark_color=false "$@" || status=$?

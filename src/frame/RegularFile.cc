@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "frame/KvrLog.h"
 
@@ -50,11 +51,14 @@ WholeFile ReadOpenFileAtMost(FILE* fp, size_t maxSize) {
     file.status = WholeFileStatus::kEmpty;
   } else if (file.fileSize > maxSize) {
     file.status = WholeFileStatus::kTooLarge;
-  } else if ((file.data = static_cast<char*>(std::calloc(file.fileSize + 1, 1))) == nullptr) {
+  } else if ((file.data = static_cast<char*>(std::malloc(file.fileSize + 1))) == nullptr) {
     file.status = WholeFileStatus::kNoMemory;
   } else {
     // A file that grew since it was measured is read up to its old size.
+    // Only the bytes after those read are cleared: zeroing a 5 MiB buffer
+    // that fread then overwrites is a large part of an operator-name miss.
     file.length = std::fread(file.data, 1, file.fileSize, fp);
+    std::memset(file.data + file.length, 0, file.fileSize + 1 - file.length);
     file.status = file.length > 0 ? WholeFileStatus::kRead : WholeFileStatus::kNothingRead;
     if (file.length == 0) {
       std::free(file.data);
