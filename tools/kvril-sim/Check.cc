@@ -37,13 +37,17 @@ CheckedFile::CheckedFile(const std::string& path) : path_(path) {
     if (text_[i] == '\n') lineStarts_.push_back(i + 1);
   }
   doc_.Parse(text_.data(), text_.size());
-}
-
-std::string CheckedFile::ErrorText() const {
-  // tinyxml2's text repeats the error name and line; keep what it adds.
-  std::string text = doc_.ErrorStr();
-  size_t at = text.find(": ");
-  return at == std::string::npos ? text : text.substr(at + 2);
+  if (doc_.ErrorID() == tinyxml2::XML_ERROR_EMPTY_DOCUMENT) {
+    error_ = "the file holds no XML element";
+  } else if (doc_.Error()) {
+    // tinyxml2's text repeats the error name and line; keep what it adds.
+    std::string text = doc_.ErrorStr();
+    size_t at = text.find(": ");
+    error_ = "not well-formed XML: " + (at == std::string::npos ? text : text.substr(at + 2));
+    errorLine_ = doc_.ErrorLineNum();
+  } else if (doc_.FirstChildElement() == nullptr) {
+    error_ = "the file has no root element";
+  }
 }
 
 int CheckedFile::Find(int line, const std::string& needle, int from) const {

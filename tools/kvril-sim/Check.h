@@ -70,10 +70,12 @@ class CheckedFile {
   const std::string& Path() const { return path_; }
   const std::string& Text() const { return text_; }
   const tinyxml2::XMLDocument& Doc() const { return doc_; }
-  bool Parsed() const { return !doc_.Error(); }
-  // The parse error: its line and tinyxml2's description.
-  int ErrorLine() const { return doc_.ErrorLineNum(); }
-  std::string ErrorText() const;
+  // False when the text is not XML the decoders can read: a parse error, an
+  // empty file, or no root element (the decoders then keep their values).
+  bool Parsed() const { return error_.empty(); }
+  // Why the file is not read, and the line (0: the file as a whole).
+  int ErrorLine() const { return errorLine_; }
+  const std::string& ErrorText() const { return error_; }
   // 1-based column of the element's "<name", or of its attribute's name.
   int Column(const tinyxml2::XMLElement& element) const;
   int Column(const tinyxml2::XMLElement& element, const tinyxml2::XMLAttribute& attr) const;
@@ -83,6 +85,8 @@ class CheckedFile {
   std::string path_;
   std::string text_;
   std::vector<size_t> lineStarts_;
+  std::string error_;
+  int errorLine_ = 0;
   tinyxml2::XMLDocument doc_{true, tinyxml2::PRESERVE_WHITESPACE};
 };
 

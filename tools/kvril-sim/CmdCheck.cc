@@ -62,7 +62,7 @@ void CheckOne(const std::string& path, const Args& args, const CheckContext& con
   CheckedFile file(path);
   if (!file.Parsed()) {
     report.findings.push_back(Finding{Severity::kError, file.ErrorLine(), 0,
-                                      "not well-formed XML: " + file.ErrorText() +
+                                      file.ErrorText() +
                                           "; the library reads nothing from this file and keeps its values"});
     return;
   }

@@ -76,6 +76,11 @@ void LayIn(const CheckedFile& file, const WorkDir& work, const std::string& rel)
   WriteText(work.MakeDir(rel.substr(0, rel.rfind('/'))) + rel.substr(rel.rfind('/')), file.Text());
 }
 
+std::string NotRead(const CheckedFile& file) {
+  std::string line = file.ErrorLine() > 0 ? " (line " + std::to_string(file.ErrorLine()) + ")" : "";
+  return "file not read: " + file.ErrorText() + line + "; the library keeps its values";
+}
+
 }  // namespace
 
 int RunConfig(const Args& args) {
@@ -97,7 +102,7 @@ int RunConfig(const Args& args) {
   for (const std::string& key : args.All("key")) signalKeys.push_back(key);
   std::vector<std::string> lines;
   if (!file.Parsed())
-    lines.push_back("file not read: " + file.ErrorText() + " (line " + std::to_string(file.ErrorLine()) + ")");
+    lines.push_back(NotRead(file));
   Json values = Json::Array();
   auto intRow = [&](const std::string& group, const std::string& key, const std::vector<std::string>& names, bool known,
                     void (*get)(std::string, int*) noexcept) {
@@ -157,9 +162,7 @@ int RunChipset(const Args& args) {
   HostSetup host = HostIn(work);
   CheckedFile file(path);
   LayIn(file, work, "cloud/cellular_cloud/quarry/chipset_prop.xml");
-  std::vector<std::string> names =
-      file.Parsed() ? ChipsetParamNames(work.Path() + "/cloud/cellular_cloud/quarry/chipset_prop.xml")
-                    : std::vector<std::string>{};
+  std::vector<std::string> names = file.Parsed() ? ChipsetParamNames(file) : std::vector<std::string>{};
   Session session(args, host, work.Path());
   DeviceIdentity device{args.Get("prism"), args.Get("model"), args.Get("vendor"), args.Get("country")};
   session.SetProperty("ro.build.version.prism", device.prism);
@@ -192,7 +195,7 @@ int RunChipset(const Args& args) {
   }
   std::vector<std::string> lines{head};
   if (!file.Parsed())
-    lines.push_back("file not read: " + file.ErrorText() + " (line " + std::to_string(file.ErrorLine()) + ")");
+    lines.push_back(NotRead(file));
   std::vector<std::string> rows = ChipsetLines(chipset, names, explained.sources);
   lines.insert(lines.end(), rows.begin(), rows.end());
   report.Step(lines);
