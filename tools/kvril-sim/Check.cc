@@ -1,6 +1,8 @@
 #include "Check.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "Text.h"
@@ -21,6 +23,19 @@ bool HasChild(const tinyxml2::XMLElement& root, const char* const* begin, const 
     }
   }
   return false;
+}
+
+// The number a whole int text names, held at +-2^40 beyond that: far enough
+// to tell it from every 32-bit value.
+long long NumberOf(const char* text) {
+  constexpr long long kHeld = 1LL << 40;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (IsBlank(*p)) ++p;
+  bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  long long magnitude = 0;
+  for (; *p >= '0' && *p <= '9' && magnitude < kHeld; ++p) magnitude = magnitude * 10 + (*p - '0');
+  return negative ? -magnitude : magnitude;
 }
 
 }  // namespace
@@ -150,21 +165,20 @@ void Checker::UnknownChildren(const tinyxml2::XMLElement& parent, const std::vec
   }
 }
 
-void Checker::IntText(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& read) {
-  if (IsWholeInt(attr.Value())) return;
-  Warn(at, attr,
-       "the value " + Quoted(attr.Value(), true) + " of '" + attr.Name() +
-           "' is not a whole number: the library reads " + read);
-}
-
-int ReadIntText(const char* text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (IsBlank(*p)) ++p;
-  bool negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
-  unsigned long long magnitude = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) magnitude = magnitude * 10 + (*p - '0');
-  return static_cast<int>(static_cast<uint32_t>(negative ? 0 - magnitude : magnitude));
+void Checker::IntText(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& read,
+                      bool asUnsigned) {
+  std::string value = "the value " + Quoted(attr.Value(), true) + " of '" + attr.Name() + "'";
+  if (!IsWholeInt(attr.Value())) {
+    Warn(at, attr, value + " is not a whole number: the library reads " + read);
+    return;
+  }
+  long long number = NumberOf(attr.Value());
+  long long high = asUnsigned ? UINT32_MAX : INT_MAX;
+  if (number < INT_MIN || number > high) {
+    Warn(at, attr,
+         value + " is beyond the range " + std::to_string(INT_MIN) + ".." + std::to_string(high) +
+             ": the library keeps its low 32 bits and reads " + read);
+  }
 }
 
 bool IsWholeInt(const char* text) {

@@ -116,8 +116,12 @@ class Checker {
   const tinyxml2::XMLElement* Section(const tinyxml2::XMLElement& parent, const char* name);
   // Warns of each child element whose name is not among `known`.
   void UnknownChildren(const tinyxml2::XMLElement& parent, const std::vector<std::string>& known);
-  // Warns when an int attribute's text is not read whole as a number.
-  void IntText(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& read);
+  // Warns when an int attribute's text is not read whole as a number, or
+  // names a number beyond the int range (beyond 0..4294967295 when
+  // `asUnsigned`: the library takes it as unsigned). `read` is what the
+  // library reads.
+  void IntText(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& read,
+               bool asUnsigned = false);
 
   const CheckedFile& File() const { return file_; }
   FileReport& Report() { return report_; }
@@ -127,9 +131,6 @@ class Checker {
   FileReport& report_;
 };
 
-// The int that the library reads from an int text as atoi does on this
-// platform: white space, an optional sign, digits; the low 32 bits.
-int ReadIntText(const char* text);
 // True when the text reads whole as an int the way the library reads one
 // (white space, an optional sign, digits, nothing after them).
 bool IsWholeInt(const char* text);

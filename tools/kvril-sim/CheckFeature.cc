@@ -9,6 +9,7 @@
 #include "Check.h"
 #include "Lookups.h"
 #include "Text.h"
+#include "frame/AtoiText.h"
 #include "frame/KvrCloudXmlNames.h"
 
 namespace kvsim {
@@ -72,7 +73,7 @@ class FeatureChecker {
       const XMLAttribute* attr = section.FindAttribute(key.c_str());
       if (attr == nullptr) continue;
       std::string value = SectionValue(section.Name(), *attr);
-      c_.IntText(section, *attr, std::to_string(ReadIntText(attr->Value())));
+      c_.IntText(section, *attr, std::to_string(kvril::AtoiText(attr->Value())));
       c_.Use(section, *attr, std::string(section.Name()) + "@" + key, value, note);
     }
   }
@@ -84,7 +85,7 @@ class FeatureChecker {
     if (section == names::kSectionSignalSmooth) return IntValue(api_.signalInt, attr.Name());
     // The switches of the other sections are held where no operation returns
     // them: the file's reading stands for the value.
-    return std::to_string(ReadIntText(attr.Value()));
+    return std::to_string(kvril::AtoiText(attr.Value()));
   }
 
   void Config(const XMLElement& s) {
@@ -160,7 +161,7 @@ class FeatureChecker {
       }
       std::string key = first->Name();
       std::string value = IntValue(api_.signalInt, key);
-      c_.IntText(*item, *first, std::to_string(ReadIntText(first->Value())));
+      c_.IntText(*item, *first, std::to_string(kvril::AtoiText(first->Value())));
       std::string note;
       if (std::find(known.begin(), known.end(), key) == known.end()) {
         c_.Warn(*item, *first,
@@ -207,7 +208,7 @@ class FeatureChecker {
     c_.IgnoredAttributes(s, {kvril::kKeySmsRetrySwitch});
     c_.IgnoredText(s);
     if (const XMLAttribute* attr = s.FindAttribute(kvril::kKeySmsRetrySwitch)) {
-      std::string value = std::to_string(ReadIntText(attr->Value()));
+      std::string value = std::to_string(kvril::AtoiText(attr->Value()));
       c_.IntText(s, *attr, value);
       c_.Use(s, *attr, "smsRetry@smsRetrySwitch", value, kNoEffect);
     }
@@ -236,7 +237,7 @@ class FeatureChecker {
         c_.Warn(*cause, "a <" + std::string(cause->Name()) + "> without 'code' is dropped");
         continue;
       }
-      int code = ReadIntText(codeAttr->Value());
+      int code = kvril::AtoiText(codeAttr->Value());
       c_.IntText(*cause, *codeAttr, std::to_string(code));
       std::string value;
       if (code == -1) {
