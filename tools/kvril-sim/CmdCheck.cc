@@ -160,9 +160,7 @@ Json ReportJson(const FileReport& r) {
   return file;
 }
 
-}  // namespace
-
-int RunCheck(const Args& args) {
+int CheckFiles(const Args& args) {
   if (args.Has("kind")) {
     std::string kind = args.Get("kind");
     if (std::find(std::begin(kKinds), std::end(kKinds), kind) == std::end(kKinds)) {
@@ -203,6 +201,20 @@ int RunCheck(const Args& args) {
     std::cout << errors << " error(s), " << warnings << " warning(s)\n";
   }
   return rc;
+}
+
+}  // namespace
+
+int RunCheck(const Args& args) {
+  // A check that could not run has not shown the files clean: it fails as
+  // errors do, so that a pipeline never reads it as "warnings only".
+  try {
+    return CheckFiles(args);
+  } catch (const UsageError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ToolError(e.what(), 2);
+  }
 }
 
 }  // namespace kvsim

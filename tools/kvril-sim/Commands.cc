@@ -105,7 +105,8 @@ const CommandSpec kCheck{
     "list members it skips, values that do not read as numbers, and settings with no effect. For a\n"
     "band file it prints the table and rows that never match or overlap; for a chipset file the\n"
     "winning alternative of each parameter for the device given, or for every device the file names.\n"
-    "Exit status: 0 clean, 1 warnings, 2 errors (or warnings with --werror). '-' reads standard input.",
+    "Exit status: 0 clean, 1 warnings, 2 errors (or warnings with --werror, or the check could not\n"
+    "run: library not loaded, out of memory). '-' reads standard input.",
     WithLibrary({kJson,
                  {"kind", "KIND", "read every FILE as feature, band or chipset"},
                  {"werror", "", "warnings fail too (exit 2)"},

@@ -1,6 +1,7 @@
 // Failures of the tool. Every bad input throws a ToolError whose text names
 // the file (and line or byte offset) at fault; main() prints it and exits
-// non-zero. A UsageError is a bad command line.
+// with its status (1 unless the command gives another). A UsageError is a
+// bad command line and exits 2.
 #ifndef KVRIL_TOOLS_SIM_ERROR_H
 #define KVRIL_TOOLS_SIM_ERROR_H
 
@@ -11,7 +12,11 @@ namespace kvsim {
 
 class ToolError : public std::runtime_error {
  public:
-  explicit ToolError(const std::string& what) : std::runtime_error(what) {}
+  explicit ToolError(const std::string& what, int status = 1) : std::runtime_error(what), status_(status) {}
+  int Status() const { return status_; }
+
+ private:
+  int status_;
 };
 
 class UsageError : public ToolError {

@@ -120,6 +120,10 @@ int main(int argc, char** argv) {
     std::cout.flush();
     std::cerr << "kvril-sim: " << e.what() << "\n";
     return 2;
+  } catch (const kvsim::ToolError& e) {
+    std::cout.flush();
+    std::cerr << "kvril-sim: error: " << e.what() << "\n";
+    return e.Status();
   } catch (const std::exception& e) {
     std::cout.flush();
     std::cerr << "kvril-sim: error: " << e.what() << "\n";
