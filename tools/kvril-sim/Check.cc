@@ -63,6 +63,36 @@ CheckedFile::CheckedFile(const std::string& path) : path_(path) {
   } else if (doc_.FirstChildElement() == nullptr) {
     error_ = "the file has no root element";
   }
+  if (error_.empty()) LocateElements();
+}
+
+void CheckedFile::LocateElements() {
+  std::map<int, int> cursor;  // per line, the column after the last tag found
+  const tinyxml2::XMLNode* node = doc_.FirstChildElement();
+  while (node != nullptr) {
+    if (const tinyxml2::XMLElement* element = node->ToElement()) {
+      int line = element->GetLineNum();
+      std::string tag = std::string("<") + element->Name();
+      int at = Find(line, tag, cursor[line]);
+      // "<item" must not stop inside "<items".
+      while (at != 0) {
+        size_t after = lineStarts_[static_cast<size_t>(line) - 1] + static_cast<size_t>(at - 1) + tag.size();
+        unsigned char next = after < text_.size() ? static_cast<unsigned char>(text_[after]) : '>';
+        if (IsBlank(next) || next == '/' || next == '>') break;
+        at = Find(line, tag, at + 1);
+      }
+      columns_[element] = at;
+      if (at != 0) cursor[line] = at + 1;
+    }
+    // Pre-order: children first, then the next sibling of the nearest
+    // ancestor that has one.
+    if (node->FirstChild() != nullptr) {
+      node = node->FirstChild();
+      continue;
+    }
+    while (node != nullptr && node->NextSibling() == nullptr) node = node->Parent();
+    if (node != nullptr) node = node->NextSibling();
+  }
 }
 
 int CheckedFile::Find(int line, const std::string& needle, int from) const {
@@ -74,7 +104,8 @@ int CheckedFile::Find(int line, const std::string& needle, int from) const {
 }
 
 int CheckedFile::Column(const tinyxml2::XMLElement& element) const {
-  return Find(element.GetLineNum(), std::string("<") + element.Name(), 0);
+  auto found = columns_.find(&element);
+  return found == columns_.end() ? 0 : found->second;
 }
 
 int CheckedFile::Column(const tinyxml2::XMLElement& element, const tinyxml2::XMLAttribute& attr) const {

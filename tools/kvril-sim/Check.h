@@ -82,12 +82,16 @@ class CheckedFile {
 
  private:
   int Find(int line, const std::string& needle, int from) const;
+  // Finds each start tag in document order, so that elements of one name
+  // sharing a line each get their own column.
+  void LocateElements();
   std::string path_;
   std::string text_;
   std::vector<size_t> lineStarts_;
   std::string error_;
   int errorLine_ = 0;
   tinyxml2::XMLDocument doc_{true, tinyxml2::PRESERVE_WHITESPACE};
+  std::map<const tinyxml2::XMLElement*, int> columns_;
 };
 
 // Shared by the three checkers: records findings and used values at the
