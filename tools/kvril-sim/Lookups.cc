@@ -26,12 +26,6 @@ using kvril::phyformat::kVersionNameKeys;
 constexpr size_t kPropertyBuffer = 92;
 constexpr size_t kOnsOutput = 512;
 
-const char* const kSignalKeys[] = {
-    kvril::kKeySignalSmoothSwitch,    kvril::kKeySlowSmoothCycle,      kvril::kKeyFastSmoothCycle,
-    kvril::kKeySmoothQueueSize,       kvril::kKeyQuickAscendCriteria,  kvril::kKeyQuickDescendCriteria,
-    kvril::kKeyQuickDescendMaxNum,    kvril::kKeyGoodSignalThresh,     kvril::kKeyPoorSignalThresh,
-    kvril::kKeyDescendReportCriteria, kvril::kKeyAscendReportCriteria,
-};
 const char* const kCallSelfcureKeys[] = {kvril::kKeyCallSelfcureSwitch, kvril::kKeyCallSelfcureTimer,
                                          kvril::kKeyFusionCallSwitch};
 
@@ -68,7 +62,7 @@ ParamValue LookUpParam(const ChipsetApi& api, const std::string& name) {
 }  // namespace
 
 std::vector<std::string> FeatureStoreLines(const ConfigApi& api, const std::vector<std::string>& extraKeys) {
-  std::vector<std::string> signalKeys(std::begin(kSignalKeys), std::end(kSignalKeys));
+  std::vector<std::string> signalKeys(std::begin(xml::kSignalKeys), std::end(xml::kSignalKeys));
   signalKeys.insert(signalKeys.end(), extraKeys.begin(), extraKeys.end());
   std::string rules;
   for (const auto& [cause, plmns] : api.smsRules()) {
