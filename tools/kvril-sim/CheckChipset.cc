@@ -278,6 +278,18 @@ std::string Source(const Outcome& out, std::string* value) {
   return "file line " + std::to_string(out.winner->GetLineNum());
 }
 
+// The text the library holds for `name` from the file alone. Its look-up
+// falls back to the system property, which is cleared meanwhile. Only the
+// text can be compared: the library does not say which line it took.
+std::string FileText(const ChipsetApi& api, const Session& session, const std::string& name) {
+  std::string property = session.GetProperty(name);
+  if (!property.empty()) session.SetProperty(name, "");
+  char held[kLookupBuffer] = {};
+  api.text(name.c_str(), held, sizeof(held), "");
+  if (!property.empty()) session.SetProperty(name, property);
+  return held;
+}
+
 }  // namespace
 
 void CheckChipset(const CheckedFile& file, const CheckContext& context, const std::vector<DeviceIdentity>& given,
@@ -332,8 +344,7 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
       if (out.winner != nullptr) winners.insert(out.winner);
       std::string value;
       std::string source = Source(out, &value);
-      char held[kLookupBuffer] = {};
-      api.text(name.c_str(), held, sizeof(held), "");
+      std::string held = FileText(api, context.session, name);
       std::string expected = source.compare(0, 4, "file") == 0 ? value : "";
       if (held != expected) {
         report.findings.push_back(Finding{Severity::kError, 0, 0,
