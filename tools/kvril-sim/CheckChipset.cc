@@ -51,7 +51,42 @@ struct Outcome {
   const XMLElement* winner = nullptr;
   const XMLElement* failedAt = nullptr;
   std::string failure;
+  // The first alternative of the first level the walk reached where no
+  // pattern matched the device, and that level.
+  const XMLElement* unmatched = nullptr;
+  int unmatchedLevel = 0;
 };
+
+// Two names of one length that differ in one place, a letter for a digit
+// ("RIDGE-N2O", "RIDGE-N29"): a slip, where two models that differ in a
+// digit are common.
+bool LetterDigitSlip(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  size_t differ = 0;
+  bool slip = false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    ++differ;
+    bool aDigit = std::isdigit(static_cast<unsigned char>(a[i])) != 0;
+    bool bDigit = std::isdigit(static_cast<unsigned char>(b[i])) != 0;
+    slip = aDigit != bDigit && (std::isalpha(static_cast<unsigned char>(a[i])) != 0 ||
+                                std::isalpha(static_cast<unsigned char>(b[i])) != 0);
+  }
+  return differ == 1 && slip;
+}
+
+// The names of a comma-separated pattern.
+std::vector<std::string> PatternNames(const std::string& group) {
+  std::vector<std::string> names;
+  size_t begin = 0;
+  while (begin <= group.size()) {
+    size_t end = group.find(',', begin);
+    if (end == std::string::npos) end = group.size();
+    if (end > begin) names.push_back(group.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return names;
+}
 
 struct Param {
   const XMLElement* element;
@@ -103,12 +138,16 @@ class ChipsetChecker {
 
   // The walk of one parameter for one device, as the library makes it.
   bool Walk(const XMLElement* first, int level, const Device& device, Outcome& out) {
+    bool patterns = false;
+    bool matched = false;
     for (const XMLElement* e = first; e != nullptr; e = e->NextSiblingElement()) {
       std::string what = "<" + std::string(e->Name()) + ">";
       const XMLAttribute* group = e->FindAttribute(names::kAttrGroup);
       if (group == nullptr) return Fail(e, "a " + what + " alternative without 'group'", out);
       bool isDefault = std::strcmp(group->Value(), names::kGroupDefault) == 0;
+      patterns = patterns || !isDefault;
       if (!isDefault && std::strstr(group->Value(), device.values[level].c_str()) == nullptr) continue;
+      matched = matched || !isDefault;
       if (isDefault || level == kVendorLevel) {
         if (ValueText(*e) == nullptr)
           return Fail(e, "the " + what + " alternative that applies has no value text", out);
@@ -122,7 +161,26 @@ class ChipsetChecker {
       }
       if (!Walk(next, level + 1, device, out)) return false;
     }
+    if (patterns && !matched && out.unmatched == nullptr) {
+      out.unmatched = first;
+      out.unmatchedLevel = level;
+    }
     return true;
+  }
+
+  // " ('RIDGE-N2O' at line 12 is a near miss of it)" for a pattern name of
+  // the level from `first` on that is close to the device's `value`; else "".
+  std::string NearMiss(const XMLElement& first, const std::string& value) const {
+    for (const XMLElement* e = &first; e != nullptr; e = e->NextSiblingElement()) {
+      const char* group = e->Attribute(names::kAttrGroup);
+      if (group == nullptr) continue;
+      for (const std::string& one : PatternNames(group)) {
+        size_t d = EditDistance(Lower(one), Lower(value));
+        if (one == value || d > std::max<size_t>(1, value.size() / 8)) continue;
+        return " ('" + one + "' at line " + std::to_string(e->GetLineNum()) + " is a near miss of it)";
+      }
+    }
+    return "";
   }
 
   // Value elements that some device stores but no device keeps.
@@ -200,30 +258,38 @@ class ChipsetChecker {
   }
 
   void Name(const std::string& group, int level, const XMLElement& e) {
-    size_t begin = 0;
-    while (begin <= group.size()) {
-      size_t end = group.find(',', begin);
-      if (end == std::string::npos) end = group.size();
-      std::string one = group.substr(begin, end - begin);
-      if (!one.empty() && named[level].insert(one).second) firstAt_[level][one] = &e;
-      begin = end + 1;
+    for (const std::string& one : PatternNames(group)) {
+      if (named[level].insert(one).second) firstAt_[level][one] = &e;
     }
   }
 
-  // Names of one level that differ only in letter case: matching is exact.
+  // Names of one level that differ only in letter case, or in one letter
+  // for a digit: matching is exact, so one of them never matches the device
+  // it means.
   void CaseSlips() {
     for (int level = 0; level < 3; ++level) {
       std::map<std::string, std::string> byLower;
       for (const std::string& one : named[level]) {
         auto [it, fresh] = byLower.emplace(Lower(one), one);
         if (fresh) continue;
-        c_.Warn(*firstAt_[level][one],
-                "'" + one + "' and '" + it->second + "' (line " +
-                    std::to_string(firstAt_[level][it->second]->GetLineNum()) +
-                    ") differ only in letter case: the library matches exactly, so one of them never "
-                    "matches the device it means");
+        Slip(level, one, it->second,
+             "differ only in letter case: the library matches exactly, so one of them never matches the device it "
+             "means");
+      }
+      for (auto a = named[level].begin(); a != named[level].end(); ++a) {
+        for (auto b = std::next(a); b != named[level].end(); ++b) {
+          if (!LetterDigitSlip(*a, *b)) continue;
+          Slip(level, *b, *a,
+               "differ in one character, a letter for a digit: the library matches exactly, so if they mean one " +
+                   std::string(kLevels[level]) + ", one of them never matches it");
+        }
       }
     }
+  }
+
+  void Slip(int level, const std::string& one, const std::string& other, const std::string& why) {
+    c_.Warn(*firstAt_[level][one],
+            "'" + one + "' and '" + other + "' (line " + std::to_string(firstAt_[level][other]->GetLineNum()) + ") " + why);
   }
 
   static std::string Lower(std::string text) {
@@ -357,11 +423,26 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
         if (tally[name][outcome]++ == 0) example[name][outcome] = device.Label();
         continue;
       }
+      // Where no pattern of a level matches, a near miss of the device's
+      // name there is most likely the one meant.
+      std::string miss;
+      if (out.failedAt == nullptr && out.unmatched != nullptr) {
+        miss = checker.NearMiss(*out.unmatched, device.values[out.unmatchedLevel]);
+        std::string unmatched = "no <" + std::string(kLevels[out.unmatchedLevel]) + "> pattern matches " +
+                                Quoted(device.values[out.unmatchedLevel]);
+        if (out.winner != nullptr) source += " (the default: " + unmatched + ")";
+        if (out.winner != nullptr && !miss.empty()) {
+          report.findings.push_back(Finding{Severity::kWarning, out.unmatched->GetLineNum(),
+                                            file.Column(*out.unmatched),
+                                            "for " + Quoted(name) + " " + unmatched + miss + ": the default at line " +
+                                                std::to_string(out.winner->GetLineNum()) + " wins"});
+        }
+      }
       if (!given.empty() && out.failedAt == nullptr && out.winner == nullptr) {
         const XMLElement* at = FirstElement(params, name);
         report.findings.push_back(Finding{Severity::kWarning, at->GetLineNum(), file.Column(*at),
                                           "no alternative of " + Quoted(name) + " applies to " + device.Label() +
-                                              ": its value comes from the system property"});
+                                              miss + ": its value comes from the system property"});
       }
       report.sources[name] = source;
       std::string padded = name;

@@ -71,21 +71,6 @@ std::string ReadQuoted(const std::string& line, size_t& i, const std::string& wh
   throw ToolError(where + ": unterminated quoted string");
 }
 
-size_t EditDistance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 bool IsBareChar(unsigned char c) { return c > ' ' && c < 0x7F && c != '"' && c != '#' && c != '\\'; }
 
 }  // namespace
@@ -284,6 +269,21 @@ long long ParseInt(const std::string& text, long long min, long long max, const 
   if (!hex && text[0] == '-') value = -value;
   if (value < min || value > max) throw ToolError(bad);
   return value;
+}
+
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
 }
 
 std::string NearestName(const std::string& name, const std::vector<std::string>& known) {
