@@ -130,9 +130,10 @@ void Checker::Warn(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute&
   report_.findings.push_back(Finding{Severity::kWarning, attr.GetLineNum(), file_.Column(at, attr), message});
 }
 
-void Checker::Use(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& name,
-                  const std::string& value, const std::string& note) {
+UsedValue& Checker::Use(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& name,
+                        const std::string& value, const std::string& note) {
   report_.used.push_back(UsedValue{attr.GetLineNum(), file_.Column(at, attr), name, attr.Value(), value, note});
+  return report_.used.back();
 }
 
 void Checker::IgnoredAttributes(const tinyxml2::XMLElement& element, const std::vector<std::string>& known) {

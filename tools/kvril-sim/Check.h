@@ -41,8 +41,12 @@ struct UsedValue {
   int column;
   std::string name;   // "config@switch", "signalSmooth/item@smoothQueueSize", ...
   std::string text;   // as stored in the file
-  std::string value;  // as the library holds it
+  std::string value;  // as the library holds it; in text, "(role)" where it is no value
   std::string note;   // where the value acted on differs, or has no effect
+  // "value", or what the entry is instead of a value the library holds:
+  // "parameter" (a parameter's name), "pattern", "replaced", "dropped".
+  std::string role = "value";
+  bool absent = false;  // a value the library does not hold
 };
 
 struct FileReport {
@@ -103,8 +107,9 @@ class Checker {
   void Warn(const tinyxml2::XMLElement& at, const std::string& message) { Add(Severity::kWarning, at, message); }
   void Error(const tinyxml2::XMLElement& at, const std::string& message) { Add(Severity::kError, at, message); }
   void Warn(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& message);
-  void Use(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& name,
-           const std::string& value, const std::string& note = "");
+  // Records a used entry and returns it, for the caller to mark its role.
+  UsedValue& Use(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& name,
+                 const std::string& value, const std::string& note = "");
   void Add(Severity severity, const tinyxml2::XMLElement& at, const std::string& message);
 
   // Warns of each attribute of `element` not among `known`, suggesting the

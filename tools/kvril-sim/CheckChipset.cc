@@ -1,6 +1,7 @@
 // check for chipset_prop.xml: for each device, the alternative of every
 // parameter that wins, and the parameters left to the system property.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -128,7 +129,8 @@ class ChipsetChecker {
         c_.UnknownChildren(*p, {kLevels[0]});
         continue;
       }
-      c_.Use(*p, *group, std::string(names::kParaList) + "/" + names::kParam + "@" + names::kAttrGroup, "(parameter)");
+      c_.Use(*p, *group, std::string(names::kParaList) + "/" + names::kParam + "@" + names::kAttrGroup, "(parameter)")
+          .role = "parameter";
       Level(*p, 0);
       params.push_back(Param{p, group->Value()});
     }
@@ -224,14 +226,17 @@ class ChipsetChecker {
       if (!isDefault) Name(g, level, *e);
       const char* text = ValueText(*e);
       bool isValue = isDefault || level == kVendorLevel;
-      c_.Use(*e, *group,
-             std::string(level == 0 ? names::kParam : kLevels[level - 1]) + "/" + name + "@" + names::kAttrGroup,
-             !isValue          ? "(pattern)"
-             : text != nullptr ? text
-                               : "(no text)",
-             isDefault               ? "default"
-             : level == kVendorLevel ? "value where it applies"
-                                     : "");
+      UsedValue& used =
+          c_.Use(*e, *group,
+                 std::string(level == 0 ? names::kParam : kLevels[level - 1]) + "/" + name + "@" + names::kAttrGroup,
+                 !isValue          ? "(pattern)"
+                 : text != nullptr ? text
+                                   : "(no text)",
+                 isDefault               ? "default"
+                 : level == kVendorLevel ? "value where it applies"
+                                         : "");
+      if (!isValue) used.role = "pattern";
+      used.absent = isValue && text == nullptr;
       if (isValue) {
         Value(*e);
         if (e->FirstChildElement() != nullptr) {
@@ -304,22 +309,32 @@ class ChipsetChecker {
 };
 
 // Every combination of the names of the three levels, and one unnamed value
-// per level.
-std::vector<Device> NamedDevices(const ChipsetChecker& checker) {
-  std::vector<std::string> prisms(checker.named[0].begin(), checker.named[0].end());
-  std::vector<std::string> models(checker.named[1].begin(), checker.named[1].end());
-  std::vector<std::string> vendors(checker.named[2].begin(), checker.named[2].end());
-  prisms.push_back(kOther);
-  models.push_back(kOther);
-  vendors.push_back(kOther);
+// per level; `*combinations` is their number. Beyond kMaxDevices the first
+// combinations taken pair the i-th names of each level, so that every name
+// is checked at least once.
+std::vector<Device> NamedDevices(const ChipsetChecker& checker, size_t* combinations) {
+  std::vector<std::string> levels[3];
+  for (int level = 0; level < 3; ++level) {
+    levels[level].assign(checker.named[level].begin(), checker.named[level].end());
+    levels[level].push_back(kOther);
+  }
+  *combinations = levels[0].size() * levels[1].size() * levels[2].size();
+  std::set<std::array<size_t, 3>> chosen;
   std::vector<Device> devices;
-  for (const std::string& prism : prisms) {
-    for (const std::string& model : models) {
-      for (const std::string& vc : vendors) {
-        size_t cut = vc.find('_');
-        DeviceIdentity id{prism, model, vc.substr(0, cut), cut == std::string::npos ? "" : vc.substr(cut + 1)};
-        if (devices.size() < kMaxDevices) devices.push_back(MakeDevice(id));
-      }
+  auto add = [&](size_t p, size_t m, size_t v) {
+    if (devices.size() >= kMaxDevices || !chosen.insert({p, m, v}).second) return;
+    const std::string& vc = levels[2][v];
+    size_t cut = vc.find('_');
+    devices.push_back(MakeDevice(DeviceIdentity{levels[0][p], levels[1][m], vc.substr(0, cut),
+                                                cut == std::string::npos ? "" : vc.substr(cut + 1)}));
+  };
+  if (*combinations > kMaxDevices) {
+    size_t most = std::max({levels[0].size(), levels[1].size(), levels[2].size()});
+    for (size_t i = 0; i < most; ++i) add(i % levels[0].size(), i % levels[1].size(), i % levels[2].size());
+  }
+  for (size_t p = 0; p < levels[0].size(); ++p) {
+    for (size_t m = 0; m < levels[1].size(); ++m) {
+      for (size_t v = 0; v < levels[2].size(); ++v) add(p, m, v);
     }
   }
   return devices;
@@ -356,6 +371,17 @@ std::string FileText(const ChipsetApi& api, const Session& session, const std::s
   return held;
 }
 
+Json IdentityJson(const DeviceIdentity& id) {
+  return Json::Object().Set("prism", id.prism).Set("model", id.model).Set("vendor", id.vendor).Set("country", id.country);
+}
+
+// `entry` with where a parameter's value comes from: {source: "file", line,
+// value} or {source: "property", reason, value: null}.
+Json SourceJson(Json entry, const Outcome& out, const std::string& source, const std::string& expected) {
+  if (!expected.empty()) return entry.Set("source", "file").Set("line", out.winner->GetLineNum()).Set("value", expected);
+  return entry.Set("source", "property").Set("reason", source.substr(10)).Set("value", Json());
+}
+
 }  // namespace
 
 void CheckChipset(const CheckedFile& file, const CheckContext& context, const std::vector<DeviceIdentity>& given,
@@ -367,15 +393,20 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
   std::vector<Device> devices;
   for (const DeviceIdentity& id : given) devices.push_back(MakeDevice(id));
   bool everyNamed = devices.empty();
-  if (everyNamed) devices = NamedDevices(checker);
+  size_t combinations = 0;
+  if (everyNamed) devices = NamedDevices(checker, &combinations);
 
   std::string target = context.cloudRoot.empty() ? "" : context.cloudRoot + kChipsetCloudPath;
   if (!target.empty()) WriteText(target, file.Text());
   ChipsetApi api = BindChipset(context.session.Lib());
   std::set<const XMLElement*> winners;
-  // Per parameter name: the source line of each outcome, and how many devices get it.
-  std::map<std::string, std::map<std::string, size_t>> tally;
-  std::map<std::string, std::map<std::string, std::string>> example;  // the first device of each outcome
+  // Per parameter name and outcome: how many devices get it, and the first.
+  struct Tally {
+    size_t devices = 0;
+    std::string example;
+    Json json;
+  };
+  std::map<std::string, std::map<std::string, Tally>> tally;
   std::vector<std::string> order;
   Json jsonDevices = Json::Array();
   size_t width = 0;
@@ -419,8 +450,13 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
                                               Quoted(expected, true) + ": please report this"});
       }
       if (everyNamed) {
-        std::string outcome = source + (expected.empty() ? "" : " " + Quoted(expected, true));
-        if (tally[name][outcome]++ == 0) example[name][outcome] = device.Label();
+        Tally& t = tally[name][source + (expected.empty() ? "" : " " + Quoted(expected, true))];
+        if (t.devices++ == 0) {
+          t.example = device.Label();
+          t.json = SourceJson(Json::Object(), out, source, expected)
+                       .Set("devices", 0)
+                       .Set("example", IdentityJson(device.identity));
+        }
         continue;
       }
       // Where no pattern of a level matches, a near miss of the device's
@@ -449,37 +485,36 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
       padded.resize(std::max(padded.size(), width), ' ');
       report.lines.push_back("  " + padded + "  " +
                              (expected.empty() ? source : Quoted(expected, true) + "  " + source));
-      Json param = Json::Object().Set("name", name).Set("source", expected.empty() ? "property" : "file");
-      if (!expected.empty()) param.Set("line", out.winner->GetLineNum()).Set("value", expected);
-      if (expected.empty()) param.Set("reason", source.substr(10));
-      jsonParams.Push(param);
+      jsonParams.Push(SourceJson(Json::Object().Set("name", name), out, source, expected));
     }
     if (!everyNamed) {
-      jsonDevices.Push(Json::Object()
-                           .Set("prism", device.identity.prism)
-                           .Set("model", device.identity.model)
-                           .Set("vendor", device.identity.vendor)
-                           .Set("country", device.identity.country)
-                           .Set("params", jsonParams));
+      jsonDevices.Push(IdentityJson(device.identity).Set("params", jsonParams));
     }
   }
   if (!target.empty()) std::remove(target.c_str());
   if (everyNamed) {
     checker.NeverWins(winners);
-    report.lines.push_back("for the " + std::to_string(devices.size()) +
-                           " devices the file names (every release, model and vendor it names, and one it does not):");
+    if (devices.size() < combinations) {
+      report.lines.push_back("for " + std::to_string(devices.size()) + " of the " + std::to_string(combinations) +
+                             " devices the file names (each release, model and vendor it names at least once, and "
+                             "one it does not; the other combinations are not checked):");
+    } else {
+      report.lines.push_back("for the " + std::to_string(devices.size()) +
+                             " devices the file names (every release, model and vendor it names, and one it does "
+                             "not):");
+    }
     Json jsonParams = Json::Array();
     for (const std::string& name : order) {
       report.lines.push_back("  " + name + ":");
       Json outcomes = Json::Array();
-      for (const auto& [source, count] : tally[name]) {
-        report.lines.push_back(Format("    %4zu device(s)  ", count) + source + "  (e.g. " + example[name][source] +
-                               ")");
-        outcomes.Push(Json::Object().Set("source", source).Set("devices", count).Set("example", example[name][source]));
+      for (const auto& [source, t] : tally[name]) {
+        report.lines.push_back(Format("    %4zu device(s)  ", t.devices) + source + "  (e.g. " + t.example + ")");
+        Json outcome = t.json;
+        outcomes.Push(outcome.Set("devices", t.devices));
       }
       jsonParams.Push(Json::Object().Set("name", name).Set("outcomes", outcomes));
     }
-    report.data.Set("devices", devices.size()).Set("params", jsonParams);
+    report.data.Set("devices", devices.size()).Set("combinations", combinations).Set("params", jsonParams);
   } else {
     report.data.Set("devices", jsonDevices);
   }

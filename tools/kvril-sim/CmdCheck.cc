@@ -143,7 +143,8 @@ Json ReportJson(const FileReport& r) {
                      .Set("column", u.column)
                      .Set("name", u.name)
                      .Set("text", u.text)
-                     .Set("value", u.value);
+                     .Set("value", u.absent || u.role != "value" ? Json() : Json(u.value))
+                     .Set("role", u.role);
     if (!u.note.empty()) entry.Set("note", u.note);
     used.Push(entry);
   }
