@@ -99,7 +99,15 @@ int RunConfig(const Args& args) {
 
   std::vector<std::string> signalKeys = Names(kvril::xmlnames::kSignalKeys);
   size_t builtIn = signalKeys.size();
-  for (const std::string& key : args.All("key")) signalKeys.push_back(key);
+  std::vector<std::string> extra = args.All("key");
+  // Keys the file adds to the store, misspelt ones among them, are shown too.
+  const std::string itemPrefix = std::string(kvril::xmlnames::kSectionSignalSmooth) + "/" + kvril::xmlnames::kItem + "@";
+  for (const UsedValue& u : explained.used) {
+    if (u.name.compare(0, itemPrefix.size(), itemPrefix) == 0) extra.push_back(u.name.substr(itemPrefix.size()));
+  }
+  for (const std::string& key : extra) {
+    if (std::find(signalKeys.begin(), signalKeys.end(), key) == signalKeys.end()) signalKeys.push_back(key);
+  }
   std::vector<std::string> lines;
   if (!file.Parsed())
     lines.push_back(NotRead(file));
@@ -209,7 +217,19 @@ int RunBand(const Args& args) {
   }
   WorkDir work;
   HostSetup host = HostIn(work);
-  if (args.Has("file")) work.CopyIn(args.Get("file"), "cloud/cellular_cloud/quarry/BandInfo.xml");
+  if (args.Has("file")) {
+    CheckedFile file(args.Get("file"));
+    LayIn(file, work, "cloud/cellular_cloud/quarry/BandInfo.xml");
+    std::string why = !file.Parsed() ? file.ErrorText()
+                      : file.Doc().FirstChildElement()->FirstChildElement(kvril::xmlnames::kBandInfoList) == nullptr
+                          ? "no <" + std::string(kvril::xmlnames::kBandInfoList) + "> under the root"
+                          : "";
+    // The answers below are then the built-in table's, which the user did not ask for.
+    if (!why.empty()) {
+      std::cerr << "kvril-sim: warning: " << file.Path() << ": " << why
+                << ": the library does not read the file and answers from its built-in band table\n";
+    }
+  }
   Session session(args, host, work.Path());
   BandApi band = BindBand(session.Lib());
   Report report(std::cout, session);
