@@ -52,34 +52,8 @@ inline constexpr const char* kFeatureSections[] = {
     kSectionConfig, kSectionSignalSmooth, kSectionSmsRetry, kSectionFusionCall, kSectionFacNotSupp, kSectionForceUssd,
 };
 
-// Every element name of each file below its root, and every attribute name.
-inline constexpr const char* kFeatureElements[] = {
-    kSectionConfig,
-    kSectionSignalSmooth,
-    kSectionSmsRetry,
-    kSectionFusionCall,
-    kSectionFacNotSupp,
-    kSectionForceUssd,
-    kListFailcause,
-    kListPlmn,
-    kItem,
-};
-inline constexpr const char* kFeatureAttributes[] = {
-    kKeyCallSelfcureSwitch,
-    kKeyCallSelfcureTimer,
-    kKeyCause,
-    kKeyPlmn,
-    kKeySignalSmoothSwitch,
-    kKeySmsRetrySwitch,
-    kKeyCode,
-    kKeyFusionCallSwitch,
-    kKeyFacNotSuppAsNoNwFeatureSwitch,
-    kKeyForceUssdOnePopFeatureSwitch,
-};
-inline constexpr const char* kBandElements[] = {kBandInfoList, kItem};
+// The attributes of a band row, each of which the row needs.
 inline constexpr const char* kBandAttributes[] = {kAttrBand, kAttrMinDownlink, kAttrMaxDownlink};
-inline constexpr const char* kChipsetElements[] = {kParaList, kParam, kLevelPrism, kLevelProduct, kLevelVendor};
-inline constexpr const char* kChipsetAttributes[] = {kAttrGroup};
 
 }  // namespace kvril::xmlnames
 

@@ -4,12 +4,18 @@
 #     `kvril-sim check` on the every-name fixtures (in a setting's path or,
 #     for the "default" marker, as its text);
 #  2. no decoder source spells one of those names as a string literal of its
-#     own (comments aside), so the headers are the decoders' only source.
+#     own (comments aside), so the headers are the decoders' only source;
+#  3. neither a decoder nor kvril-sim passes a string literal to a by-name
+#     look-up (tinyxml2's FindAttribute, FirstChildElement, Attribute...,
+#     the decoders' ElementList, SetIntFromAttribute, ReplaceList), so a
+#     name that a decoder newly reads is one of the headers' names, which
+#     step 1 holds the checker to.
 #   -DTOOL=path -DEMULATOR=words|... -DSRC=source dir -DWORK=scratch dir
 cmake_minimum_required(VERSION 3.25)
 
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 set(headers ${SRC}/src/frame/KvrCloudXmlNames.h ${SRC}/include/KvrConfigKeys.h)
+file(GLOB tools ${SRC}/tools/kvril-sim/*.cc)
 set(decoders ${SRC}/src/featureconfig/KvrRilCloudConfig.cc ${SRC}/src/featureconfig/KvrBandInfo.cc
              ${SRC}/src/chipsetparam/KvrCloudPropDecode.cc ${SRC}/src/frame/KvrCloudXml.cc ${SRC}/src/frame/KvrCloudXml.h)
 
@@ -48,15 +54,25 @@ foreach(name ${names})
   endif()
 endforeach()
 
-foreach(source ${decoders})
+# Calls that look a node up by its name; the literal must sit inside the
+# call's parentheses.
+set(by_name "(FindAttribute|Attribute|IntAttribute|QueryIntAttribute|QueryAttribute|FirstChildElement|LastChildElement|NextSiblingElement|PreviousSiblingElement|ElementList( [A-Za-z_]+)?|SetIntFromAttribute|ReplaceList)[ \t]*\\([^\")]*\"")
+foreach(source ${decoders} ${tools})
   file(READ ${source} text)
   # One list element a line: semicolons would split lines.
   string(REPLACE ";" "," text "${text}")
   string(REPLACE "\n" ";" lines "${text}")
+  list(FIND decoders ${source} decoder)
   set(n 0)
   foreach(line IN LISTS lines)
     math(EXPR n "${n} + 1")
     string(REGEX REPLACE "//.*$" "" code "${line}")
+    if(code MATCHES "${by_name}")
+      message(FATAL_ERROR "${source}:${n}: a literal name in a look-up: take it from the name headers")
+    endif()
+    if(decoder EQUAL -1)
+      continue()
+    endif()
     foreach(name ${names})
       string(FIND "${code}" "\"${name}\"" at)
       if(NOT at EQUAL -1)
@@ -65,4 +81,4 @@ foreach(source ${decoders})
     endforeach()
   endforeach()
 endforeach()
-message(STATUS "${count} names: all reported by check, none spelt by a decoder")
+message(STATUS "${count} names: all reported by check, none spelt by a decoder, no literal in a look-up")

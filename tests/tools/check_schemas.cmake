@@ -20,7 +20,8 @@ set(cases
   "BandInfo|${data}/too-many-attributes.xml|1"
   "chipset_prop|${cloud}/quarry/chipset_prop.xml|0"
   "chipset_prop|${data}/every-name-chipset.xml|0"
-  "chipset_prop|${data}/chipset-faults.xml|1")
+  "chipset_prop|${data}/chipset-faults.xml|1"
+  "chipset_prop|${data}/chipset-empty-vendor.xml|1")
 foreach(c ${cases})
   string(REPLACE "|" ";" c "${c}")
   list(GET c 0 xsd)

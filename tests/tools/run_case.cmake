@@ -10,7 +10,7 @@
 #       same|FILE|FILE       the two files must be equal
 #   -DEXPECT_RC=n             exit code of the last run (default 0)
 #   -DGOLDEN=file             its stdout must equal this file
-#   -DJSON=1                  its stdout must be a JSON document of shape version 1
+#   -DJSON=1                  its stdout must be a JSON document of shape version 2
 #   -DSTDOUT_REGEX=re, -DSTDERR_REGEX=re
 #   -DOUTPUT=FILE=GOLDEN      a file the last run wrote must equal GOLDEN
 # In every argument @SRC@ and @WORK@ stand for the two directories; in the
@@ -119,8 +119,8 @@ foreach(i RANGE 1 ${last_step})
     normalise(out "${out}")
     if(DEFINED JSON)
       string(JSON version ERROR_VARIABLE json_error GET "${out}" version)
-      if(json_error OR NOT version EQUAL 1)
-        message(FATAL_ERROR "stdout is not a JSON document of version 1 (${json_error}):\n${out}")
+      if(json_error OR NOT version EQUAL 2)
+        message(FATAL_ERROR "stdout is not a JSON document of version 2 (${json_error}):\n${out}")
       endif()
     endif()
     if(DEFINED GOLDEN)

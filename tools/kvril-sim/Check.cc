@@ -1,6 +1,8 @@
 #include "Check.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "Text.h"
@@ -23,6 +25,19 @@ bool HasChild(const tinyxml2::XMLElement& root, const char* const* begin, const 
   return false;
 }
 
+// The number a whole int text names, held at +-2^40 beyond that: far enough
+// to tell it from every 32-bit value.
+long long NumberOf(const char* text) {
+  constexpr long long kHeld = 1LL << 40;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (IsBlank(*p)) ++p;
+  bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  long long magnitude = 0;
+  for (; *p >= '0' && *p <= '9' && magnitude < kHeld; ++p) magnitude = magnitude * 10 + (*p - '0');
+  return negative ? -magnitude : magnitude;
+}
+
 }  // namespace
 
 std::vector<std::string> Names(const char* const* begin, const char* const* end) {
@@ -37,13 +52,47 @@ CheckedFile::CheckedFile(const std::string& path) : path_(path) {
     if (text_[i] == '\n') lineStarts_.push_back(i + 1);
   }
   doc_.Parse(text_.data(), text_.size());
+  if (doc_.ErrorID() == tinyxml2::XML_ERROR_EMPTY_DOCUMENT) {
+    error_ = "the file holds no XML element";
+  } else if (doc_.Error()) {
+    // tinyxml2's text repeats the error name and line; keep what it adds.
+    std::string text = doc_.ErrorStr();
+    size_t at = text.find(": ");
+    error_ = "not well-formed XML: " + (at == std::string::npos ? text : text.substr(at + 2));
+    errorLine_ = doc_.ErrorLineNum();
+  } else if (doc_.FirstChildElement() == nullptr) {
+    error_ = "the file has no root element";
+  }
+  if (error_.empty()) LocateElements();
 }
 
-std::string CheckedFile::ErrorText() const {
-  // tinyxml2's text repeats the error name and line; keep what it adds.
-  std::string text = doc_.ErrorStr();
-  size_t at = text.find(": ");
-  return at == std::string::npos ? text : text.substr(at + 2);
+void CheckedFile::LocateElements() {
+  std::map<int, int> cursor;  // per line, the column after the last tag found
+  const tinyxml2::XMLNode* node = doc_.FirstChildElement();
+  while (node != nullptr) {
+    if (const tinyxml2::XMLElement* element = node->ToElement()) {
+      int line = element->GetLineNum();
+      std::string tag = std::string("<") + element->Name();
+      int at = Find(line, tag, cursor[line]);
+      // "<item" must not stop inside "<items".
+      while (at != 0) {
+        size_t after = lineStarts_[static_cast<size_t>(line) - 1] + static_cast<size_t>(at - 1) + tag.size();
+        unsigned char next = after < text_.size() ? static_cast<unsigned char>(text_[after]) : '>';
+        if (IsBlank(next) || next == '/' || next == '>') break;
+        at = Find(line, tag, at + 1);
+      }
+      columns_[element] = at;
+      if (at != 0) cursor[line] = at + 1;
+    }
+    // Pre-order: children first, then the next sibling of the nearest
+    // ancestor that has one.
+    if (node->FirstChild() != nullptr) {
+      node = node->FirstChild();
+      continue;
+    }
+    while (node != nullptr && node->NextSibling() == nullptr) node = node->Parent();
+    if (node != nullptr) node = node->NextSibling();
+  }
 }
 
 int CheckedFile::Find(int line, const std::string& needle, int from) const {
@@ -55,7 +104,8 @@ int CheckedFile::Find(int line, const std::string& needle, int from) const {
 }
 
 int CheckedFile::Column(const tinyxml2::XMLElement& element) const {
-  return Find(element.GetLineNum(), std::string("<") + element.Name(), 0);
+  auto found = columns_.find(&element);
+  return found == columns_.end() ? 0 : found->second;
 }
 
 int CheckedFile::Column(const tinyxml2::XMLElement& element, const tinyxml2::XMLAttribute& attr) const {
@@ -80,9 +130,10 @@ void Checker::Warn(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute&
   report_.findings.push_back(Finding{Severity::kWarning, attr.GetLineNum(), file_.Column(at, attr), message});
 }
 
-void Checker::Use(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& name,
-                  const std::string& value, const std::string& note) {
+UsedValue& Checker::Use(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& name,
+                        const std::string& value, const std::string& note) {
   report_.used.push_back(UsedValue{attr.GetLineNum(), file_.Column(at, attr), name, attr.Value(), value, note});
+  return report_.used.back();
 }
 
 void Checker::IgnoredAttributes(const tinyxml2::XMLElement& element, const std::vector<std::string>& known) {
@@ -146,21 +197,20 @@ void Checker::UnknownChildren(const tinyxml2::XMLElement& parent, const std::vec
   }
 }
 
-void Checker::IntText(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& read) {
-  if (IsWholeInt(attr.Value())) return;
-  Warn(at, attr,
-       "the value " + Quoted(attr.Value(), true) + " of '" + attr.Name() +
-           "' is not a whole number: the library reads " + read);
-}
-
-int ReadIntText(const char* text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (IsBlank(*p)) ++p;
-  bool negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
-  unsigned long long magnitude = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) magnitude = magnitude * 10 + (*p - '0');
-  return static_cast<int>(static_cast<uint32_t>(negative ? 0 - magnitude : magnitude));
+void Checker::IntText(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& read,
+                      bool asUnsigned) {
+  std::string value = "the value " + Quoted(attr.Value(), true) + " of '" + attr.Name() + "'";
+  if (!IsWholeInt(attr.Value())) {
+    Warn(at, attr, value + " is not a whole number: the library reads " + read);
+    return;
+  }
+  long long number = NumberOf(attr.Value());
+  long long high = asUnsigned ? UINT32_MAX : INT_MAX;
+  if (number < INT_MIN || number > high) {
+    Warn(at, attr,
+         value + " is beyond the range " + std::to_string(INT_MIN) + ".." + std::to_string(high) +
+             ": the library keeps its low 32 bits and reads " + read);
+  }
 }
 
 bool IsWholeInt(const char* text) {

@@ -41,8 +41,12 @@ struct UsedValue {
   int column;
   std::string name;   // "config@switch", "signalSmooth/item@smoothQueueSize", ...
   std::string text;   // as stored in the file
-  std::string value;  // as the library holds it
+  std::string value;  // as the library holds it; in text, "(role)" where it is no value
   std::string note;   // where the value acted on differs, or has no effect
+  // "value", or what the entry is instead of a value the library holds:
+  // "parameter" (a parameter's name), "pattern", "replaced", "dropped".
+  std::string role = "value";
+  bool absent = false;  // a value the library does not hold
 };
 
 struct FileReport {
@@ -70,20 +74,28 @@ class CheckedFile {
   const std::string& Path() const { return path_; }
   const std::string& Text() const { return text_; }
   const tinyxml2::XMLDocument& Doc() const { return doc_; }
-  bool Parsed() const { return !doc_.Error(); }
-  // The parse error: its line and tinyxml2's description.
-  int ErrorLine() const { return doc_.ErrorLineNum(); }
-  std::string ErrorText() const;
+  // False when the text is not XML the decoders can read: a parse error, an
+  // empty file, or no root element (the decoders then keep their values).
+  bool Parsed() const { return error_.empty(); }
+  // Why the file is not read, and the line (0: the file as a whole).
+  int ErrorLine() const { return errorLine_; }
+  const std::string& ErrorText() const { return error_; }
   // 1-based column of the element's "<name", or of its attribute's name.
   int Column(const tinyxml2::XMLElement& element) const;
   int Column(const tinyxml2::XMLElement& element, const tinyxml2::XMLAttribute& attr) const;
 
  private:
   int Find(int line, const std::string& needle, int from) const;
+  // Finds each start tag in document order, so that elements of one name
+  // sharing a line each get their own column.
+  void LocateElements();
   std::string path_;
   std::string text_;
   std::vector<size_t> lineStarts_;
+  std::string error_;
+  int errorLine_ = 0;
   tinyxml2::XMLDocument doc_{true, tinyxml2::PRESERVE_WHITESPACE};
+  std::map<const tinyxml2::XMLElement*, int> columns_;
 };
 
 // Shared by the three checkers: records findings and used values at the
@@ -95,8 +107,9 @@ class Checker {
   void Warn(const tinyxml2::XMLElement& at, const std::string& message) { Add(Severity::kWarning, at, message); }
   void Error(const tinyxml2::XMLElement& at, const std::string& message) { Add(Severity::kError, at, message); }
   void Warn(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& message);
-  void Use(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& name,
-           const std::string& value, const std::string& note = "");
+  // Records a used entry and returns it, for the caller to mark its role.
+  UsedValue& Use(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& name,
+                 const std::string& value, const std::string& note = "");
   void Add(Severity severity, const tinyxml2::XMLElement& at, const std::string& message);
 
   // Warns of each attribute of `element` not among `known`, suggesting the
@@ -112,8 +125,12 @@ class Checker {
   const tinyxml2::XMLElement* Section(const tinyxml2::XMLElement& parent, const char* name);
   // Warns of each child element whose name is not among `known`.
   void UnknownChildren(const tinyxml2::XMLElement& parent, const std::vector<std::string>& known);
-  // Warns when an int attribute's text is not read whole as a number.
-  void IntText(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& read);
+  // Warns when an int attribute's text is not read whole as a number, or
+  // names a number beyond the int range (beyond 0..4294967295 when
+  // `asUnsigned`: the library takes it as unsigned). `read` is what the
+  // library reads.
+  void IntText(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& read,
+               bool asUnsigned = false);
 
   const CheckedFile& File() const { return file_; }
   FileReport& Report() { return report_; }
@@ -123,9 +140,6 @@ class Checker {
   FileReport& report_;
 };
 
-// The int that the library reads from an int text as atoi does on this
-// platform: white space, an optional sign, digits; the low 32 bits.
-int ReadIntText(const char* text);
 // True when the text reads whole as an int the way the library reads one
 // (white space, an optional sign, digits, nothing after them).
 bool IsWholeInt(const char* text);

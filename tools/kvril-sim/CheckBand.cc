@@ -7,6 +7,7 @@
 #include "Api.h"
 #include "Check.h"
 #include "Text.h"
+#include "frame/AtoiText.h"
 #include "frame/KvrCloudXmlNames.h"
 
 namespace kvsim {
@@ -73,15 +74,19 @@ class BandChecker {
         continue;
       }
       Row row{item,
-              ReadIntText(found[0]->Value()),
-              static_cast<uint32_t>(ReadIntText(found[1]->Value())),
-              static_cast<uint32_t>(ReadIntText(found[2]->Value())),
+              kvril::AtoiText(found[0]->Value()),
+              static_cast<uint32_t>(kvril::AtoiText(found[1]->Value())),
+              static_cast<uint32_t>(kvril::AtoiText(found[2]->Value())),
               found[1]->Value(),
               found[2]->Value()};
       for (const XMLAttribute* attr : found) {
-        c_.IntText(*item, *attr, std::to_string(ReadIntText(attr->Value())));
+        // The downlink bounds are held as unsigned.
+        bool asUnsigned = attr != found[0];
+        int read = kvril::AtoiText(attr->Value());
+        c_.IntText(*item, *attr,
+                   asUnsigned ? std::to_string(static_cast<uint32_t>(read)) : std::to_string(read), asUnsigned);
         c_.Use(*item, *attr, "bandInfoList/item@" + std::string(attr->Name()),
-               std::to_string(ReadIntText(attr->Value())));
+               std::to_string(kvril::AtoiText(attr->Value())));
       }
       Judge(row, rows);
       rows.push_back(row);

@@ -1,6 +1,7 @@
 // check for chipset_prop.xml: for each device, the alternative of every
 // parameter that wins, and the parameters left to the system property.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -51,7 +52,42 @@ struct Outcome {
   const XMLElement* winner = nullptr;
   const XMLElement* failedAt = nullptr;
   std::string failure;
+  // The first alternative of the first level the walk reached where no
+  // pattern matched the device, and that level.
+  const XMLElement* unmatched = nullptr;
+  int unmatchedLevel = 0;
 };
+
+// Two names of one length that differ in one place, a letter for a digit
+// ("RIDGE-N2O", "RIDGE-N29"): a slip, where two models that differ in a
+// digit are common.
+bool LetterDigitSlip(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  size_t differ = 0;
+  bool slip = false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    ++differ;
+    bool aDigit = std::isdigit(static_cast<unsigned char>(a[i])) != 0;
+    bool bDigit = std::isdigit(static_cast<unsigned char>(b[i])) != 0;
+    slip = aDigit != bDigit && (std::isalpha(static_cast<unsigned char>(a[i])) != 0 ||
+                                std::isalpha(static_cast<unsigned char>(b[i])) != 0);
+  }
+  return differ == 1 && slip;
+}
+
+// The names of a comma-separated pattern.
+std::vector<std::string> PatternNames(const std::string& group) {
+  std::vector<std::string> names;
+  size_t begin = 0;
+  while (begin <= group.size()) {
+    size_t end = group.find(',', begin);
+    if (end == std::string::npos) end = group.size();
+    if (end > begin) names.push_back(group.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return names;
+}
 
 struct Param {
   const XMLElement* element;
@@ -93,7 +129,8 @@ class ChipsetChecker {
         c_.UnknownChildren(*p, {kLevels[0]});
         continue;
       }
-      c_.Use(*p, *group, std::string(names::kParaList) + "/" + names::kParam + "@" + names::kAttrGroup, "(parameter)");
+      c_.Use(*p, *group, std::string(names::kParaList) + "/" + names::kParam + "@" + names::kAttrGroup, "(parameter)")
+          .role = "parameter";
       Level(*p, 0);
       params.push_back(Param{p, group->Value()});
     }
@@ -103,12 +140,16 @@ class ChipsetChecker {
 
   // The walk of one parameter for one device, as the library makes it.
   bool Walk(const XMLElement* first, int level, const Device& device, Outcome& out) {
+    bool patterns = false;
+    bool matched = false;
     for (const XMLElement* e = first; e != nullptr; e = e->NextSiblingElement()) {
       std::string what = "<" + std::string(e->Name()) + ">";
       const XMLAttribute* group = e->FindAttribute(names::kAttrGroup);
       if (group == nullptr) return Fail(e, "a " + what + " alternative without 'group'", out);
       bool isDefault = std::strcmp(group->Value(), names::kGroupDefault) == 0;
+      patterns = patterns || !isDefault;
       if (!isDefault && std::strstr(group->Value(), device.values[level].c_str()) == nullptr) continue;
+      matched = matched || !isDefault;
       if (isDefault || level == kVendorLevel) {
         if (ValueText(*e) == nullptr)
           return Fail(e, "the " + what + " alternative that applies has no value text", out);
@@ -122,7 +163,26 @@ class ChipsetChecker {
       }
       if (!Walk(next, level + 1, device, out)) return false;
     }
+    if (patterns && !matched && out.unmatched == nullptr) {
+      out.unmatched = first;
+      out.unmatchedLevel = level;
+    }
     return true;
+  }
+
+  // " ('RIDGE-N2O' at line 12 is a near miss of it)" for a pattern name of
+  // the level from `first` on that is close to the device's `value`; else "".
+  std::string NearMiss(const XMLElement& first, const std::string& value) const {
+    for (const XMLElement* e = &first; e != nullptr; e = e->NextSiblingElement()) {
+      const char* group = e->Attribute(names::kAttrGroup);
+      if (group == nullptr) continue;
+      for (const std::string& one : PatternNames(group)) {
+        size_t d = EditDistance(Lower(one), Lower(value));
+        if (one == value || d > std::max<size_t>(1, value.size() / 8)) continue;
+        return " ('" + one + "' at line " + std::to_string(e->GetLineNum()) + " is a near miss of it)";
+      }
+    }
+    return "";
   }
 
   // Value elements that some device stores but no device keeps.
@@ -166,14 +226,17 @@ class ChipsetChecker {
       if (!isDefault) Name(g, level, *e);
       const char* text = ValueText(*e);
       bool isValue = isDefault || level == kVendorLevel;
-      c_.Use(*e, *group,
-             std::string(level == 0 ? names::kParam : kLevels[level - 1]) + "/" + name + "@" + names::kAttrGroup,
-             !isValue          ? "(pattern)"
-             : text != nullptr ? text
-                               : "(no text)",
-             isDefault               ? "default"
-             : level == kVendorLevel ? "value where it applies"
-                                     : "");
+      UsedValue& used =
+          c_.Use(*e, *group,
+                 std::string(level == 0 ? names::kParam : kLevels[level - 1]) + "/" + name + "@" + names::kAttrGroup,
+                 !isValue          ? "(pattern)"
+                 : text != nullptr ? text
+                                   : "(no text)",
+                 isDefault               ? "default"
+                 : level == kVendorLevel ? "value where it applies"
+                                         : "");
+      if (!isValue) used.role = "pattern";
+      used.absent = isValue && text == nullptr;
       if (isValue) {
         Value(*e);
         if (e->FirstChildElement() != nullptr) {
@@ -200,30 +263,38 @@ class ChipsetChecker {
   }
 
   void Name(const std::string& group, int level, const XMLElement& e) {
-    size_t begin = 0;
-    while (begin <= group.size()) {
-      size_t end = group.find(',', begin);
-      if (end == std::string::npos) end = group.size();
-      std::string one = group.substr(begin, end - begin);
-      if (!one.empty() && named[level].insert(one).second) firstAt_[level][one] = &e;
-      begin = end + 1;
+    for (const std::string& one : PatternNames(group)) {
+      if (named[level].insert(one).second) firstAt_[level][one] = &e;
     }
   }
 
-  // Names of one level that differ only in letter case: matching is exact.
+  // Names of one level that differ only in letter case, or in one letter
+  // for a digit: matching is exact, so one of them never matches the device
+  // it means.
   void CaseSlips() {
     for (int level = 0; level < 3; ++level) {
       std::map<std::string, std::string> byLower;
       for (const std::string& one : named[level]) {
         auto [it, fresh] = byLower.emplace(Lower(one), one);
         if (fresh) continue;
-        c_.Warn(*firstAt_[level][one],
-                "'" + one + "' and '" + it->second + "' (line " +
-                    std::to_string(firstAt_[level][it->second]->GetLineNum()) +
-                    ") differ only in letter case: the library matches exactly, so one of them never "
-                    "matches the device it means");
+        Slip(level, one, it->second,
+             "differ only in letter case: the library matches exactly, so one of them never matches the device it "
+             "means");
+      }
+      for (auto a = named[level].begin(); a != named[level].end(); ++a) {
+        for (auto b = std::next(a); b != named[level].end(); ++b) {
+          if (!LetterDigitSlip(*a, *b)) continue;
+          Slip(level, *b, *a,
+               "differ in one character, a letter for a digit: the library matches exactly, so if they mean one " +
+                   std::string(kLevels[level]) + ", one of them never matches it");
+        }
       }
     }
+  }
+
+  void Slip(int level, const std::string& one, const std::string& other, const std::string& why) {
+    c_.Warn(*firstAt_[level][one],
+            "'" + one + "' and '" + other + "' (line " + std::to_string(firstAt_[level][other]->GetLineNum()) + ") " + why);
   }
 
   static std::string Lower(std::string text) {
@@ -238,22 +309,32 @@ class ChipsetChecker {
 };
 
 // Every combination of the names of the three levels, and one unnamed value
-// per level.
-std::vector<Device> NamedDevices(const ChipsetChecker& checker) {
-  std::vector<std::string> prisms(checker.named[0].begin(), checker.named[0].end());
-  std::vector<std::string> models(checker.named[1].begin(), checker.named[1].end());
-  std::vector<std::string> vendors(checker.named[2].begin(), checker.named[2].end());
-  prisms.push_back(kOther);
-  models.push_back(kOther);
-  vendors.push_back(kOther);
+// per level; `*combinations` is their number. Beyond kMaxDevices the first
+// combinations taken pair the i-th names of each level, so that every name
+// is checked at least once.
+std::vector<Device> NamedDevices(const ChipsetChecker& checker, size_t* combinations) {
+  std::vector<std::string> levels[3];
+  for (int level = 0; level < 3; ++level) {
+    levels[level].assign(checker.named[level].begin(), checker.named[level].end());
+    levels[level].push_back(kOther);
+  }
+  *combinations = levels[0].size() * levels[1].size() * levels[2].size();
+  std::set<std::array<size_t, 3>> chosen;
   std::vector<Device> devices;
-  for (const std::string& prism : prisms) {
-    for (const std::string& model : models) {
-      for (const std::string& vc : vendors) {
-        size_t cut = vc.find('_');
-        DeviceIdentity id{prism, model, vc.substr(0, cut), cut == std::string::npos ? "" : vc.substr(cut + 1)};
-        if (devices.size() < kMaxDevices) devices.push_back(MakeDevice(id));
-      }
+  auto add = [&](size_t p, size_t m, size_t v) {
+    if (devices.size() >= kMaxDevices || !chosen.insert({p, m, v}).second) return;
+    const std::string& vc = levels[2][v];
+    size_t cut = vc.find('_');
+    devices.push_back(MakeDevice(DeviceIdentity{levels[0][p], levels[1][m], vc.substr(0, cut),
+                                                cut == std::string::npos ? "" : vc.substr(cut + 1)}));
+  };
+  if (*combinations > kMaxDevices) {
+    size_t most = std::max({levels[0].size(), levels[1].size(), levels[2].size()});
+    for (size_t i = 0; i < most; ++i) add(i % levels[0].size(), i % levels[1].size(), i % levels[2].size());
+  }
+  for (size_t p = 0; p < levels[0].size(); ++p) {
+    for (size_t m = 0; m < levels[1].size(); ++m) {
+      for (size_t v = 0; v < levels[2].size(); ++v) add(p, m, v);
     }
   }
   return devices;
@@ -278,6 +359,29 @@ std::string Source(const Outcome& out, std::string* value) {
   return "file line " + std::to_string(out.winner->GetLineNum());
 }
 
+// The text the library holds for `name` from the file alone. Its look-up
+// falls back to the system property, which is cleared meanwhile. Only the
+// text can be compared: the library does not say which line it took.
+std::string FileText(const ChipsetApi& api, const Session& session, const std::string& name) {
+  std::string property = session.GetProperty(name);
+  if (!property.empty()) session.SetProperty(name, "");
+  char held[kLookupBuffer] = {};
+  api.text(name.c_str(), held, sizeof(held), "");
+  if (!property.empty()) session.SetProperty(name, property);
+  return held;
+}
+
+Json IdentityJson(const DeviceIdentity& id) {
+  return Json::Object().Set("prism", id.prism).Set("model", id.model).Set("vendor", id.vendor).Set("country", id.country);
+}
+
+// `entry` with where a parameter's value comes from: {source: "file", line,
+// value} or {source: "property", reason, value: null}.
+Json SourceJson(Json entry, const Outcome& out, const std::string& source, const std::string& expected) {
+  if (!expected.empty()) return entry.Set("source", "file").Set("line", out.winner->GetLineNum()).Set("value", expected);
+  return entry.Set("source", "property").Set("reason", source.substr(10)).Set("value", Json());
+}
+
 }  // namespace
 
 void CheckChipset(const CheckedFile& file, const CheckContext& context, const std::vector<DeviceIdentity>& given,
@@ -289,15 +393,20 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
   std::vector<Device> devices;
   for (const DeviceIdentity& id : given) devices.push_back(MakeDevice(id));
   bool everyNamed = devices.empty();
-  if (everyNamed) devices = NamedDevices(checker);
+  size_t combinations = 0;
+  if (everyNamed) devices = NamedDevices(checker, &combinations);
 
   std::string target = context.cloudRoot.empty() ? "" : context.cloudRoot + kChipsetCloudPath;
   if (!target.empty()) WriteText(target, file.Text());
   ChipsetApi api = BindChipset(context.session.Lib());
   std::set<const XMLElement*> winners;
-  // Per parameter name: the source line of each outcome, and how many devices get it.
-  std::map<std::string, std::map<std::string, size_t>> tally;
-  std::map<std::string, std::map<std::string, std::string>> example;  // the first device of each outcome
+  // Per parameter name and outcome: how many devices get it, and the first.
+  struct Tally {
+    size_t devices = 0;
+    std::string example;
+    Json json;
+  };
+  std::map<std::string, std::map<std::string, Tally>> tally;
   std::vector<std::string> order;
   Json jsonDevices = Json::Array();
   size_t width = 0;
@@ -332,8 +441,7 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
       if (out.winner != nullptr) winners.insert(out.winner);
       std::string value;
       std::string source = Source(out, &value);
-      char held[kLookupBuffer] = {};
-      api.text(name.c_str(), held, sizeof(held), "");
+      std::string held = FileText(api, context.session, name);
       std::string expected = source.compare(0, 4, "file") == 0 ? value : "";
       if (held != expected) {
         report.findings.push_back(Finding{Severity::kError, 0, 0,
@@ -342,52 +450,71 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
                                               Quoted(expected, true) + ": please report this"});
       }
       if (everyNamed) {
-        std::string outcome = source + (expected.empty() ? "" : " " + Quoted(expected, true));
-        if (tally[name][outcome]++ == 0) example[name][outcome] = device.Label();
+        Tally& t = tally[name][source + (expected.empty() ? "" : " " + Quoted(expected, true))];
+        if (t.devices++ == 0) {
+          t.example = device.Label();
+          t.json = SourceJson(Json::Object(), out, source, expected)
+                       .Set("devices", 0)
+                       .Set("example", IdentityJson(device.identity));
+        }
         continue;
+      }
+      // Where no pattern of a level matches, a near miss of the device's
+      // name there is most likely the one meant.
+      std::string miss;
+      if (out.failedAt == nullptr && out.unmatched != nullptr) {
+        miss = checker.NearMiss(*out.unmatched, device.values[out.unmatchedLevel]);
+        std::string unmatched = "no <" + std::string(kLevels[out.unmatchedLevel]) + "> pattern matches " +
+                                Quoted(device.values[out.unmatchedLevel]);
+        if (out.winner != nullptr) source += " (the default: " + unmatched + ")";
+        if (out.winner != nullptr && !miss.empty()) {
+          report.findings.push_back(Finding{Severity::kWarning, out.unmatched->GetLineNum(),
+                                            file.Column(*out.unmatched),
+                                            "for " + Quoted(name) + " " + unmatched + miss + ": the default at line " +
+                                                std::to_string(out.winner->GetLineNum()) + " wins"});
+        }
       }
       if (!given.empty() && out.failedAt == nullptr && out.winner == nullptr) {
         const XMLElement* at = FirstElement(params, name);
         report.findings.push_back(Finding{Severity::kWarning, at->GetLineNum(), file.Column(*at),
                                           "no alternative of " + Quoted(name) + " applies to " + device.Label() +
-                                              ": its value comes from the system property"});
+                                              miss + ": its value comes from the system property"});
       }
       report.sources[name] = source;
       std::string padded = name;
       padded.resize(std::max(padded.size(), width), ' ');
       report.lines.push_back("  " + padded + "  " +
                              (expected.empty() ? source : Quoted(expected, true) + "  " + source));
-      Json param = Json::Object().Set("name", name).Set("source", expected.empty() ? "property" : "file");
-      if (!expected.empty()) param.Set("line", out.winner->GetLineNum()).Set("value", expected);
-      if (expected.empty()) param.Set("reason", source.substr(10));
-      jsonParams.Push(param);
+      jsonParams.Push(SourceJson(Json::Object().Set("name", name), out, source, expected));
     }
     if (!everyNamed) {
-      jsonDevices.Push(Json::Object()
-                           .Set("prism", device.identity.prism)
-                           .Set("model", device.identity.model)
-                           .Set("vendor", device.identity.vendor)
-                           .Set("country", device.identity.country)
-                           .Set("params", jsonParams));
+      jsonDevices.Push(IdentityJson(device.identity).Set("params", jsonParams));
     }
   }
   if (!target.empty()) std::remove(target.c_str());
   if (everyNamed) {
     checker.NeverWins(winners);
-    report.lines.push_back("for the " + std::to_string(devices.size()) +
-                           " devices the file names (every release, model and vendor it names, and one it does not):");
+    if (devices.size() < combinations) {
+      report.lines.push_back("for " + std::to_string(devices.size()) + " of the " + std::to_string(combinations) +
+                             " devices the file names (each release, model and vendor it names at least once, and "
+                             "one it does not; the other combinations are not checked):");
+    } else {
+      report.lines.push_back("for the " + std::to_string(devices.size()) +
+                             " devices the file names (every release, model and vendor it names, and one it does "
+                             "not):");
+    }
     Json jsonParams = Json::Array();
     for (const std::string& name : order) {
       report.lines.push_back("  " + name + ":");
       Json outcomes = Json::Array();
-      for (const auto& [source, count] : tally[name]) {
-        report.lines.push_back(Format("    %4zu device(s)  ", count) + source + "  (e.g. " + example[name][source] +
-                               ")");
-        outcomes.Push(Json::Object().Set("source", source).Set("devices", count).Set("example", example[name][source]));
+      for (const auto& [source, t] : tally[name]) {
+        report.lines.push_back(Format("    %4zu device(s)  ", t.devices) + source + "  (e.g. " + t.example + ")");
+        Json outcome = t.json;
+        outcomes.Push(outcome.Set("devices", t.devices));
       }
       jsonParams.Push(Json::Object().Set("name", name).Set("outcomes", outcomes));
     }
-    report.data.Set("devices", devices.size()).Set("params", jsonParams);
+    report.data.Set("devices", devices.size()).Set("combinations", combinations).Set("params", jsonParams);
   } else {
     report.data.Set("devices", jsonDevices);
   }

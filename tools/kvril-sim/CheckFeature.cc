@@ -9,6 +9,7 @@
 #include "Check.h"
 #include "Lookups.h"
 #include "Text.h"
+#include "frame/AtoiText.h"
 #include "frame/KvrCloudXmlNames.h"
 
 namespace kvsim {
@@ -20,12 +21,16 @@ namespace names = kvril::xmlnames;
 
 constexpr char kNoEffect[] = "no effect: nothing in the library acts on it";
 
-// The value under `key` after the decode, or "(none)".
+constexpr char kNone[] = "(none)";
+constexpr char kMissing[] = "(missing)";
+constexpr char kDropped[] = "(dropped)";
+
+// The value under `key` after the decode, or kNone.
 template <typename Getter>
 std::string IntValue(Getter get, const std::string& key) {
   int value = INT_MIN;
   get(key, &value);
-  return value == INT_MIN ? "(none)" : std::to_string(value);
+  return value == INT_MIN ? kNone : std::to_string(value);
 }
 
 class FeatureChecker {
@@ -72,8 +77,8 @@ class FeatureChecker {
       const XMLAttribute* attr = section.FindAttribute(key.c_str());
       if (attr == nullptr) continue;
       std::string value = SectionValue(section.Name(), *attr);
-      c_.IntText(section, *attr, std::to_string(ReadIntText(attr->Value())));
-      c_.Use(section, *attr, std::string(section.Name()) + "@" + key, value, note);
+      c_.IntText(section, *attr, std::to_string(kvril::AtoiText(attr->Value())));
+      c_.Use(section, *attr, std::string(section.Name()) + "@" + key, value, note).absent = value == kNone;
     }
   }
 
@@ -84,7 +89,7 @@ class FeatureChecker {
     if (section == names::kSectionSignalSmooth) return IntValue(api_.signalInt, attr.Name());
     // The switches of the other sections are held where no operation returns
     // them: the file's reading stands for the value.
-    return std::to_string(ReadIntText(attr.Value()));
+    return std::to_string(kvril::AtoiText(attr.Value()));
   }
 
   void Config(const XMLElement& s) {
@@ -119,10 +124,10 @@ class FeatureChecker {
                     " is skipped: the library needs at least the three MCC digits");
         continue;
       }
-      std::string stored = index < held.size() ? held[index] : "(missing)";
+      std::string stored = index < held.size() ? held[index] : kMissing;
       ++index;
-      c_.Use(*item, *value, name, stored,
-             stored != value->Value() ? "normalised: MCC and MNC without leading zeros" : "");
+      c_.Use(*item, *value, name, stored, stored != value->Value() ? "normalised: MCC and MNC without leading zeros" : "")
+          .absent = index > held.size();
     }
     if (index != held.size()) {
       c_.Error(list, "the library holds " + std::to_string(held.size()) + " entries for <" + list.Name() +
@@ -160,7 +165,7 @@ class FeatureChecker {
       }
       std::string key = first->Name();
       std::string value = IntValue(api_.signalInt, key);
-      c_.IntText(*item, *first, std::to_string(ReadIntText(first->Value())));
+      c_.IntText(*item, *first, std::to_string(kvril::AtoiText(first->Value())));
       std::string note;
       if (std::find(known.begin(), known.end(), key) == known.end()) {
         c_.Warn(*item, *first,
@@ -176,10 +181,11 @@ class FeatureChecker {
         c_.Warn(*item, *first,
                 "'" + key + "' is set again: this value replaces the one at line " + std::to_string(before.line));
         before.value = "(replaced)";
+        before.role = "replaced";
         before.note = "replaced by line " + std::to_string(first->GetLineNum());
       }
       setAt[key] = c_.Report().used.size();
-      c_.Use(*item, *first, "signalSmooth/item@" + key, value, note);
+      c_.Use(*item, *first, "signalSmooth/item@" + key, value, note).absent = value == kNone;
     }
     Bounds(setAt);
   }
@@ -207,7 +213,7 @@ class FeatureChecker {
     c_.IgnoredAttributes(s, {kvril::kKeySmsRetrySwitch});
     c_.IgnoredText(s);
     if (const XMLAttribute* attr = s.FindAttribute(kvril::kKeySmsRetrySwitch)) {
-      std::string value = std::to_string(ReadIntText(attr->Value()));
+      std::string value = std::to_string(kvril::AtoiText(attr->Value()));
       c_.IntText(s, *attr, value);
       c_.Use(s, *attr, "smsRetry@smsRetrySwitch", value, kNoEffect);
     }
@@ -236,26 +242,28 @@ class FeatureChecker {
         c_.Warn(*cause, "a <" + std::string(cause->Name()) + "> without 'code' is dropped");
         continue;
       }
-      int code = ReadIntText(codeAttr->Value());
+      int code = kvril::AtoiText(codeAttr->Value());
       c_.IntText(*cause, *codeAttr, std::to_string(code));
       std::string value;
       if (code == -1) {
         c_.Warn(*cause, *codeAttr, "the rule is dropped: the library takes code -1 as no code");
-        value = "(dropped)";
+        value = kDropped;
       } else if (plmns == 0) {
         c_.Warn(*cause, *codeAttr, "the rule for code " + std::to_string(code) + " is dropped: it has no PLMN");
-        value = "(dropped)";
+        value = kDropped;
       } else if (firstLine.count(code) != 0) {
         c_.Warn(*cause, *codeAttr,
                 "a second rule for code " + std::to_string(code) + " is dropped: the first one, at line " +
                     std::to_string(firstLine[code]) + ", wins");
-        value = "(dropped)";
+        value = kDropped;
       } else {
         firstLine[code] = cause->GetLineNum();
         auto rule = rules.find(code);
-        value = rule == rules.end() ? "(missing)" : Joined(rule->second);
+        value = rule == rules.end() ? kMissing : Joined(rule->second);
       }
-      c_.Use(*cause, *codeAttr, "smsRetry/failcause@code", value);
+      UsedValue& used = c_.Use(*cause, *codeAttr, "smsRetry/failcause@code", value);
+      if (value == kDropped) used.role = "dropped";
+      used.absent = value == kMissing;
     }
   }
 

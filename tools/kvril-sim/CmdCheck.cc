@@ -62,7 +62,7 @@ void CheckOne(const std::string& path, const Args& args, const CheckContext& con
   CheckedFile file(path);
   if (!file.Parsed()) {
     report.findings.push_back(Finding{Severity::kError, file.ErrorLine(), 0,
-                                      "not well-formed XML: " + file.ErrorText() +
+                                      file.ErrorText() +
                                           "; the library reads nothing from this file and keeps its values"});
     return;
   }
@@ -143,7 +143,8 @@ Json ReportJson(const FileReport& r) {
                      .Set("column", u.column)
                      .Set("name", u.name)
                      .Set("text", u.text)
-                     .Set("value", u.value);
+                     .Set("value", u.absent || u.role != "value" ? Json() : Json(u.value))
+                     .Set("role", u.role);
     if (!u.note.empty()) entry.Set("note", u.note);
     used.Push(entry);
   }
@@ -160,9 +161,7 @@ Json ReportJson(const FileReport& r) {
   return file;
 }
 
-}  // namespace
-
-int RunCheck(const Args& args) {
+int CheckFiles(const Args& args) {
   if (args.Has("kind")) {
     std::string kind = args.Get("kind");
     if (std::find(std::begin(kKinds), std::end(kKinds), kind) == std::end(kKinds)) {
@@ -203,6 +202,20 @@ int RunCheck(const Args& args) {
     std::cout << errors << " error(s), " << warnings << " warning(s)\n";
   }
   return rc;
+}
+
+}  // namespace
+
+int RunCheck(const Args& args) {
+  // A check that could not run has not shown the files clean: it fails as
+  // errors do, so that a pipeline never reads it as "warnings only".
+  try {
+    return CheckFiles(args);
+  } catch (const UsageError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ToolError(e.what(), 2);
+  }
 }
 
 }  // namespace kvsim

@@ -76,6 +76,11 @@ void LayIn(const CheckedFile& file, const WorkDir& work, const std::string& rel)
   WriteText(work.MakeDir(rel.substr(0, rel.rfind('/'))) + rel.substr(rel.rfind('/')), file.Text());
 }
 
+std::string NotRead(const CheckedFile& file) {
+  std::string line = file.ErrorLine() > 0 ? " (line " + std::to_string(file.ErrorLine()) + ")" : "";
+  return "file not read: " + file.ErrorText() + line + "; the library keeps its values";
+}
+
 }  // namespace
 
 int RunConfig(const Args& args) {
@@ -94,10 +99,18 @@ int RunConfig(const Args& args) {
 
   std::vector<std::string> signalKeys = Names(kvril::xmlnames::kSignalKeys);
   size_t builtIn = signalKeys.size();
-  for (const std::string& key : args.All("key")) signalKeys.push_back(key);
+  std::vector<std::string> extra = args.All("key");
+  // Keys the file adds to the store, misspelt ones among them, are shown too.
+  const std::string itemPrefix = std::string(kvril::xmlnames::kSectionSignalSmooth) + "/" + kvril::xmlnames::kItem + "@";
+  for (const UsedValue& u : explained.used) {
+    if (u.name.compare(0, itemPrefix.size(), itemPrefix) == 0) extra.push_back(u.name.substr(itemPrefix.size()));
+  }
+  for (const std::string& key : extra) {
+    if (std::find(signalKeys.begin(), signalKeys.end(), key) == signalKeys.end()) signalKeys.push_back(key);
+  }
   std::vector<std::string> lines;
   if (!file.Parsed())
-    lines.push_back("file not read: " + file.ErrorText() + " (line " + std::to_string(file.ErrorLine()) + ")");
+    lines.push_back(NotRead(file));
   Json values = Json::Array();
   auto intRow = [&](const std::string& group, const std::string& key, const std::vector<std::string>& names, bool known,
                     void (*get)(std::string, int*) noexcept) {
@@ -157,9 +170,7 @@ int RunChipset(const Args& args) {
   HostSetup host = HostIn(work);
   CheckedFile file(path);
   LayIn(file, work, "cloud/cellular_cloud/quarry/chipset_prop.xml");
-  std::vector<std::string> names =
-      file.Parsed() ? ChipsetParamNames(work.Path() + "/cloud/cellular_cloud/quarry/chipset_prop.xml")
-                    : std::vector<std::string>{};
+  std::vector<std::string> names = file.Parsed() ? ChipsetParamNames(file) : std::vector<std::string>{};
   Session session(args, host, work.Path());
   DeviceIdentity device{args.Get("prism"), args.Get("model"), args.Get("vendor"), args.Get("country")};
   session.SetProperty("ro.build.version.prism", device.prism);
@@ -192,7 +203,7 @@ int RunChipset(const Args& args) {
   }
   std::vector<std::string> lines{head};
   if (!file.Parsed())
-    lines.push_back("file not read: " + file.ErrorText() + " (line " + std::to_string(file.ErrorLine()) + ")");
+    lines.push_back(NotRead(file));
   std::vector<std::string> rows = ChipsetLines(chipset, names, explained.sources);
   lines.insert(lines.end(), rows.begin(), rows.end());
   report.Step(lines);
@@ -206,7 +217,19 @@ int RunBand(const Args& args) {
   }
   WorkDir work;
   HostSetup host = HostIn(work);
-  if (args.Has("file")) work.CopyIn(args.Get("file"), "cloud/cellular_cloud/quarry/BandInfo.xml");
+  if (args.Has("file")) {
+    CheckedFile file(args.Get("file"));
+    LayIn(file, work, "cloud/cellular_cloud/quarry/BandInfo.xml");
+    std::string why = !file.Parsed() ? file.ErrorText()
+                      : file.Doc().FirstChildElement()->FirstChildElement(kvril::xmlnames::kBandInfoList) == nullptr
+                          ? "no <" + std::string(kvril::xmlnames::kBandInfoList) + "> under the root"
+                          : "";
+    // The answers below are then the built-in table's, which the user did not ask for.
+    if (!why.empty()) {
+      std::cerr << "kvril-sim: warning: " << file.Path() << ": " << why
+                << ": the library does not read the file and answers from its built-in band table\n";
+    }
+  }
   Session session(args, host, work.Path());
   BandApi band = BindBand(session.Lib());
   Report report(std::cout, session);

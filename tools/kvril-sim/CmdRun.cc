@@ -58,9 +58,10 @@ int RunDevice(const Args& args) {
   int count = api.chipset.decode();
   std::vector<std::string> chipset{std::to_string(count) + " parameter(s) selected for this device"};
   if (!device.chipsetFile.empty()) {
-    std::vector<std::string> names = ChipsetParamNames(device.chipsetFile);
+    CheckedFile file(device.chipsetFile);
+    std::vector<std::string> names = ChipsetParamNames(file);
     FileReport explained;
-    CheckChipset(CheckedFile(device.chipsetFile), CheckContext{session, ""},
+    CheckChipset(file, CheckContext{session, ""},
                  {DeviceIdentity{session.GetProperty("ro.build.version.prism"), session.GetProperty("ro.product.model"),
                                  session.GetProperty("msc.sys.vendor"), session.GetProperty("msc.sys.country")}},
                  explained);

@@ -121,6 +121,8 @@ int SmoothCommand(const Args& args) {
   for (const std::string& path : paths) logs.push_back(ReadDriveLog(path, columns));
   std::vector<Event> start = StartThresholds(args.All("thresholds"));
   bool json = args.Has("json");
+  bool svgOut = args.Has("svg") && args.Get("svg") == "-";
+  if (svgOut && json) throw UsageError("--svg - and --json both write standard output: name a file for one of them");
   PlotOptions plot = PlotOptionsOf(args, logs.front());
 
   WorkDir work;
@@ -130,7 +132,8 @@ int SmoothCommand(const Args& args) {
   SmoothApi smooth = BindSmooth(session.Lib());
   ConfigApi config = BindConfig(session.Lib());
   std::ostream none(nullptr);
-  Report report(json ? none : std::cout, session);
+  // With the plot on standard output, the report goes to standard error.
+  Report report(json ? none : svgOut ? std::cerr : std::cout, session);
   std::string names;
   for (const std::string& path : paths) names += " " + path;
   report.Step("kvril-sim: smoothing" + names);

@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "DriveLog.h"
@@ -107,7 +108,8 @@ const CommandSpec kCheck{
     "list members it skips, values that do not read as numbers, and settings with no effect. For a\n"
     "band file it prints the table and rows that never match or overlap; for a chipset file the\n"
     "winning alternative of each parameter for the device given, or for every device the file names.\n"
-    "Exit status: 0 clean, 1 warnings, 2 errors (or warnings with --werror). '-' reads standard input.",
+    "Exit status: 0 clean, 1 warnings, 2 errors (or warnings with --werror, or the check could not\n"
+    "run: library not loaded, out of memory). '-' reads standard input.",
     WithLibrary({kJson,
                  {"kind", "KIND", "read every FILE as feature, band or chipset"},
                  {"werror", "", "warnings fail too (exit 2)"},
@@ -207,9 +209,23 @@ const CommandSpec kPhyLookup{"phycomcfg lookup",
                              2,
                              1000};
 
+// The LINE of "FILE:LINE: warning: ...", 0 without one.
+long WarningLine(const std::string& warning) {
+  size_t end = warning.find(": warning: ");
+  size_t begin = end == std::string::npos ? std::string::npos : warning.rfind(':', end - 1);
+  if (begin == std::string::npos || begin + 1 >= end) return 0;
+  std::string digits = warning.substr(begin + 1, end - begin - 1);
+  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stol(digits);
+}
+
 }  // namespace
 
-void StopOnWarnings(const std::vector<std::string>& warnings, const Args& args, const std::string& target) {
+void StopOnWarnings(std::vector<std::string> warnings, const Args& args, const std::string& target) {
+  // In line order, as compilers list them; checks that run after the whole
+  // file is read add theirs last.
+  std::stable_sort(warnings.begin(), warnings.end(),
+                   [](const std::string& a, const std::string& b) { return WarningLine(a) < WarningLine(b); });
   for (const std::string& warning : warnings) std::cerr << warning << "\n";
   if (!warnings.empty() && args.Has("strict")) {
     throw ToolError(std::to_string(warnings.size()) + " warning(s) with --strict: " + target + " not written");

@@ -20,7 +20,7 @@ const std::vector<Command>& AllCommands();
 
 // A builder's warnings, to stderr; with --strict they fail the build and
 // `target` is not written.
-void StopOnWarnings(const std::vector<std::string>& warnings, const Args& args, const std::string& target);
+void StopOnWarnings(std::vector<std::string> warnings, const Args& args, const std::string& target);
 
 int RunDevice(const Args& args);
 int RunSmooth(const Args& args);

@@ -1,7 +1,7 @@
 // Failures of the tool. Every bad input throws a ToolError whose text names
 // the file (and line or byte offset) at fault; main() prints it and exits
-// with its status (1 unless given). A UsageError is a bad command line
-// (exit 2).
+// with its status (1 unless the command gives another). A UsageError is a
+// bad command line and exits 2.
 #ifndef KVRIL_TOOLS_SIM_ERROR_H
 #define KVRIL_TOOLS_SIM_ERROR_H
 

@@ -47,9 +47,9 @@ class Json {
 };
 
 // The version of every --json document's shape ("version" at its top).
-inline constexpr int kJsonVersion = 1;
+inline constexpr int kJsonVersion = 2;
 
-// An object {"version": 1, "command": name} to which a command adds its data.
+// An object {"version": kJsonVersion, "command": name} to which a command adds its data.
 Json JsonDocument(const std::string& command);
 
 }  // namespace kvsim

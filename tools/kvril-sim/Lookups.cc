@@ -13,9 +13,12 @@
 #include "KvrConfigKeys.h"
 #include "PhyComCfgFile.h"
 #include "Text.h"
+#include "frame/KvrCloudXmlNames.h"
 
 namespace kvsim {
 namespace {
+
+namespace xml = kvril::xmlnames;
 
 using kvril::phyformat::kVersionBitmapKeys;
 using kvril::phyformat::kVersionNameKeys;
@@ -23,12 +26,6 @@ using kvril::phyformat::kVersionNameKeys;
 constexpr size_t kPropertyBuffer = 92;
 constexpr size_t kOnsOutput = 512;
 
-const char* const kSignalKeys[] = {
-    kvril::kKeySignalSmoothSwitch,    kvril::kKeySlowSmoothCycle,      kvril::kKeyFastSmoothCycle,
-    kvril::kKeySmoothQueueSize,       kvril::kKeyQuickAscendCriteria,  kvril::kKeyQuickDescendCriteria,
-    kvril::kKeyQuickDescendMaxNum,    kvril::kKeyGoodSignalThresh,     kvril::kKeyPoorSignalThresh,
-    kvril::kKeyDescendReportCriteria, kvril::kKeyAscendReportCriteria,
-};
 const char* const kCallSelfcureKeys[] = {kvril::kKeyCallSelfcureSwitch, kvril::kKeyCallSelfcureTimer,
                                          kvril::kKeyFusionCallSwitch};
 
@@ -65,7 +62,7 @@ ParamValue LookUpParam(const ChipsetApi& api, const std::string& name) {
 }  // namespace
 
 std::vector<std::string> FeatureStoreLines(const ConfigApi& api, const std::vector<std::string>& extraKeys) {
-  std::vector<std::string> signalKeys(std::begin(kSignalKeys), std::end(kSignalKeys));
+  std::vector<std::string> signalKeys(std::begin(xml::kSignalKeys), std::end(xml::kSignalKeys));
   signalKeys.insert(signalKeys.end(), extraKeys.begin(), extraKeys.end());
   std::string rules;
   for (const auto& [cause, plmns] : api.smsRules()) {
@@ -96,18 +93,20 @@ int SmoothingWindow(const CacheApi& api) {
   return window;
 }
 
-std::vector<std::string> ChipsetParamNames(const std::string& path) {
-  tinyxml2::XMLDocument doc;
-  if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
-    throw ToolError(path + ": not a readable XML file: " + doc.ErrorStr());
+std::vector<std::string> ChipsetParamNames(const CheckedFile& file) {
+  if (!file.Parsed()) {
+    std::string line = file.ErrorLine() > 0 ? ":" + std::to_string(file.ErrorLine()) : "";
+    throw ToolError(file.Path() + line + ": " + file.ErrorText());
   }
-  const tinyxml2::XMLElement* root = doc.FirstChildElement();
-  const tinyxml2::XMLElement* list = root != nullptr ? root->FirstChildElement("ParaList") : nullptr;
-  if (list == nullptr) throw ToolError(path + ": no ParaList element under the root");
+  const tinyxml2::XMLElement* list = file.Doc().FirstChildElement()->FirstChildElement(xml::kParaList);
+  if (list == nullptr) {
+    throw ToolError(file.Path() + ": no " + std::string(xml::kParaList) + " element under the root");
+  }
   std::vector<std::string> names;
   std::map<std::string, bool> seen;
-  for (const tinyxml2::XMLElement* p = list->FirstChildElement("param"); p != nullptr; p = p->NextSiblingElement()) {
-    const char* name = p->Attribute("group");
+  for (const tinyxml2::XMLElement* p = list->FirstChildElement(xml::kParam); p != nullptr;
+       p = p->NextSiblingElement()) {
+    const char* name = p->Attribute(xml::kAttrGroup);
     if (name == nullptr || seen[name]) continue;
     seen[name] = true;
     names.push_back(name);

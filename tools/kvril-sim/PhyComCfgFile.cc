@@ -166,6 +166,9 @@ void PhyWarnings(const PhyComCfg& config, const std::string& path, int versionLi
       warn.push_back(head + "the key " + Quoted(r.name) +
                      " is not a device name followed by a state word (in, OPEN, out, FOLDED)" +
                      NearestName(r.name, DeviceStateKeys()));
+    } else if (r.bitmapForm && (r.bitmap >> kDeviceCount) != 0) {
+      warn.push_back(head + "the key " + Hex(r.bitmap, 4) + " sets bits of unused device slots (" +
+                     std::to_string(kDeviceCount) + "-15): no device state produces it, it is never looked up");
     }
     auto [it, fresh] = seen.emplace(r.Key(), r.line);
     if (!fresh) {

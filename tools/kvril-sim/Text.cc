@@ -71,21 +71,6 @@ std::string ReadQuoted(const std::string& line, size_t& i, const std::string& wh
   throw ToolError(where + ": unterminated quoted string");
 }
 
-size_t EditDistance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 bool IsBareChar(unsigned char c) { return c > ' ' && c < 0x7F && c != '"' && c != '#' && c != '\\'; }
 
 }  // namespace
@@ -286,6 +271,21 @@ long long ParseInt(const std::string& text, long long min, long long max, const 
   return value;
 }
 
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
 std::string NearestName(const std::string& name, const std::vector<std::string>& known) {
   const std::string* best = nullptr;
   size_t bestDistance = 0;
@@ -315,9 +315,15 @@ std::string Padded(std::string text, size_t width) {
 size_t Utf8Length(const std::string& text, size_t i) {
   auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
   unsigned char c = byte(i);
-  size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+  if (c < 0x80) return 1;
+  // Strict UTF-8: no overlong form (C0, C1, E0 80-9F, F0 80-8F), no
+  // surrogate (ED A0-BF), nothing above U+10FFFF (F4 90-BF, F5-FF).
+  size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
   if (n == 0 || i + n > text.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
+  unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+  unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (size_t k = 2; k < n; ++k) {
     if ((byte(i + k) & 0xC0) != 0x80) return 0;
   }
   return n;

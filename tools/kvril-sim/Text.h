@@ -46,6 +46,9 @@ std::string AsWord(const std::string& bytes);
 // 0x80 on are escaped too unless `keepUtf8` (for names meant as UTF-8).
 std::string Quoted(const std::string& bytes, bool keepUtf8 = false);
 
+// The least number of one-byte insertions, deletions and substitutions
+// that turn one text into the other.
+size_t EditDistance(const std::string& a, const std::string& b);
 // " (did you mean 'x'?)" for the known name nearest to `name` by edit
 // distance, when it is close enough to be a slip; else "".
 std::string NearestName(const std::string& name, const std::vector<std::string>& known);
@@ -54,9 +57,9 @@ std::string NearestName(const std::string& name, const std::vector<std::string>&
 std::string Joined(const std::vector<std::string>& items);
 // The text, filled with blanks to at least `width` characters.
 std::string Padded(std::string text, size_t width);
-// The length of the UTF-8 sequence (well-formed by its lead and
-// continuation bytes) at text[i], 0 when there is none; and whether all of
-// a text is such sequences.
+// The length of the well-formed UTF-8 sequence at text[i] (strict: no
+// overlong form, surrogate or code point above U+10FFFF), 0 when there is
+// none; and whether all of a text is such sequences.
 size_t Utf8Length(const std::string& text, size_t i);
 bool IsUtf8(const std::string& text);
 

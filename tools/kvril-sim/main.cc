@@ -80,7 +80,8 @@ int Main(const std::vector<std::string>& words) {
     return 2;
   }
   bool help = words[0] == "help";
-  if (words[0] == "--help" || words[0] == "-h" || (help && words.size() == 1)) {
+  bool helpOfHelp = help && words.size() == 2 && words[1] == "help";
+  if (words[0] == "--help" || words[0] == "-h" || (help && words.size() == 1) || helpOfHelp) {
     std::cout << Overview();
     return 0;
   }
