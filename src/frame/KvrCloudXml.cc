@@ -12,9 +12,10 @@ namespace {
 
 // Where the scan of a file's bytes stands. It follows tinyxml2's reading of
 // markup: comments, CDATA sections, declarations and other "<!" markup are
-// passed over to their ends; in a start tag every '=' outside a quoted value
-// begins one attribute (tinyxml2 accepts no attribute without one), so their
-// count is at least the number of attributes tinyxml2 builds.
+// passed over to their ends; in a start or end tag (tinyxml2 reads
+// attributes on both) every '=' outside a quoted value begins one attribute
+// (tinyxml2 accepts no attribute without one), so their count is at least
+// the number of attributes tinyxml2 builds.
 enum class Scan {
   kText,
   kLess,          // "<"
@@ -29,7 +30,7 @@ enum class Scan {
   kCdataBracket2,
   kPi,  // "<?", until "?>"
   kPiQuestion,
-  kMarkup,  // an end tag or other "<!" markup, until ">"
+  kMarkup,  // other "<!" markup (a declaration), until ">"
   kStartTag,
   kQuoted,  // a quoted value inside a start tag
 };
@@ -51,7 +52,10 @@ class AttributeScan {
         } else if (c == '?') {
           mState = Scan::kPi;
         } else if (c == '/') {
-          mState = Scan::kMarkup;
+          // tinyxml2 reads attributes on an end tag too (and checks them
+          // for duplicates): count and quote-track it as a start tag.
+          mState = Scan::kStartTag;
+          mAttributes = 0;
         } else {
           mState = c == '>' ? Scan::kText : Scan::kStartTag;
           mAttributes = 0;

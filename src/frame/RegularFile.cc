@@ -27,7 +27,13 @@ FILE* OpenRegularFile(const char* owner, const char* path) {
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return nullptr;
   struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (fstat(fd, &status) != 0) {
+    int err = errno;
+    close(fd);
+    errno = err;
+    return nullptr;
+  }
+  if (!S_ISREG(status.st_mode)) {
     close(fd);
     KVR_LOGE("%s: %s is not a regular file", owner, path);
     errno = EINVAL;

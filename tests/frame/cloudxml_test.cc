@@ -61,6 +61,12 @@ TEST(CloudXmlLimits, AttributesAreCountedPerElementFromTheMarkup) {
       {"65 on another element", "<bandConfig" + Attrs(kAttributeLimit + 1) + ">" + BandFile("") + "</bandConfig>",
        false},
       {"64 on each of two elements", "<r" + Attrs(kAttributeLimit) + "><q" + Attrs(kAttributeLimit) + "/></r>", true},
+      {"65 on an end tag, which tinyxml2 reads too",
+       "<bandConfig><bandInfoList><item band=\"7\" minDownlink=\"0\" maxDownlink=\"9\"></item" +
+           Attrs(kAttributeLimit + 1) + "></bandInfoList></bandConfig>",
+       false},
+      {"a quoted '>' on an end tag hides no element from the count",
+       "<r><a></a q=\"><!--\"><b" + Attrs(kAttributeLimit + 1) + "/><!-- --></r>", false},
   };
   for (const Case& c : cases) {
     kvtest::ResetHost();
