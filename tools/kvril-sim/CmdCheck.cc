@@ -206,16 +206,6 @@ int CheckFiles(const Args& args) {
 
 }  // namespace
 
-int RunCheck(const Args& args) {
-  // A check that could not run has not shown the files clean: it fails as
-  // errors do, so that a pipeline never reads it as "warnings only".
-  try {
-    return CheckFiles(args);
-  } catch (const UsageError&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw ToolError(e.what(), 2);
-  }
-}
+int RunCheck(const Args& args) { return CheckFiles(args); }
 
 }  // namespace kvsim

@@ -174,7 +174,7 @@ int SmoothCommand(const Args& args) {
 }  // namespace
 
 int RunSmooth(const Args& args) {
-  return WithErrorsExit2([&] { return SmoothCommand(args); });
+  return SmoothCommand(args);
 }
 
 }  // namespace kvsim

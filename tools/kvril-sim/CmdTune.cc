@@ -496,7 +496,7 @@ int TuneCommand(const Args& args) {
 }  // namespace
 
 int RunTune(const Args& args) {
-  return WithErrorsExit2([&] { return TuneCommand(args); });
+  return TuneCommand(args);
 }
 
 }  // namespace kvsim

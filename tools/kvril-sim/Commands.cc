@@ -18,7 +18,7 @@ std::vector<OptionSpec> WithLibrary(std::vector<OptionSpec> options) {
 }
 
 const OptionSpec kJson{"json", "", "print JSON instead of text (its shape: README, \"JSON output\")"};
-const OptionSpec kStrict{"strict", "", "warnings fail the build: nothing is written"};
+const OptionSpec kStrict{"strict", "", "warnings fail the build (exit 2): nothing is written"};
 const OptionSpec kSvg{"svg", "FILE", "also write the plot of raw against reported RSRP as SVG"};
 
 const CommandSpec kRun{

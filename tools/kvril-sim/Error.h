@@ -12,7 +12,7 @@ namespace kvsim {
 
 class ToolError : public std::runtime_error {
  public:
-  explicit ToolError(const std::string& what, int status = 1) : std::runtime_error(what), status_(status) {}
+  explicit ToolError(const std::string& what, int status = 2) : std::runtime_error(what), status_(status) {}
   int Status() const { return status_; }
 
  private:
@@ -23,19 +23,6 @@ class UsageError : public ToolError {
  public:
   explicit UsageError(const std::string& what) : ToolError(what) {}
 };
-
-// Runs a command whose exit status 1 is an outcome (as tune's "no setting
-// meets the limits"), so that its errors exit 2, as check's do.
-template <typename Run>
-int WithErrorsExit2(Run run) {
-  try {
-    return run();
-  } catch (const UsageError&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw ToolError(e.what(), 2);
-  }
-}
 
 // "file:line" for messages about a text file.
 inline std::string At(const std::string& file, int line) { return file + ":" + std::to_string(line); }

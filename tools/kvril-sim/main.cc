@@ -26,7 +26,10 @@ std::string Overview() {
   }
   return text +
          "\nkvril-sim help COMMAND (or COMMAND --help) tells more of each. Where a file is read or\n"
-         "written, - stands for standard input or output.\nStart with: kvril-sim run examples/device\n";
+         "written, - stands for standard input or output.\n"
+         "Exit status: 0 success; 1 warnings of check, or no setting of tune meets the limits;\n"
+         "2 errors (bad input, usage, a library that does not load, --strict or --werror).\n"
+         "Start with: kvril-sim run examples/device\n";
 }
 
 // The help of a group of commands ("ons"), or "" when `group` names none.
@@ -128,6 +131,6 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::cout.flush();
     std::cerr << "kvril-sim: error: " << e.what() << "\n";
-    return 1;
+    return 2;
   }
 }
