@@ -39,6 +39,10 @@ TEST(ConfigEdit, SetsWhatTheLibraryReadsAndKeepsTheRest) {
        "<?xml version=\"1.0\"?>\n<r>\n  <smsRetry smsRetrySwitch=\"1\"/>\n  <!-- c -->\n"
        "  <signalSmooth signalSmoothSwitch=\"1\">\n    <item smoothQueueSize=\"8\"/>\n"
        "    <item quickDescendMaxNum=\"1\"/>\n  </signalSmooth>\n</r>\n"},
+      {"a missing key goes after the last item, also one written with an end tag",
+       "<r><signalSmooth>\n <item smoothQueueSize=\"5\"><![CDATA[x]]></item>\n</signalSmooth></r>",
+       "<r><!-- c --><signalSmooth>\n <item smoothQueueSize=\"8\"><![CDATA[x]]></item>\n"
+       " <item quickDescendMaxNum=\"1\"/>\n</signalSmooth></r>"},
       {"an empty root",
        "<r/>\n",
        "<r>\n  <!-- c -->\n  <signalSmooth signalSmoothSwitch=\"1\">\n    <item smoothQueueSize=\"8\"/>\n"

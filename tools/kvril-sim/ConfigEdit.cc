@@ -109,6 +109,8 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
   for (size_t at = 0; rootClose == std::string::npos && NextTag(xml, at, &tag, path); at = tag.end) {
     if (tag.closing) {
       --depth;
+      // An item written with an end tag ends there, not at its start tag.
+      if (inSection && depth == 2 && tag.name == "item") lastItemEnd = tag.end;
       if (depth == 1) inSection = false;
       if (depth == 0) rootClose = tag.begin;
       continue;
