@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <string>
+#include <tuple>
 
 #include "Api.h"
 #include "Check.h"
@@ -108,6 +110,14 @@ class BandChecker {
                                   ? " (a negative bound compares as a large unsigned number)"
                                   : ""));
       return;
+    }
+    // A negative bound that still leaves min <= max reads as a large number
+    // too: a negative maximum takes away the row's upper limit.
+    for (const auto& [text, value, attr] : {std::tuple{row.minText, row.min, "minDownlink"},
+                                            std::tuple{row.maxText, row.max, "maxDownlink"}}) {
+      if (kvril::AtoiText(text.c_str()) >= 0) continue;
+      c_.Warn(*row.item, "the row of " + band + ": " + attr + " " + text + " is read as " + std::to_string(value) +
+                             " (a negative bound compares as a large unsigned number)");
     }
     for (const Row& other : earlier) {
       if (other.min > other.max || other.max < row.min || row.max < other.min) continue;
