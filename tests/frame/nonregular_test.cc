@@ -207,7 +207,7 @@ const EntryPoint kEntryPoints[] = {
      }},
 };
 
-TEST(SpecialFiles, EveryEntryPointReturnsAtOnceThroughItsFailurePath) {
+TEST(NonRegularFiles, EveryEntryPointReturnsAtOnceThroughItsFailurePath) {
   for (const EntryPoint& entry : kEntryPoints) {
     for (Kind kind : {Kind::kFifo, Kind::kFifoWithSilentWriter, Kind::kDirectory, Kind::kCharDevice}) {
       kvtest::ResetHost();
