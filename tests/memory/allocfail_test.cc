@@ -23,6 +23,7 @@
 #include "KvrOperatorName.h"
 #include "KvrPhyComCfg.h"
 #include "KvrSignalSmooth.h"
+#include "OnsBuilder.h"
 
 namespace {
 
@@ -284,11 +285,7 @@ TEST_F(AllocFail, DeviceStateCallsLeaveTheStateAsItWas) {
 
 TEST_F(AllocFail, FixedPathLookupsAnswerNothing) {
   kvtest::DeviceRoot root;
-  std::string record(264, '\0');
-  record[0] = 0x01;  // MCC 1, MNC 1, names "S" and "L"
-  record[4] = 0x01;
-  record[8] = 'S';
-  record[136] = 'L';
+  std::string record = onstest::OnsBin({{1, 1, "S", "L"}});
   root.Write("system/ons.bin", record);
   root.Write("proc/device-tree/fingerprint/fingerprint,lock_ant_support", std::string("\0\0\0\1", 4));
   char longName[512] = {};

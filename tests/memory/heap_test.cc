@@ -17,6 +17,7 @@
 #include "KvrFrame.h"
 #include "KvrOperatorName.h"
 #include "KvrPhyComCfg.h"
+#include "OnsBuilder.h"
 
 namespace {
 
@@ -110,11 +111,7 @@ TEST_F(HeapTest, CommandFileReadLeavesNothingOnRepeat) {
 
 TEST_F(HeapTest, OperatorLookupFreesTheDatabase) {
   kvtest::TempDir cfg;
-  std::string record(264, '\0');
-  record[0] = 0x01;  // MCC 1, MNC 1, names "S" and "L"
-  record[4] = 0x01;
-  record[8] = 'S';
-  record[136] = 'L';
+  std::string record = onstest::OnsBin({{1, 1, "S", "L"}});
   std::string db = Repeat(std::string(264, '\0'), 1000) + record;
   cfg.Write("ons/ons.bin", db);
   kvtest::SetCfgDirs({cfg.path()});
