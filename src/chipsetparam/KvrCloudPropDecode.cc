@@ -21,6 +21,7 @@
 
 #include "KvrChipsetParam.h"
 #include "frame/KvrCloudFile.h"
+#include "frame/KvrCloudPaths.h"
 #include "frame/KvrCloudXml.h"
 #include "frame/KvrCloudXmlNames.h"
 #include "frame/KvrLog.h"
@@ -31,7 +32,7 @@ using tinyxml2::XMLElement;
 
 namespace {
 
-constexpr char kChipsetPropPath[] = "cellular_cloud/quarry/chipset_prop.xml";
+using kvril::kChipsetPropPath;
 constexpr char kCotaNotTrueText[] = "cota->found != true";
 using kvril::xmlnames::kAttrGroup;
 using kvril::xmlnames::kGroupDefault;

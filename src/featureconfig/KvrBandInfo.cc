@@ -11,6 +11,7 @@
 #include "frame/AllocationGuard.h"
 #include "frame/AtoiText.h"
 #include "frame/KvrCloudFile.h"
+#include "frame/KvrCloudPaths.h"
 #include "frame/KvrCloudXml.h"
 #include "frame/KvrCloudXmlNames.h"
 #include "frame/KvrLog.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr char kBandInfoPath[] = "cellular_cloud/quarry/BandInfo.xml";
+using kvril::kBandInfoPath;
 using kvril::xmlnames::kAttrBand;
 using kvril::xmlnames::kAttrMaxDownlink;
 using kvril::xmlnames::kAttrMinDownlink;

@@ -19,6 +19,7 @@
 #include "frame/AllocationGuard.h"
 #include "frame/AtoiText.h"
 #include "frame/KvrCloudFile.h"
+#include "frame/KvrCloudPaths.h"
 #include "frame/KvrCloudXml.h"
 #include "frame/KvrCloudXmlNames.h"
 #include "frame/KvrLog.h"
@@ -76,7 +77,7 @@ Container CopyOf(const char* function, const Container& stored) {
 using tinyxml2::XMLAttribute;
 using tinyxml2::XMLElement;
 
-constexpr char kFeatureConfigPath[] = "cellular_cloud/brook/ril_feature_config.xml";
+using kvril::kFeatureConfigPath;
 constexpr char kNoAttributeText[] = "QueryStringAttribute failed";
 // A PLMN of the "FacNotSuppAsNoNwFeature" list begins with its three MCC digits.
 constexpr size_t kMccLen = 3;

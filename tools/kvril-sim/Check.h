@@ -20,11 +20,6 @@
 
 namespace kvsim {
 
-// Where each file lies under the cloud root, as the library locates it.
-inline constexpr char kFeatureCloudPath[] = "/cellular_cloud/brook/ril_feature_config.xml";
-inline constexpr char kBandCloudPath[] = "/cellular_cloud/quarry/BandInfo.xml";
-inline constexpr char kChipsetCloudPath[] = "/cellular_cloud/quarry/chipset_prop.xml";
-
 enum class Severity { kWarning, kError };
 
 struct Finding {

@@ -10,6 +10,7 @@
 #include "Check.h"
 #include "Text.h"
 #include "frame/AtoiText.h"
+#include "frame/KvrCloudPaths.h"
 #include "frame/KvrCloudXmlNames.h"
 
 namespace kvsim {
@@ -142,7 +143,7 @@ class BandChecker {
 
 void CheckBand(const CheckedFile& file, const CheckContext& context, FileReport& report) {
   report.kind = "band";
-  std::string target = context.cloudRoot + kBandCloudPath;
+  std::string target = context.cloudRoot + "/" + kvril::kBandInfoPath;
   WriteText(target, file.Text());
   BandApi api = BindBand(context.session.Lib());
   api.decode();

@@ -11,6 +11,7 @@
 #include "Api.h"
 #include "Check.h"
 #include "Text.h"
+#include "frame/KvrCloudPaths.h"
 #include "frame/KvrCloudXmlNames.h"
 
 namespace kvsim {
@@ -396,7 +397,7 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
   size_t combinations = 0;
   if (everyNamed) devices = NamedDevices(checker, &combinations);
 
-  std::string target = context.cloudRoot.empty() ? "" : context.cloudRoot + kChipsetCloudPath;
+  std::string target = context.cloudRoot.empty() ? "" : context.cloudRoot + "/" + kvril::kChipsetPropPath;
   if (!target.empty()) WriteText(target, file.Text());
   ChipsetApi api = BindChipset(context.session.Lib());
   std::set<const XMLElement*> winners;

@@ -10,6 +10,7 @@
 #include "Lookups.h"
 #include "Text.h"
 #include "frame/AtoiText.h"
+#include "frame/KvrCloudPaths.h"
 #include "frame/KvrCloudXmlNames.h"
 
 namespace kvsim {
@@ -281,7 +282,7 @@ void ExplainFeature(const CheckedFile& file, const ConfigApi& api, int window, F
 }
 
 void CheckFeature(const CheckedFile& file, const CheckContext& context, FileReport& report) {
-  std::string target = context.cloudRoot + kFeatureCloudPath;
+  std::string target = context.cloudRoot + "/" + kvril::kFeatureConfigPath;
   WriteText(target, file.Text());
   ConfigApi api = BindConfig(context.session.Lib());
   api.decode();

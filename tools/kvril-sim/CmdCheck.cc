@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "Check.h"
@@ -12,6 +13,7 @@
 #include "Json.h"
 #include "RadioLog.h"
 #include "Text.h"
+#include "frame/KvrCloudPaths.h"
 
 namespace kvsim {
 namespace {
@@ -19,9 +21,9 @@ namespace {
 const char* const kKinds[] = {"feature", "band", "chipset"};
 
 std::string Describe(const std::string& kind) {
-  if (kind == "feature") return "feature configuration, read as cellular_cloud/brook/ril_feature_config.xml";
-  if (kind == "band") return "band table, read as cellular_cloud/quarry/BandInfo.xml";
-  return "chipset parameters, read as cellular_cloud/quarry/chipset_prop.xml";
+  if (kind == "feature") return std::string("feature configuration, read as ") + kvril::kFeatureConfigPath;
+  if (kind == "band") return std::string("band table, read as ") + kvril::kBandInfoPath;
+  return std::string("chipset parameters, read as ") + kvril::kChipsetPropPath;
 }
 
 std::string Where(const FileReport& r, const Finding& f) {
@@ -35,8 +37,10 @@ std::string Where(const FileReport& r, const Finding& f) {
 // attributes, out of memory), from the error line it writes naming the
 // file; "" when it reads the file.
 std::string Refusal(const CheckContext& context, const std::string& kind, const CheckedFile& file) {
-  const char* rel = kind == "feature" ? kFeatureCloudPath : kind == "band" ? kBandCloudPath : kChipsetCloudPath;
-  std::string target = context.cloudRoot + rel;
+  const char* rel = kind == "feature" ? kvril::kFeatureConfigPath
+                    : kind == "band"  ? kvril::kBandInfoPath
+                                      : kvril::kChipsetPropPath;
+  std::string target = context.cloudRoot + "/" + rel;
   WriteText(target, file.Text());
   context.session.TakeLog();
   const Library& lib = context.session.Lib();
@@ -48,7 +52,7 @@ std::string Refusal(const CheckContext& context, const std::string& kind, const 
     BindChipset(lib).decode();
   }
   std::remove(target.c_str());
-  std::string shown = std::string("<work>/cloud") + rel;
+  std::string shown = std::string("<work>/cloud/") + rel;
   for (LogLine& line : context.session.TakeLog()) {
     size_t at = line.text.find(shown + " ");
     if (line.priority != ANDROID_LOG_ERROR || at == std::string::npos) continue;
@@ -170,8 +174,9 @@ int CheckFiles(const Args& args) {
   }
   WorkDir work;
   HostSetup host = HostIn(work);
-  work.MakeDir("cloud/cellular_cloud/brook");
-  work.MakeDir("cloud/cellular_cloud/quarry");
+  for (const char* rel : {kvril::kFeatureConfigPath, kvril::kBandInfoPath}) {
+    work.MakeDir("cloud/" + std::filesystem::path(rel).parent_path().string());
+  }
   Session session(args, host, work.Path());
   AttachRadioLog(session.Lib(), true);
   CheckContext context{session, host.custRoot};

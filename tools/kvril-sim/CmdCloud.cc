@@ -12,6 +12,7 @@
 #include "Lookups.h"
 #include "Report.h"
 #include "Text.h"
+#include "frame/KvrCloudPaths.h"
 #include "frame/KvrCloudXmlNames.h"
 
 namespace kvsim {
@@ -88,7 +89,7 @@ int RunConfig(const Args& args) {
   WorkDir work;
   HostSetup host = HostIn(work);
   CheckedFile file(path);
-  LayIn(file, work, "cloud/cellular_cloud/brook/ril_feature_config.xml");
+  LayIn(file, work, std::string("cloud/") + kvril::kFeatureConfigPath);
   Session session(args, host, work.Path());
   ConfigApi config = BindConfig(session.Lib());
   Report report(std::cout, session);
@@ -169,7 +170,7 @@ int RunChipset(const Args& args) {
   WorkDir work;
   HostSetup host = HostIn(work);
   CheckedFile file(path);
-  LayIn(file, work, "cloud/cellular_cloud/quarry/chipset_prop.xml");
+  LayIn(file, work, std::string("cloud/") + kvril::kChipsetPropPath);
   std::vector<std::string> names = file.Parsed() ? ChipsetParamNames(file) : std::vector<std::string>{};
   Session session(args, host, work.Path());
   DeviceIdentity device{args.Get("prism"), args.Get("model"), args.Get("vendor"), args.Get("country")};
@@ -219,7 +220,7 @@ int RunBand(const Args& args) {
   HostSetup host = HostIn(work);
   if (args.Has("file")) {
     CheckedFile file(args.Get("file"));
-    LayIn(file, work, "cloud/cellular_cloud/quarry/BandInfo.xml");
+    LayIn(file, work, std::string("cloud/") + kvril::kBandInfoPath);
     std::string why = !file.Parsed() ? file.ErrorText()
                       : file.Doc().FirstChildElement()->FirstChildElement(kvril::xmlnames::kBandInfoList) == nullptr
                           ? "no <" + std::string(kvril::xmlnames::kBandInfoList) + "> under the root"

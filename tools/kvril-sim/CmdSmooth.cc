@@ -11,6 +11,7 @@
 #include "Report.h"
 #include "Svg.h"
 #include "Text.h"
+#include "frame/KvrCloudPaths.h"
 
 namespace kvsim {
 namespace {
@@ -127,7 +128,7 @@ int SmoothCommand(const Args& args) {
 
   WorkDir work;
   HostSetup host = HostIn(work);
-  if (args.Has("config")) work.CopyIn(args.Get("config"), "cloud/cellular_cloud/brook/ril_feature_config.xml");
+  if (args.Has("config")) work.CopyIn(args.Get("config"), std::string("cloud/") + kvril::kFeatureConfigPath);
   Session session(args, host, work.Path());
   SmoothApi smooth = BindSmooth(session.Lib());
   ConfigApi config = BindConfig(session.Lib());

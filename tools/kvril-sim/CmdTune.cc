@@ -18,6 +18,7 @@
 #include "LogReplay.h"
 #include "Text.h"
 #include "Tune.h"
+#include "frame/KvrCloudPaths.h"
 
 namespace kvsim {
 namespace {
@@ -442,7 +443,7 @@ int TuneCommand(const Args& args) {
   WorkDir work;
   HostSetup host = HostIn(work);
   if (args.Has("config")) {
-    work.CopyIn(args.Get("config"), "cloud/cellular_cloud/brook/ril_feature_config.xml");
+    work.CopyIn(args.Get("config"), std::string("cloud/") + kvril::kFeatureConfigPath);
     job.baseCloud = host.custRoot;
   }
   job.candidateDir = work.MakeDir("candidates");

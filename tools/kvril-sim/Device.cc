@@ -8,6 +8,7 @@
 #include "OnsFile.h"
 #include "PhyComCfgFile.h"
 #include "Text.h"
+#include "frame/KvrCloudPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -115,7 +116,7 @@ Device LayOutDevice(const std::string& dir, const WorkDir& work) {
   device.host.custRoot = work.MakeDir("cloud");
   device.host.deviceRoot = work.MakeDir("root");
   device.host.cfgDirs = CfgDirs(root, work);
-  std::string chipset = device.host.custRoot + "/cellular_cloud/quarry/chipset_prop.xml";
+  std::string chipset = device.host.custRoot + "/" + kvril::kChipsetPropPath;
   if (fs::is_regular_file(chipset)) device.chipsetFile = chipset;
   return device;
 }

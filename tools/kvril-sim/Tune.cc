@@ -14,6 +14,7 @@
 #include "LogReplay.h"
 #include "Report.h"
 #include "Text.h"
+#include "frame/KvrCloudPaths.h"
 
 namespace kvsim {
 
@@ -33,8 +34,6 @@ const char kUntunedHelp[] =
 
 namespace {
 
-constexpr char kFeatureFile[] = "cellular_cloud/brook/ril_feature_config.xml";
-
 void Decode(const TuneJob& job, const std::string& cloud) {
   setenv("KVRIL_CUST_ROOT", cloud.c_str(), 1);
   job.config.decode();
@@ -44,8 +43,8 @@ Outcome Evaluate(const TuneJob& job, const Candidate& candidate, size_t index) {
   if (!job.baseCloud.empty()) Decode(job, job.baseCloud);
   if (!candidate.current) {
     std::string cloud = job.candidateDir + "/" + std::to_string(index);
-    std::filesystem::create_directories(cloud + "/cellular_cloud/brook");
-    WriteText(cloud + "/" + kFeatureFile, SettingXml(candidate.setting, "candidate " + std::to_string(index)));
+    std::filesystem::create_directories(std::filesystem::path(cloud + "/" + kvril::kFeatureConfigPath).parent_path());
+    WriteText(cloud + "/" + kvril::kFeatureConfigPath, SettingXml(candidate.setting, "candidate " + std::to_string(index)));
     Decode(job, cloud);
     std::filesystem::remove_all(cloud);
   }
