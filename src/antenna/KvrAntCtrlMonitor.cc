@@ -7,10 +7,10 @@
 #include <cstdlib>
 
 #include "KvrAntCtrl.h"
-#include "frame/AllocationGuard.h"
-#include "frame/DevicePath.h"
-#include "frame/KvrLog.h"
-#include "frame/RegularFile.h"
+#include "base/AllocationGuard.h"
+#include "base/DevicePath.h"
+#include "base/KvrLog.h"
+#include "base/RegularFile.h"
 
 namespace {
 

@@ -20,13 +20,13 @@
 #include <string>
 
 #include "KvrChipsetParam.h"
-#include "frame/KvrCloudFile.h"
-#include "frame/KvrCloudPaths.h"
-#include "frame/KvrCloudXml.h"
-#include "frame/KvrCloudXmlNames.h"
-#include "frame/KvrLog.h"
-#include "frame/KvrProperty.h"
-#include "frame/RegularFile.h"
+#include "base/KvrCloudFile.h"
+#include "formats/KvrCloudPaths.h"
+#include "base/KvrCloudXml.h"
+#include "formats/KvrCloudXmlNames.h"
+#include "base/KvrLog.h"
+#include "base/KvrProperty.h"
+#include "base/RegularFile.h"
 
 using tinyxml2::XMLElement;
 

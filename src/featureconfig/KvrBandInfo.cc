@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "KvrFeatureConfig.h"
-#include "frame/AllocationGuard.h"
-#include "frame/AtoiText.h"
-#include "frame/KvrCloudFile.h"
-#include "frame/KvrCloudPaths.h"
-#include "frame/KvrCloudXml.h"
-#include "frame/KvrCloudXmlNames.h"
-#include "frame/KvrLog.h"
-#include "frame/RegularFile.h"
+#include "base/AllocationGuard.h"
+#include "formats/AtoiText.h"
+#include "base/KvrCloudFile.h"
+#include "formats/KvrCloudPaths.h"
+#include "base/KvrCloudXml.h"
+#include "formats/KvrCloudXmlNames.h"
+#include "base/KvrLog.h"
+#include "base/RegularFile.h"
 
 namespace {
 

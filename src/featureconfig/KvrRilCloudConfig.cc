@@ -16,14 +16,14 @@
 #include "KvrFeatureConfig.h"
 #include "KvrSignalSmooth.h"
 #include "featureconfig/SignalConfig.h"
-#include "frame/AllocationGuard.h"
-#include "frame/AtoiText.h"
-#include "frame/KvrCloudFile.h"
-#include "frame/KvrCloudPaths.h"
-#include "frame/KvrCloudXml.h"
-#include "frame/KvrCloudXmlNames.h"
-#include "frame/KvrLog.h"
-#include "frame/RegularFile.h"
+#include "base/AllocationGuard.h"
+#include "formats/AtoiText.h"
+#include "base/KvrCloudFile.h"
+#include "formats/KvrCloudPaths.h"
+#include "base/KvrCloudXml.h"
+#include "formats/KvrCloudXmlNames.h"
+#include "base/KvrLog.h"
+#include "base/RegularFile.h"
 
 using namespace kvril;
 using namespace kvril::xmlnames;

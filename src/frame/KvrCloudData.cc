@@ -21,9 +21,9 @@
 #include <securec.h>
 
 #include "KvrFrame.h"
-#include "frame/KvrCloudFile.h"
-#include "frame/KvrLog.h"
-#include "frame/RegularFile.h"
+#include "base/KvrCloudFile.h"
+#include "base/KvrLog.h"
+#include "base/RegularFile.h"
 
 using kvril::CotaFile;
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "KvrFrame.h"
-#include "frame/KvrLog.h"
-#include "frame/KvrProperty.h"
+#include "base/KvrLog.h"
+#include "base/KvrProperty.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cutils/properties.h>
 
 #include "KvrOperatorName.h"
-#include "frame/KvrLog.h"
+#include "base/KvrLog.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 
 #include "KvrCustLib.h"
 #include "KvrOperatorName.h"
-#include "frame/AllocationGuard.h"
-#include "frame/DevicePath.h"
-#include "frame/KvrLog.h"
-#include "frame/KvrProperty.h"
-#include "frame/RegularFile.h"
-#include "operatorname/OnsFormat.h"
+#include "base/AllocationGuard.h"
+#include "base/DevicePath.h"
+#include "base/KvrLog.h"
+#include "base/KvrProperty.h"
+#include "base/RegularFile.h"
+#include "formats/OnsFormat.h"
 #include "operatorname/OnsLookup.h"
 
 const char* g_suffixPath[3] = {"ons/ons.bin", "carrier/network/ons/ons.bin", "global/ons.bin"};

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "KvrPhyComCfg.h"
-#include "frame/AllocationGuard.h"
-#include "frame/KvrLog.h"
-#include "phycomcfg/PhyComCfgFormat.h"
+#include "base/AllocationGuard.h"
+#include "base/KvrLog.h"
+#include "formats/PhyComCfgFormat.h"
 #include "phycomcfg/PhyComCfgTable.h"
 
 uint16_t g_devStateBitMapRecord = 0;

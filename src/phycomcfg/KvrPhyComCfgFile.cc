@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "KvrPhyComCfg.h"
-#include "frame/AllocationGuard.h"
-#include "frame/DevicePath.h"
-#include "frame/KvrLog.h"
-#include "frame/KvrProperty.h"
-#include "frame/RegularFile.h"
-#include "phycomcfg/PhyComCfgFormat.h"
+#include "base/AllocationGuard.h"
+#include "base/DevicePath.h"
+#include "base/KvrLog.h"
+#include "base/KvrProperty.h"
+#include "base/RegularFile.h"
+#include "formats/PhyComCfgFormat.h"
 #include "phycomcfg/PhyComCfgTable.h"
 
 uint8_t g_phyComCfgVersion = 0;

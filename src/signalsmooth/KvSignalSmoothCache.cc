@@ -15,8 +15,8 @@
 #include "KvrFrame.h"
 #include "KvrSignalSmooth.h"
 #include "featureconfig/SignalConfig.h"
-#include "frame/AllocationGuard.h"
-#include "frame/KvrLog.h"
+#include "base/AllocationGuard.h"
+#include "base/KvrLog.h"
 #include "signalsmooth/CacheMemory.h"
 #include "signalsmooth/SmoothRunMode.h"
 
@@ -34,8 +34,7 @@ constexpr int kMaxSmoothQueueSize = 64;
 constexpr const char* kProcessName = "SignalSmoothProcess";
 
 // The run mode of the measurement in progress; kNoMeasurement outside one.
-enum HeldRunMode { kNoMeasurement, kHeldCommercial, kHeldBeta };
-HeldRunMode g_heldRunMode = kNoMeasurement;
+kvril::HeldRunMode g_heldRunMode = kvril::kNoMeasurement;
 
 // Brings a 64-bit result back into int, saturating at the ends.
 int SaturateToInt(int64_t value) {
@@ -44,13 +43,13 @@ int SaturateToInt(int64_t value) {
 
 }  // namespace
 
-kvril::MeasurementRunMode::MeasurementRunMode() {
+kvril::ScopedHeldRunMode::ScopedHeldRunMode() : previous_(g_heldRunMode) {
   g_heldRunMode = KvrIsBetaVersion() ? kHeldBeta : kHeldCommercial;
 }
 
-kvril::MeasurementRunMode::~MeasurementRunMode() { g_heldRunMode = kNoMeasurement; }
+kvril::ScopedHeldRunMode::~ScopedHeldRunMode() { g_heldRunMode = previous_; }
 
-bool kvril::MeasurementRunMode::IsBeta() const { return g_heldRunMode == kHeldBeta; }
+bool kvril::ScopedHeldRunMode::IsBeta() const { return g_heldRunMode == kHeldBeta; }
 
 bool kvril::SmoothingIsBeta() {
   return g_heldRunMode == kNoMeasurement ? KvrIsBetaVersion() : g_heldRunMode == kHeldBeta;

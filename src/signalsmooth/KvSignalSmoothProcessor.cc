@@ -20,10 +20,10 @@
 #include "KvrFrame.h"
 #include "KvrSignalSmooth.h"
 #include "featureconfig/SignalConfig.h"
-#include "frame/AllocationGuard.h"
-#include "frame/AtoiText.h"
-#include "frame/KvrLog.h"
-#include "frame/KvrProperty.h"
+#include "base/AllocationGuard.h"
+#include "formats/AtoiText.h"
+#include "base/KvrLog.h"
+#include "base/KvrProperty.h"
 #include "signalsmooth/CacheMemory.h"
 #include "signalsmooth/SmoothRunMode.h"
 
@@ -155,7 +155,7 @@ bool IsSignalSmoothPropEnabled() noexcept {
 
 void KvrProcessSignalSmooth(KvrRilSignalStrength& signal, int slotId) noexcept {
   // One read of the run mode serves the whole measurement, caches included.
-  const kvril::MeasurementRunMode runMode;
+  const kvril::ScopedHeldRunMode runMode;
   const bool beta = runMode.IsBeta();
   if (beta) {
     KVR_LOGI("RILH[%d] KvProcessSignalSmooth: real signal LteRsrp:%d, NrSsRsrp:%d ", slotId, signal.lteRsrp,

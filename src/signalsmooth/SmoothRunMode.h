@@ -2,8 +2,9 @@
 // processor, and afresh at every call of a cache outside a measurement.
 // Not exported.
 //
-// Ownership: a MeasurementRunMode lives on the stack of the processor for one
-// measurement; the mode it holds is process-wide.
+// Ownership: a ScopedHeldRunMode lives on the stack of the processor for one
+// measurement and holds the mode held before it; the held mode is
+// process-wide.
 // Thread safety: none; the daemon makes the calls of signal smoothing one at
 // a time.
 #ifndef KVRIL_SRC_SIGNALSMOOTH_SMOOTHRUNMODE_H
@@ -11,15 +12,23 @@
 
 namespace kvril {
 
-// Reads the run mode once and holds it for the caches until destroyed.
-class MeasurementRunMode {
+// The run mode held for the caches; kNoMeasurement outside a measurement.
+enum HeldRunMode { kNoMeasurement, kHeldCommercial, kHeldBeta };
+
+// Reads the run mode once and holds it for the caches until destroyed, then
+// gives back the mode held before, so that a hold inside another ends as
+// the outer one began.
+class ScopedHeldRunMode {
  public:
-  MeasurementRunMode();
-  ~MeasurementRunMode();
-  MeasurementRunMode(const MeasurementRunMode&) = delete;
-  MeasurementRunMode& operator=(const MeasurementRunMode&) = delete;
+  ScopedHeldRunMode();
+  ~ScopedHeldRunMode();
+  ScopedHeldRunMode(const ScopedHeldRunMode&) = delete;
+  ScopedHeldRunMode& operator=(const ScopedHeldRunMode&) = delete;
 
   bool IsBeta() const;
+
+ private:
+  HeldRunMode previous_;
 };
 
 // The held mode during a measurement, else KvrIsBetaVersion().

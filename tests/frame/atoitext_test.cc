@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "frame/AtoiText.h"
+#include "formats/AtoiText.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Text.h"
-#include "frame/KvrCloudXmlNames.h"
+#include "formats/KvrCloudXmlNames.h"
 
 namespace kvsim {
 namespace {

@@ -1,6 +1,6 @@
 // kvril-sim check: what the library will do with a cloud XML file. Each
 // checker walks the document with the names the decoders use
-// (frame/KvrCloudXmlNames.h), runs the library's own decoder on the file and
+// (formats/KvrCloudXmlNames.h), runs the library's own decoder on the file and
 // reports the values the library holds afterwards, read back through its
 // exported accessors; the walk adds the lines and what is ignored.
 //

@@ -11,8 +11,8 @@
 #include "Api.h"
 #include "Check.h"
 #include "Text.h"
-#include "frame/KvrCloudPaths.h"
-#include "frame/KvrCloudXmlNames.h"
+#include "formats/KvrCloudPaths.h"
+#include "formats/KvrCloudXmlNames.h"
 
 namespace kvsim {
 namespace {

@@ -9,9 +9,9 @@
 #include "Check.h"
 #include "Lookups.h"
 #include "Text.h"
-#include "frame/AtoiText.h"
-#include "frame/KvrCloudPaths.h"
-#include "frame/KvrCloudXmlNames.h"
+#include "formats/AtoiText.h"
+#include "formats/KvrCloudPaths.h"
+#include "formats/KvrCloudXmlNames.h"
 
 namespace kvsim {
 namespace {

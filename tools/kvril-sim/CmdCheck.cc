@@ -13,7 +13,7 @@
 #include "Json.h"
 #include "RadioLog.h"
 #include "Text.h"
-#include "frame/KvrCloudPaths.h"
+#include "formats/KvrCloudPaths.h"
 
 namespace kvsim {
 namespace {

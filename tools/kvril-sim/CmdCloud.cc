@@ -12,8 +12,8 @@
 #include "Lookups.h"
 #include "Report.h"
 #include "Text.h"
-#include "frame/KvrCloudPaths.h"
-#include "frame/KvrCloudXmlNames.h"
+#include "formats/KvrCloudPaths.h"
+#include "formats/KvrCloudXmlNames.h"
 
 namespace kvsim {
 namespace {

@@ -11,7 +11,7 @@
 #include "Report.h"
 #include "Svg.h"
 #include "Text.h"
-#include "frame/KvrCloudPaths.h"
+#include "formats/KvrCloudPaths.h"
 
 namespace kvsim {
 namespace {

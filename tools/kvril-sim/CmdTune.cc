@@ -18,7 +18,7 @@
 #include "LogReplay.h"
 #include "Text.h"
 #include "Tune.h"
-#include "frame/KvrCloudPaths.h"
+#include "formats/KvrCloudPaths.h"
 
 namespace kvsim {
 namespace {

@@ -8,7 +8,7 @@
 #include "OnsFile.h"
 #include "PhyComCfgFile.h"
 #include "Text.h"
-#include "frame/KvrCloudPaths.h"
+#include "formats/KvrCloudPaths.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 #include "KvrConfigKeys.h"
 #include "PhyComCfgFile.h"
 #include "Text.h"
-#include "frame/KvrCloudXmlNames.h"
+#include "formats/KvrCloudXmlNames.h"
 
 namespace kvsim {
 namespace {

@@ -1,5 +1,5 @@
 // The operator-name database "ons.bin" (its record layout and size limit
-// are the library's, in operatorname/OnsFormat.h) and its text source.
+// are the library's, in formats/OnsFormat.h) and its text source.
 //
 // The text source is CSV with the header "mcc,mnc,mnc_digits,short_name,
 // long_name": a 3-digit MCC, a 2- or 3-digit MNC (leading zeros kept),
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ByteOrder.h"
-#include "operatorname/OnsFormat.h"
+#include "formats/OnsFormat.h"
 
 namespace kvsim {
 

@@ -1,5 +1,5 @@
 // The physical command file "phycomcfg.bin" (its layout, limits and device
-// names are the library's, in phycomcfg/PhyComCfgFormat.h) and its text form.
+// names are the library's, in formats/PhyComCfgFormat.h) and its text form.
 //
 // The text form, one statement a line ('#' starts a comment; a word is bare
 // or a quoted string with the escapes \\ \" \n \r \t \0 \xHH):
@@ -18,7 +18,7 @@
 
 #include "ByteOrder.h"
 #include "Json.h"
-#include "phycomcfg/PhyComCfgFormat.h"
+#include "formats/PhyComCfgFormat.h"
 
 namespace kvsim {
 

@@ -14,7 +14,7 @@
 #include "LogReplay.h"
 #include "Report.h"
 #include "Text.h"
-#include "frame/KvrCloudPaths.h"
+#include "formats/KvrCloudPaths.h"
 
 namespace kvsim {
 

@@ -4,8 +4,8 @@
 //
 // Names are compared exactly, case-sensitively. Every name a decoder reads
 // is in its file's table; a name added to a decoder goes into the table too.
-#ifndef KVRIL_SRC_FRAME_KVRCLOUDXMLNAMES_H
-#define KVRIL_SRC_FRAME_KVRCLOUDXMLNAMES_H
+#ifndef KVRIL_SRC_FORMATS_KVRCLOUDXMLNAMES_H
+#define KVRIL_SRC_FORMATS_KVRCLOUDXMLNAMES_H
 
 #include "KvrConfigKeys.h"
 
@@ -57,4 +57,4 @@ inline constexpr const char* kBandAttributes[] = {kAttrBand, kAttrMinDownlink, k
 
 }  // namespace kvril::xmlnames
 
-#endif  // KVRIL_SRC_FRAME_KVRCLOUDXMLNAMES_H
+#endif  // KVRIL_SRC_FORMATS_KVRCLOUDXMLNAMES_H

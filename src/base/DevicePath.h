@@ -5,8 +5,8 @@
 // that is set (a plain prefix, read at each use), so that tests and the
 // example device can supply those files. Device builds use them unchanged.
 // Paths that the daemon passes in never go through here.
-#ifndef KVRIL_SRC_FRAME_DEVICEPATH_H
-#define KVRIL_SRC_FRAME_DEVICEPATH_H
+#ifndef KVRIL_SRC_BASE_DEVICEPATH_H
+#define KVRIL_SRC_BASE_DEVICEPATH_H
 
 #include <string>
 
@@ -17,4 +17,4 @@ std::string DevicePath(const char* path);
 
 }  // namespace kvril
 
-#endif  // KVRIL_SRC_FRAME_DEVICEPATH_H
+#endif  // KVRIL_SRC_BASE_DEVICEPATH_H

@@ -1,4 +1,4 @@
-#include "frame/RegularFile.h"
+#include "base/RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/KvrLog.h"
+#include "base/KvrLog.h"
 
 namespace kvril {
 

@@ -1,4 +1,4 @@
-#include "frame/KvrProperty.h"
+#include "base/KvrProperty.h"
 
 #include <securec.h>
 

@@ -1,7 +1,7 @@
 // Reading system properties the one way the library does it: into a zeroed
 // buffer of PROPERTY_VALUE_MAX bytes with an explicit default.
-#ifndef KVRIL_SRC_FRAME_KVRPROPERTY_H
-#define KVRIL_SRC_FRAME_KVRPROPERTY_H
+#ifndef KVRIL_SRC_BASE_KVRPROPERTY_H
+#define KVRIL_SRC_BASE_KVRPROPERTY_H
 
 #include <cutils/properties.h>
 
@@ -17,4 +17,4 @@ PropertyValue ReadProperty(const char* name, const char* def);
 
 }  // namespace kvril
 
-#endif  // KVRIL_SRC_FRAME_KVRPROPERTY_H
+#endif  // KVRIL_SRC_BASE_KVRPROPERTY_H

@@ -4,8 +4,8 @@
 // The file is a plain sequence of OnsBinEntryType records (KvrOperatorName.h;
 // integers 32-bit little-endian, names terminated inside their fields), with
 // no header, count or order. Files of 1 to kOnsMaxFileSize bytes are read.
-#ifndef KVRIL_SRC_OPERATORNAME_ONSFORMAT_H
-#define KVRIL_SRC_OPERATORNAME_ONSFORMAT_H
+#ifndef KVRIL_SRC_FORMATS_ONSFORMAT_H
+#define KVRIL_SRC_FORMATS_ONSFORMAT_H
 
 #include <cstddef>
 
@@ -26,4 +26,4 @@ static_assert(kRecordSize == 264 && kMncOffset == 4 && kShortOffset == 8 && kLon
 
 }  // namespace kvril::onsformat
 
-#endif  // KVRIL_SRC_OPERATORNAME_ONSFORMAT_H
+#endif  // KVRIL_SRC_FORMATS_ONSFORMAT_H

@@ -2,8 +2,8 @@
 // root. The decoders ask the customisation library for them (under the
 // configuration type kCloudCfgType of KvrCloudFile.h); kvril-sim lays files
 // in at the same places. Not exported.
-#ifndef KVRIL_SRC_FRAME_KVRCLOUDPATHS_H
-#define KVRIL_SRC_FRAME_KVRCLOUDPATHS_H
+#ifndef KVRIL_SRC_FORMATS_KVRCLOUDPATHS_H
+#define KVRIL_SRC_FORMATS_KVRCLOUDPATHS_H
 
 namespace kvril {
 
@@ -13,4 +13,4 @@ inline constexpr char kChipsetPropPath[] = "cellular_cloud/quarry/chipset_prop.x
 
 }  // namespace kvril
 
-#endif  // KVRIL_SRC_FRAME_KVRCLOUDPATHS_H
+#endif  // KVRIL_SRC_FORMATS_KVRCLOUDPATHS_H

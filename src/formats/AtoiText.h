@@ -1,8 +1,8 @@
 // The int that the platform's atoi gives for a text.
 //
 // Ownership: reads the caller's terminated text and keeps nothing.
-#ifndef KVRIL_SRC_FRAME_ATOITEXT_H
-#define KVRIL_SRC_FRAME_ATOITEXT_H
+#ifndef KVRIL_SRC_FORMATS_ATOITEXT_H
+#define KVRIL_SRC_FORMATS_ATOITEXT_H
 
 namespace kvril {
 
@@ -15,4 +15,4 @@ int AtoiText(const char* text);
 
 }  // namespace kvril
 
-#endif  // KVRIL_SRC_FRAME_ATOITEXT_H
+#endif  // KVRIL_SRC_FORMATS_ATOITEXT_H

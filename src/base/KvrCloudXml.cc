@@ -1,10 +1,10 @@
-#include "frame/KvrCloudXml.h"
+#include "base/KvrCloudXml.h"
 
 #include <cstdio>
 #include <memory>
 
-#include "frame/KvrLog.h"
-#include "frame/RegularFile.h"
+#include "base/KvrLog.h"
+#include "base/RegularFile.h"
 
 namespace kvril {
 

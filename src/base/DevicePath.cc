@@ -1,4 +1,4 @@
-#include "frame/DevicePath.h"
+#include "base/DevicePath.h"
 
 #include <cstdlib>
 

@@ -12,8 +12,8 @@
 //   3  at record level: a single byte, skipped
 // An item slot is a diag cmd TLV (tag 3, length u16 <= 128, command bytes) or
 // any other single tag byte, which is skipped but counts towards cmdNum.
-#ifndef KVRIL_SRC_PHYCOMCFG_PHYCOMCFGFORMAT_H
-#define KVRIL_SRC_PHYCOMCFG_PHYCOMCFGFORMAT_H
+#ifndef KVRIL_SRC_FORMATS_PHYCOMCFGFORMAT_H
+#define KVRIL_SRC_FORMATS_PHYCOMCFGFORMAT_H
 
 #include <cstddef>
 #include <cstdint>
@@ -50,4 +50,4 @@ inline constexpr size_t kSettingStateWords = 2;
 
 }  // namespace kvril::phyformat
 
-#endif  // KVRIL_SRC_PHYCOMCFG_PHYCOMCFGFORMAT_H
+#endif  // KVRIL_SRC_FORMATS_PHYCOMCFGFORMAT_H

@@ -1,4 +1,4 @@
-#include "frame/AtoiText.h"
+#include "formats/AtoiText.h"
 
 #include <climits>
 #include <cstdint>

@@ -8,13 +8,13 @@
 // it when an allocation fails (build aside, then swap in); the guard only
 // stops the exception.
 // Thread safety: none needed; the guard itself touches no shared state.
-#ifndef KVRIL_SRC_FRAME_ALLOCATIONGUARD_H
-#define KVRIL_SRC_FRAME_ALLOCATIONGUARD_H
+#ifndef KVRIL_SRC_BASE_ALLOCATIONGUARD_H
+#define KVRIL_SRC_BASE_ALLOCATIONGUARD_H
 
 #include <new>
 #include <utility>
 
-#include "frame/KvrLog.h"
+#include "base/KvrLog.h"
 
 namespace kvril {
 
@@ -42,4 +42,4 @@ void GuardAllocation(const char* function, Body&& body) noexcept {
 
 }  // namespace kvril
 
-#endif  // KVRIL_SRC_FRAME_ALLOCATIONGUARD_H
+#endif  // KVRIL_SRC_BASE_ALLOCATIONGUARD_H

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "KvrFrame.h"
-#include "frame/KvrProperty.h"
+#include "base/KvrProperty.h"
 
 using kvril::ReadProperty;
 

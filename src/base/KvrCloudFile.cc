@@ -1,9 +1,9 @@
-#include "frame/KvrCloudFile.h"
+#include "base/KvrCloudFile.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/KvrLog.h"
+#include "base/KvrLog.h"
 
 namespace kvril {
 
