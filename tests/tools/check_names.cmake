@@ -15,7 +15,7 @@ cmake_minimum_required(VERSION 3.25)
 
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 set(headers ${SRC}/src/formats/KvrCloudXmlNames.h ${SRC}/include/KvrConfigKeys.h)
-file(GLOB tools ${SRC}/tools/kvril-sim/*.cc)
+file(GLOB_RECURSE tools ${SRC}/tools/kvril-sim/*.cc)
 set(decoders ${SRC}/src/featureconfig/KvrRilCloudConfig.cc ${SRC}/src/featureconfig/KvrBandInfo.cc
              ${SRC}/src/chipsetparam/KvrCloudPropDecode.cc ${SRC}/src/base/KvrCloudXml.cc ${SRC}/src/base/KvrCloudXml.h)
 

@@ -32,7 +32,11 @@ struct HostSetup {
 // "cfg/0", device root "root", no property file. The directories exist.
 HostSetup HostIn(const WorkDir& work);
 
-class Session {
+// The options of every subcommand that loads the library, which a Session
+// applies.
+std::vector<OptionSpec> LibraryOptions();
+
+class Session : public LogSource {
  public:
   // `work` is the directory that log lines show as "<work>".
   Session(const Args& args, const HostSetup& host, const std::string& work);
@@ -42,7 +46,7 @@ class Session {
   void SetProperty(const std::string& name, const std::string& value) const;
   // The log lines written since the last call, the work directory shown as
   // "<work>"; empty unless --log was given.
-  std::vector<LogLine> TakeLog() const;
+  std::vector<LogLine> TakeLog() const override;
 
  private:
   std::unique_ptr<Library> library_;

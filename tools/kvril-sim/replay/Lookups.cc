@@ -93,27 +93,6 @@ int SmoothingWindow(const CacheApi& api) {
   return window;
 }
 
-std::vector<std::string> ChipsetParamNames(const CheckedFile& file) {
-  if (!file.Parsed()) {
-    std::string line = file.ErrorLine() > 0 ? ":" + std::to_string(file.ErrorLine()) : "";
-    throw ToolError(file.Path() + line + ": " + file.ErrorText());
-  }
-  const tinyxml2::XMLElement* list = file.Doc().FirstChildElement()->FirstChildElement(xml::kParaList);
-  if (list == nullptr) {
-    throw ToolError(file.Path() + ": no " + std::string(xml::kParaList) + " element under the root");
-  }
-  std::vector<std::string> names;
-  std::map<std::string, bool> seen;
-  for (const tinyxml2::XMLElement* p = list->FirstChildElement(xml::kParam); p != nullptr;
-       p = p->NextSiblingElement()) {
-    const char* name = p->Attribute(xml::kAttrGroup);
-    if (name == nullptr || seen[name]) continue;
-    seen[name] = true;
-    names.push_back(name);
-  }
-  return names;
-}
-
 std::vector<std::string> ChipsetLines(const ChipsetApi& api, const std::vector<std::string>& names,
                                       const std::map<std::string, std::string>& sources) {
   size_t width = 4;

@@ -46,9 +46,6 @@ class Args {
 Args ParseArgs(const CommandSpec& usage, const std::vector<std::string>& argv);
 std::string HelpText(const CommandSpec& usage);
 
-// The options of every subcommand that loads the library.
-std::vector<OptionSpec> LibraryOptions();
-
 }  // namespace kvsim
 
 #endif  // KVRIL_TOOLS_SIM_OPTIONS_H

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "LogReplay.h"
+#include "LogFigures.h"
 #include "Metrics.h"
 
 namespace kvsim {

@@ -171,6 +171,9 @@ struct DeviceIdentity {
 };
 void CheckChipset(const CheckedFile& file, const CheckContext& context, const std::vector<DeviceIdentity>& devices,
                   FileReport& report);
+// The parameter names of a chipset parameter file, in file order. Throws a
+// ToolError naming the file when it is not read or has no parameter list.
+std::vector<std::string> ChipsetParamNames(const CheckedFile& file);
 
 }  // namespace kvsim
 

@@ -6,11 +6,14 @@
 #include "DriveLog.h"
 #include "Error.h"
 #include "FiguresText.h"
+#include "LogFigures.h"
 #include "LogReplay.h"
 #include "Lookups.h"
 #include "Report.h"
+#include "Session.h"
 #include "Svg.h"
 #include "Text.h"
+#include "WorkDir.h"
 #include "formats/KvrCloudPaths.h"
 
 namespace kvsim {

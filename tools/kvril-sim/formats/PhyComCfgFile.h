@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "ByteOrder.h"
-#include "Json.h"
 #include "formats/PhyComCfgFormat.h"
 
 namespace kvsim {
@@ -58,8 +57,6 @@ Bytes EncodePhy(const PhyComCfg& config, const std::string& source);
 PhyComCfg DecodePhy(const Bytes& file, const std::string& path);
 // The text form (comments give the keys and what the reader skips).
 std::string PhyText(const PhyComCfg& config);
-// The same for --json ("phycomcfg dump" document, README "JSON output").
-Json PhyJson(const PhyComCfg& config, const std::string& path);
 // The devices of a bitmap as words of the text form ("HALL USB3", "0").
 std::string BitmapWords(uint16_t bitmap);
 

@@ -5,8 +5,11 @@
 #include "Error.h"
 #include "Lookups.h"
 #include "PhyComCfgFile.h"
+#include "PhyComCfgJson.h"
 #include "Report.h"
+#include "Session.h"
 #include "Text.h"
+#include "WorkDir.h"
 
 namespace kvsim {
 

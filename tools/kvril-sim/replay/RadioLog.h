@@ -9,21 +9,15 @@
 #include <vector>
 
 #include "Library.h"
+#include "LibraryLog.h"
 
 namespace kvsim {
-
-struct LogLine {
-  int priority;      // liblog's priority: 3 debug, 4 info, 6 error
-  std::string text;  // without trailing line ends
-};
 
 // Routes every line of the library to the capture; lines are kept only when
 // `keep` is true (otherwise they are dropped rather than printed to stderr).
 void AttachRadioLog(const Library& library, bool keep);
 // The lines captured since the last call.
 std::vector<LogLine> TakeRadioLog();
-// "D", "I", "E", ... for a liblog priority.
-const char* PriorityLetter(int priority);
 
 }  // namespace kvsim
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "RadioLog.h"
 #include "Text.h"
 #include "Trace.h"
 
@@ -14,7 +13,7 @@ std::string Level(int level) { return level < 0 ? "-" : std::to_string(level); }
 }  // namespace
 
 void Report::Log() {
-  for (const LogLine& line : session_.TakeLog())
+  for (const LogLine& line : log_.TakeLog())
     out_ << "        > " << PriorityLetter(line.priority) << " " << line.text << "\n";
 }
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "LibraryLog.h"
 #include "Replay.h"
-#include "Session.h"
 
 namespace kvsim {
 
 class Report {
  public:
-  Report(std::ostream& out, const Session& session) : out_(out), session_(session) {}
+  Report(std::ostream& out, const LogSource& log) : out_(out), log_(log) {}
 
   void Section(const std::string& title);
   // The lines of one step, then the log lines the library wrote for it.
@@ -30,7 +30,7 @@ class Report {
  private:
   void Log();
   std::ostream& out_;
-  const Session& session_;
+  const LogSource& log_;
 };
 
 }  // namespace kvsim

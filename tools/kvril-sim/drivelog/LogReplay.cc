@@ -1,6 +1,7 @@
 #include "LogReplay.h"
 
 #include "Error.h"
+#include "Metrics.h"
 #include "Player.h"
 
 namespace kvsim {
@@ -55,51 +56,6 @@ Replay ReplayLog(const DriveLog& log, const SmoothApi& smooth, Report& report, c
   player.ShowRows(rows);
   player.Play(log.samples, events);
   return player.Result();
-}
-
-std::vector<StreamPoint> StreamOf(const Replay& replay, int slot, int rat) {
-  std::vector<StreamPoint> points;
-  for (const Measurement& m : replay.measurements) {
-    if (m.slot != slot) continue;
-    points.push_back(StreamPoint{m.timeMs, m.raw[rat], m.reported[rat], !m.smoothed || m.needReport});
-  }
-  return points;
-}
-
-std::vector<int> LevelThresholds(const Replay& replay, int slot, int rat) {
-  const std::vector<int>* found = rat == kRatLte ? &kAndroidLteThresholds : &kAndroidNrThresholds;
-  for (const ThresholdSet& set : replay.thresholds) {
-    if (set.slot == slot && set.rat == rat) found = &set.values;
-  }
-  return *found;
-}
-
-LogFigures FiguresOf(const std::string& path, const Replay& replay) {
-  LogFigures out;
-  out.path = path;
-  out.measurements = replay.measurements.size();
-  for (int slot = 0; slot < kSlots; ++slot) {
-    for (int rat : {kRatLte, kRatNr}) {
-      std::vector<StreamPoint> points = StreamOf(replay, slot, rat);
-      bool measured = false;
-      for (const StreamPoint& p : points) measured = measured || p.raw != kAbsent;
-      if (!measured) continue;
-      out.has[slot][rat] = true;
-      out.thresholds[slot][rat] = LevelThresholds(replay, slot, rat);
-      out.streams[slot][rat] = MeasureStream(points, out.thresholds[slot][rat]);
-    }
-  }
-  return out;
-}
-
-void PooledFigures::Add(const LogFigures& log) {
-  for (int slot = 0; slot < kSlots; ++slot) {
-    for (int r : {kRatLte, kRatNr}) {
-      if (!log.has[slot][r]) continue;
-      has[r] = true;
-      rat[r].Add(log.streams[slot][r]);
-    }
-  }
 }
 
 }  // namespace kvsim

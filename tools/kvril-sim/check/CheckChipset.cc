@@ -10,6 +10,7 @@
 
 #include "Api.h"
 #include "Check.h"
+#include "Error.h"
 #include "Text.h"
 #include "formats/KvrCloudPaths.h"
 #include "formats/KvrCloudXmlNames.h"
@@ -519,6 +520,27 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
   } else {
     report.data.Set("devices", jsonDevices);
   }
+}
+
+std::vector<std::string> ChipsetParamNames(const CheckedFile& file) {
+  if (!file.Parsed()) {
+    std::string line = file.ErrorLine() > 0 ? ":" + std::to_string(file.ErrorLine()) : "";
+    throw ToolError(file.Path() + line + ": " + file.ErrorText());
+  }
+  const tinyxml2::XMLElement* list = file.Doc().FirstChildElement()->FirstChildElement(names::kParaList);
+  if (list == nullptr) {
+    throw ToolError(file.Path() + ": no " + std::string(names::kParaList) + " element under the root");
+  }
+  std::vector<std::string> ordered;
+  std::map<std::string, bool> seen;
+  for (const tinyxml2::XMLElement* p = list->FirstChildElement(names::kParam); p != nullptr;
+       p = p->NextSiblingElement()) {
+    const char* name = p->Attribute(names::kAttrGroup);
+    if (name == nullptr || seen[name]) continue;
+    seen[name] = true;
+    ordered.push_back(name);
+  }
+  return ordered;
 }
 
 }  // namespace kvsim

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Api.h"
-#include "Check.h"
 #include "Json.h"
 
 namespace kvsim {
@@ -20,9 +19,6 @@ std::vector<std::string> FeatureStoreLines(const ConfigApi& api, const std::vect
 // The smoothing window a cache holds under the current settings: the
 // smoothQueueSize as the library bounds it.
 int SmoothingWindow(const CacheApi& api);
-// The parameter names of a chipset parameter file, in file order. Throws a
-// ToolError naming the file when it is not read or has no parameter list.
-std::vector<std::string> ChipsetParamNames(const CheckedFile& file);
 // One line a parameter: its text, integer and boolean look-ups, and the
 // source of the value given in `sources` ("file line N", "property: why").
 std::vector<std::string> ChipsetLines(const ChipsetApi& api, const std::vector<std::string>& names,

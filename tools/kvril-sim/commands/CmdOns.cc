@@ -6,7 +6,9 @@
 #include "Lookups.h"
 #include "OnsFile.h"
 #include "Report.h"
+#include "Session.h"
 #include "Text.h"
+#include "WorkDir.h"
 
 namespace kvsim {
 

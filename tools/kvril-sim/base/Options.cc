@@ -80,15 +80,4 @@ std::string HelpText(const CommandSpec& usage) {
   return text;
 }
 
-std::vector<OptionSpec> LibraryOptions() {
-  return {
-      {"lib", "PATH", "the library to load (default: <kvril-sim dir>/../lib/libkvril.so)"},
-      {"log", "", "show the library's radio log lines where they are written"},
-      {"prop", "NAME=VALUE", "set a system property before the run (repeatable)"},
-      // Binds one more symbol as the daemon would; lets tests see a missing
-      // signature fail.
-      {"bind", "SYMBOL", ""},
-  };
-}
-
 }  // namespace kvsim

@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "Error.h"
+#include "LogFigures.h"
 #include "LogReplay.h"
 #include "Report.h"
 #include "Text.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "LogReplay.h"
+#include "LogFigures.h"
 #include "Metrics.h"
 #include "Text.h"
 #include "Trace.h"
