@@ -9,6 +9,7 @@
 
 #include "Check.h"
 #include "Commands.h"
+#include "CommonOptions.h"
 #include "Error.h"
 #include "Json.h"
 #include "RadioLog.h"
@@ -17,6 +18,30 @@
 
 namespace kvsim {
 namespace {
+
+const CommandSpec kCheck{
+    "check",
+    "FILE...",
+    "Says what the library will do with cloud XML files, as a linter does.",
+    "FILE is a ril_feature_config.xml, BandInfo.xml or chipset_prop.xml (told apart by the root's\n"
+    "children, else by the file name, or --kind). Each file is decoded by the library; check prints\n"
+    "every setting it reads with the value it holds afterwards, then the findings, one a line:\n"
+    "  FILE:LINE:COL: error|warning: message\n"
+    "for XML errors (line only), names it ignores (with the nearest known one), duplicated sections,\n"
+    "list members it skips, values that do not read as numbers, and settings with no effect. For a\n"
+    "band file it prints the table and rows that never match or overlap; for a chipset file the\n"
+    "winning alternative of each parameter for the device given, or for every device the file names.\n"
+    "Exit status: 0 clean, 1 warnings, 2 errors (or warnings with --werror, or the check could not\n"
+    "run: library not loaded, out of memory). '-' reads standard input.",
+    WithLibrary({JsonOption(),
+                 {"kind", "KIND", "read every FILE as feature, band or chipset"},
+                 {"werror", "", "warnings fail too (exit 2)"},
+                 {"prism", "RELEASE", "chipset: the device's OS release line version"},
+                 {"model", "MODEL", "chipset: the device's product model"},
+                 {"vendor", "VENDOR", "chipset: the device's vendor"},
+                 {"country", "COUNTRY", "chipset: the device's country"}}),
+    1,
+    1000};
 
 const char* const kKinds[] = {"feature", "band", "chipset"};
 
@@ -211,6 +236,6 @@ int CheckFiles(const Args& args) {
 
 }  // namespace
 
-int RunCheck(const Args& args) { return CheckFiles(args); }
+const Command kCheckCommand{&kCheck, CheckFiles};
 
 }  // namespace kvsim

@@ -1,7 +1,9 @@
 // kvril-sim ons: build, dump and look up the operator-name database.
 #include <iostream>
 
+#include "BuilderWarnings.h"
 #include "Commands.h"
+#include "CommonOptions.h"
 #include "Json.h"
 #include "Lookups.h"
 #include "OnsFile.h"
@@ -11,6 +13,31 @@
 #include "WorkDir.h"
 
 namespace kvsim {
+namespace {
+
+const CommandSpec kOnsBuild{
+    "ons build",
+    "CSV BIN",
+    "Builds an operator-name database ons.bin from CSV.",
+    "CSV has the header mcc,mnc,mnc_digits,short_name,long_name: a 3-digit MCC, a 2- or 3-digit MNC,\n"
+    "its digit count, and the names (at most 127 bytes each). Lines starting with # are comments.\n"
+    "Warns of rows the library will not find (a code that collides with an earlier one: 310,01 and\n"
+    "310,001 are one record; duplicates), a UTF-8 byte-order mark, names empty or not UTF-8.",
+    {StrictOption()},
+    2,
+    2};
+
+const CommandSpec kOnsDump{"ons dump",
+                           "BIN",
+                           "Prints an ons.bin as CSV (the input of 'ons build').",
+                           "A damaged file (not whole 264-byte records, a name without its end) is an error.",
+                           {JsonOption()},
+                           1,
+                           1};
+
+const CommandSpec kOnsLookup{"ons lookup", "BIN MCCMNC...", "Looks network codes up in an ons.bin through the library.",
+                             "",           WithLibrary({}), 2,
+                             1000};
 
 int RunOnsBuild(const Args& args) {
   const std::string& source = args.Positional()[0];
@@ -59,5 +86,11 @@ int RunOnsLookup(const Args& args) {
   for (size_t i = 1; i < args.Positional().size(); ++i) report.Step(OnsLine(ons, args.Positional()[i]));
   return 0;
 }
+
+}  // namespace
+
+const Command kOnsBuildCommand{&kOnsBuild, RunOnsBuild};
+const Command kOnsDumpCommand{&kOnsDump, RunOnsDump};
+const Command kOnsLookupCommand{&kOnsLookup, RunOnsLookup};
 
 }  // namespace kvsim

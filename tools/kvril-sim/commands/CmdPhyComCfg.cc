@@ -1,7 +1,9 @@
 // kvril-sim phycomcfg: build, dump and read the physical command file.
 #include <iostream>
 
+#include "BuilderWarnings.h"
 #include "Commands.h"
+#include "CommonOptions.h"
 #include "Error.h"
 #include "Lookups.h"
 #include "PhyComCfgFile.h"
@@ -12,6 +14,40 @@
 #include "WorkDir.h"
 
 namespace kvsim {
+namespace {
+
+const CommandSpec kPhyBuild{
+    "phycomcfg build",
+    "TEXT BIN",
+    "Builds a physical command file phycomcfg.bin from its text form.",
+    "The text form, one statement a line (# starts a comment; a word is bare or a quoted string\n"
+    "with the escapes \\\\ \\\" \\n \\r \\t \\0 \\xHH):\n"
+    "  version 0xF2          first: the version byte (0xF1 name keys, 0xF2 bitmap keys)\n"
+    "  bitmap HALL USB3      a record keyed by the device-state bitmap: device names (TestSIM ANA\n"
+    "                        headset POWER HALL DP USB3 SD IndepBt FingerPrint) or numbers, or'ed\n"
+    "  name HALLOPEN         a record keyed by a name: the device name then its state word\n"
+    "  cmd AT^ANTLOCK=1      a command of the record above (at most 16, 128 bytes each)\n"
+    "Warns of what the library never looks up: an unknown version, records of the form the version\n"
+    "does not use, name keys that are not a device name and state word, keys given twice.",
+    {StrictOption()},
+    2,
+    2};
+
+const CommandSpec kPhyDump{"phycomcfg dump",
+                           "BIN",
+                           "Prints a phycomcfg.bin in its text form (the input of 'phycomcfg build').",
+                           "Reads as the library does; a record it would refuse or one cut short is an error.",
+                           {JsonOption()},
+                           1,
+                           1};
+
+const CommandSpec kPhyLookup{"phycomcfg lookup",
+                             "BIN DEVICE=STATE...",
+                             "Reads a phycomcfg.bin through the library and prints the key and commands of each event.",
+                             "Events are applied in order, as the daemon reports them (e.g. HALL=OPEN USB3=in).",
+                             WithLibrary({{"ignore", "FILE", "read this ignore list (ignorePhyComCfg) first"}}),
+                             2,
+                             1000};
 
 int RunPhyBuild(const Args& args) {
   const std::string& source = args.Positional()[0];
@@ -63,5 +99,11 @@ int RunPhyLookup(const Args& args) {
   for (const auto& [device, state] : events) report.Step(DeviceEventLines(phy, device, state));
   return result == 0 ? 0 : 1;
 }
+
+}  // namespace
+
+const Command kPhyBuildCommand{&kPhyBuild, RunPhyBuild};
+const Command kPhyDumpCommand{&kPhyDump, RunPhyDump};
+const Command kPhyLookupCommand{&kPhyLookup, RunPhyLookup};
 
 }  // namespace kvsim

@@ -4,6 +4,7 @@
 
 #include "Check.h"
 #include "Commands.h"
+#include "CommonOptions.h"
 #include "Device.h"
 #include "Lookups.h"
 #include "Player.h"
@@ -14,9 +15,22 @@
 namespace kvsim {
 namespace {
 
-std::string YesNo(bool value) { return value ? "yes" : "no"; }
+const CommandSpec kRun{
+    "run",
+    "DEVICE_DIR",
+    "Runs an example device the way the RIL daemon drives the library.",
+    "Builds the device's binary files from their text sources into a work directory, points the\n"
+    "library's host variables at it, loads the library and calls it in the daemon's order: both\n"
+    "slots initialised, the feature configuration and the chipset parameters decoded, the physical\n"
+    "command table read, then the scenario played: measurement by measurement, with the device-state\n"
+    "events and look-ups in between. The layout of a device directory is described in\n"
+    "examples/device/README.md.",
+    WithLibrary(
+        {SvgOption(), {"work", "DIR", "build the device into DIR and keep it (default: a temporary directory)"}}),
+    1,
+    1};
 
-}  // namespace
+std::string YesNo(bool value) { return value ? "yes" : "no"; }
 
 int RunDevice(const Args& args) {
   const std::string& dir = args.Positional()[0];
@@ -87,5 +101,9 @@ int RunDevice(const Args& args) {
   }
   return 0;
 }
+
+}  // namespace
+
+const Command kRunCommand{&kRun, RunDevice};
 
 }  // namespace kvsim

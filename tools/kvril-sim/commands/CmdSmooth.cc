@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "CommonOptions.h"
 #include "DriveLog.h"
 #include "Error.h"
 #include "FiguresText.h"
@@ -18,6 +19,23 @@
 
 namespace kvsim {
 namespace {
+
+const CommandSpec kSmooth{"smooth",
+                          "LOG...",
+                          "Replays drive-test logs through signal smoothing; measures what the user would have seen.",
+                          std::string(kLogFormatHelp) + "\n\n" + kFigureDefinitions +
+                              "\nExit status: 0 done, 2 bad input or usage (as tune).",
+                          WithLibrary({SvgOption(),
+                                       {"config", "FILE", "decode this feature configuration file first"},
+                                       ThresholdsOption(),
+                                       ColumnsOption(),
+                                       {"table", "", "print a row per measurement"},
+                                       {"json", "", "print the figures as JSON instead of the report"},
+                                       {"from", "TIME", "plot from this time (seconds, hh:mm[:ss] or a date)"},
+                                       {"to", "TIME", "plot up to this time"},
+                                       {"levels", "", "add a panel of the levels over time to the plot"}}),
+                          1,
+                          1000};
 
 std::vector<std::string> FigureLines(const LogFigures& log) {
   std::vector<std::string> lines;
@@ -177,8 +195,6 @@ int SmoothCommand(const Args& args) {
 
 }  // namespace
 
-int RunSmooth(const Args& args) {
-  return SmoothCommand(args);
-}
+const Command kSmoothCommand{&kSmooth, SmoothCommand};
 
 }  // namespace kvsim

@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "CommonOptions.h"
 #include "ConfigEdit.h"
 #include "DriveLog.h"
 #include "Error.h"
@@ -22,6 +23,45 @@
 
 namespace kvsim {
 namespace {
+
+const CommandSpec kTune{
+    "tune",
+    "LOG... [-j N]",
+    "Searches the signalSmooth settings for the best trade-off on drive-test logs.",
+    "Every setting of the grid is written to a feature file of its own, decoded through the library\n"
+    "and the logs replayed under it, in worker processes (the library's state is process-wide), one\n"
+    "per CPU this process may run on unless -j N says otherwise (-j 1: one after another in this\n"
+    "process, each from both slots started afresh under its own file). Prints the current settings\n"
+    "against the raw value, the 2 dB hysteresis and the 5-sample average, the best setting that meets\n"
+    "the limits, and the trade-off table: the settings that no other beats on every figure of the\n"
+    "objective and limits.\n"
+    "Exit status: 0 a setting meets the limits, 1 none does, 2 bad input or usage.\n\n"
+    "FIGURE is changes, error, over (or overstatement), lag-median, lag-p95, missed or passed (see\n"
+    "kvril-sim smooth --help); LIMIT a number (missed and passed in percent), or raw, hysteresis,\n"
+    "average or current: that series' own figure. The default grid, changed key by key with --grid:\n"
+    "  smoothQueueSize 1,4,8,12  quickAscendCriteria 1,3,6  quickDescendCriteria -3,-5,-8\n"
+    "  quickDescendMaxNum 1,3,6,10  descendReportCriteria -2,-5,-8  ascendReportCriteria 0,2\n"
+    "  GoodSignalThresh 100,105,110\n" +
+        std::string(kUntunedHelp) + "\n\n" + kLogFormatHelp,
+    WithLibrary({{"config", "FILE", "the feature configuration the settings start from"},
+                 ThresholdsOption(),
+                 ColumnsOption(),
+                 {"jobs", "N", "worker processes at a time (also -j N; default: the CPUs this process may run on)"},
+                 {"grid", "KEY=LIST", "the values tried for one setting, e.g. quickDescendMaxNum=1,2,3 (repeatable)"},
+                 {"minimise", "FIGURE", "the figure of the library to make least (default: over)"},
+                 {"max-changes", "LIMIT", "at most this many level changes per hour"},
+                 {"max-error", "LIMIT", "at most this mean level error"},
+                 {"max-over", "LIMIT", "at most this many level-seconds per hour over the reference"},
+                 {"max-lag-median", "LIMIT", "at most this median drop lag, in seconds"},
+                 {"max-lag-p95", "LIMIT", "at most this 95th-percentile drop lag, in seconds"},
+                 {"max-missed", "LIMIT", "at most this share of drops not shown, in percent"},
+                 {"max-passed", "LIMIT", "at most this share of measurements passed on, in percent"},
+                 {"rat", "lte|nr|both", "the RATs whose figures count (default: both)"},
+                 {"holdout", "FRACTION|FILE", "keep the last FRACTION of each log, or FILE, out of the choice"},
+                 {"write", "FILE", "write the best setting as a ril_feature_config.xml with its signalSmooth section"},
+                 {"json", "", "print the outcome as JSON"}}),
+    1,
+    1000};
 
 const char* const kShortKeys[kTunedCount] = {"queue", "asc", "desc", "hold", "dRep", "aRep", "good"};
 const char* const kBaselines[] = {"raw", "hysteresis", "average"};
@@ -496,8 +536,6 @@ int TuneCommand(const Args& args) {
 
 }  // namespace
 
-int RunTune(const Args& args) {
-  return TuneCommand(args);
-}
+const Command kTuneCommand{&kTune, TuneCommand};
 
 }  // namespace kvsim

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "CsvTable.h"
 #include "Error.h"
 #include "Text.h"
 
@@ -25,32 +26,12 @@ struct DbmRange {
 };
 constexpr DbmRange kReportable[2] = {{-140, -44}, {-156, -31}};
 const char* const kValueNames[2] = {"LTE RSRP", "NR SS-RSRP"};
-constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 std::string Lower(std::string text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return text;
-}
-
-// The separator of a log: a tab or ';' when the header has one and no
-// comma, else ','.
-char SeparatorOf(const std::string& header) {
-  if (header.find(',') != std::string::npos) return ',';
-  if (header.find('\t') != std::string::npos) return '\t';
-  return header.find(';') != std::string::npos ? ';' : ',';
-}
-
-std::vector<std::string> SplitRow(const std::string& line, char separator, const std::string& where) {
-  if (separator == ',') return SplitCsv(line, where);
-  std::vector<std::string> fields;
-  for (size_t start = 0;;) {
-    size_t end = line.find(separator, start);
-    fields.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return fields;
-    start = end + 1;
-  }
 }
 
 // Reads `count` digits at text[at]; -1 when they are not all digits.
@@ -161,11 +142,10 @@ bool OneOf(const std::string& text, std::initializer_list<const char*> names) {
 // Which field holds each role, -1 for none.
 struct Layout {
   int field[kRoleCount];
-  size_t fields;  // of the header: every row has as many
 };
 
 Layout FindColumns(const std::vector<std::string>& header, const ColumnNames& columns, const std::string& where) {
-  Layout layout{{-1, -1, -1, -1, -1}, header.size()};
+  Layout layout{{-1, -1, -1, -1, -1}};
   for (int role = 0; role < kRoleCount; ++role) {
     auto given = columns.find(kRoles[role]);
     std::vector<std::string> names =
@@ -303,32 +283,20 @@ std::vector<std::string> ModeDroppedLines(const DriveLog& log) {
 }
 
 DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
-  std::vector<std::string> lines = ReadLines(path);
+  CsvTable table(path);
+  std::string headerText;
+  CsvRow header = table.Header(nullptr, &headerText);
+  Layout layout = FindColumns(header.fields, columns, header.where);
+  bool ownTrace = Trim(headerText) == kTraceHeader;  // each row of the tool's own trace is one measurement
+  char separator = table.Separator();
   DriveLog log{path, {}, -1};
   bool clockTimes = false;
   bool zonedTimes = false;  // the dates give a zone
-  Layout layout{};
-  bool headerSeen = false;
-  char separator = ',';
-  bool ownTrace = false;  // each row of the tool's own trace is one measurement
   long long lastMs = -1;
   size_t open[kSlots] = {SIZE_MAX, SIZE_MAX};  // the sample of each slot's current second
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string where = At(path, static_cast<int>(i + 1));
-    if (IsBlankOrComment(lines[i])) continue;
-    if (!headerSeen) {
-      if (lines[i].compare(0, 3, kUtf8Bom) == 0) lines[i].erase(0, 3);  // as spreadsheet exports begin
-      separator = SeparatorOf(lines[i]);
-      layout = FindColumns(SplitRow(lines[i], separator, where), columns, where);
-      ownTrace = Trim(lines[i]) == kTraceHeader;
-      headerSeen = true;
-      continue;
-    }
-    std::vector<std::string> f = SplitRow(lines[i], separator, where);
-    if (f.size() != layout.fields) {
-      throw ToolError(where + ": expected " + std::to_string(layout.fields) + " fields, found " +
-                      std::to_string(f.size()));
-    }
+  for (CsvRow row; table.Next(&row);) {
+    const std::vector<std::string>& f = row.fields;
+    const std::string& where = row.where;
     auto field = [&](Role role) { return layout.field[role] < 0 ? std::string() : Trim(f[layout.field[role]]); };
     bool clock = false, zoned = false;
     long long ms = ParseLogTime(field(kTime), &clock, where, &zoned);
@@ -366,7 +334,6 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
     at = log.samples.size();
     log.samples.push_back(Sample{ms, slot, {value[kRatLte], value[kRatNr]}});
   }
-  if (!headerSeen) throw ToolError(path + ": empty: expected a header row");
   if (clockTimes && !log.samples.empty()) {
     log.clockStartMs = log.samples.front().timeMs;
     for (Sample& s : log.samples) s.timeMs -= log.clockStartMs;

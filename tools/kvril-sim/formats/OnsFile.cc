@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "CsvTable.h"
 #include "Error.h"
 #include "Text.h"
 
@@ -42,8 +43,6 @@ std::string GetName(const Bytes& file, size_t offset, const std::string& path) {
   }
   return std::string(reinterpret_cast<const char*>(field), static_cast<const uint8_t*>(end) - field);
 }
-
-constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 void NameWarnings(const OnsRecord& r, const std::string& where, std::vector<std::string>& warn) {
   for (const auto& [name, what] : {std::pair{&r.shortName, "short_name"}, std::pair{&r.longName, "long_name"}}) {
@@ -86,27 +85,17 @@ void CodeWarnings(const std::vector<OnsRecord>& records, const std::string& path
 }  // namespace
 
 std::vector<OnsRecord> ReadOnsCsv(const std::string& path, std::vector<std::string>* warnings) {
-  std::vector<std::string> lines = ReadLines(path);
+  CsvTable table(path);
   std::vector<OnsRecord> records;
   std::vector<std::string> ignored;
   std::vector<std::string>& warn = warnings != nullptr ? *warnings : ignored;
-  if (!lines.empty() && lines[0].compare(0, sizeof(kUtf8Bom) - 1, kUtf8Bom) == 0) {
-    lines[0].erase(0, sizeof(kUtf8Bom) - 1);
+  if (table.StripByteOrderMark()) {
     warn.push_back(At(path, 1) + ": warning: a UTF-8 byte-order mark, skipped (save the file as UTF-8 without it)");
   }
-  bool headerSeen = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string where = At(path, static_cast<int>(i + 1));
-    if (IsBlankOrComment(lines[i])) continue;
-    if (!headerSeen) {
-      if (lines[i] != kOnsCsvHeader) throw ToolError(where + ": expected the header " + kOnsCsvHeader);
-      headerSeen = true;
-      continue;
-    }
-    std::vector<std::string> f = SplitCsv(lines[i], where);
-    if (f.size() != 5) {
-      throw ToolError(where + ": expected 5 fields, found " + std::to_string(f.size()));
-    }
+  table.Header(kOnsCsvHeader);
+  for (CsvRow row; table.Next(&row);) {
+    const std::vector<std::string>& f = row.fields;
+    const std::string& where = row.where;
     if (f[0].size() != 3 || !AllDigits(f[0])) throw ToolError(where + ": bad mcc '" + f[0] + "' (3 digits)");
     if ((f[1].size() != 2 && f[1].size() != 3) || !AllDigits(f[1])) {
       throw ToolError(where + ": bad mnc '" + f[1] + "' (2 or 3 digits)");
@@ -115,11 +104,10 @@ std::vector<OnsRecord> ReadOnsCsv(const std::string& path, std::vector<std::stri
       throw ToolError(where + ": mnc_digits '" + f[2] + "' does not match mnc '" + f[1] + "'");
     }
     records.push_back(OnsRecord{std::stoi(f[0]), std::stoi(f[1]), CheckedName(f[3], "short_name", where),
-                                CheckedName(f[4], "long_name", where), static_cast<int>(i + 1),
+                                CheckedName(f[4], "long_name", where), row.line,
                                 static_cast<int>(f[1].size())});
     NameWarnings(records.back(), where, warn);
   }
-  if (!headerSeen) throw ToolError(path + ": empty: expected the header " + kOnsCsvHeader);
   CodeWarnings(records, path, warn);
   return records;
 }

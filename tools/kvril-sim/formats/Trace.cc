@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "CsvTable.h"
 #include "Error.h"
 #include "Text.h"
 
@@ -40,19 +41,12 @@ std::string FormatTime(long long timeMs) {
 std::string FormatDbm(int32_t value) { return value == kAbsent ? "-" : std::to_string(-value); }
 
 std::vector<Sample> ReadTrace(const std::string& path) {
-  std::vector<std::string> lines = ReadLines(path);
+  CsvTable table(path);
+  table.Header(kTraceHeader);
   std::vector<Sample> samples;
-  bool headerSeen = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string where = At(path, static_cast<int>(i + 1));
-    if (IsBlankOrComment(lines[i])) continue;
-    if (!headerSeen) {
-      if (lines[i] != kTraceHeader) throw ToolError(where + ": expected the header " + kTraceHeader);
-      headerSeen = true;
-      continue;
-    }
-    std::vector<std::string> f = SplitCsv(lines[i], where);
-    if (f.size() != 4) throw ToolError(where + ": expected 4 fields, found " + std::to_string(f.size()));
+  for (CsvRow row; table.Next(&row);) {
+    const std::vector<std::string>& f = row.fields;
+    const std::string& where = row.where;
     Sample s{ParseTime(Trim(f[0]), where),
              static_cast<int>(ParseInt(Trim(f[1]), 0, kSlots - 1, "slot", where)),
              {ParseRsrp(f[2], "LTE RSRP", where), ParseRsrp(f[3], "NR SS-RSRP", where)}};
@@ -61,7 +55,6 @@ std::vector<Sample> ReadTrace(const std::string& path) {
     }
     samples.push_back(s);
   }
-  if (!headerSeen) throw ToolError(path + ": empty: expected the header " + kTraceHeader);
   return samples;
 }
 

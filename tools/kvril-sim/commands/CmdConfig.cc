@@ -1,13 +1,13 @@
-// kvril-sim config, chipset and band: one cloud XML file through its
-// decoder, and the look-ups on what it produced, each value with where it
-// comes from.
+// kvril-sim config: a feature configuration file through its decoder, and
+// the store it leaves, each value with where it comes from.
 #include <algorithm>
 #include <climits>
 #include <iostream>
 
 #include "Check.h"
+#include "CloudFileRun.h"
 #include "Commands.h"
-#include "Error.h"
+#include "CommonOptions.h"
 #include "Json.h"
 #include "Lookups.h"
 #include "Report.h"
@@ -17,6 +17,15 @@
 
 namespace kvsim {
 namespace {
+
+const CommandSpec kConfig{"config",
+                          "FILE",
+                          "Decodes a feature configuration file and prints the store.",
+                          "FILE is read as cellular_cloud/brook/ril_feature_config.xml. Each value says where it\n"
+                          "comes from: built in, the file (with its line), or bounded by the library.",
+                          WithLibrary({JsonOption(), {"key", "NAME", "also print this signal setting (repeatable)"}}),
+                          1,
+                          1};
 
 constexpr char kUnset[] = "(none)";
 
@@ -71,26 +80,11 @@ Json JsonSource(Json entry, const Provenance& p) {
   return entry;
 }
 
-// The file as the library will read it, laid into the work tree from the
-// text read once, so that "-" works.
-void LayIn(const CheckedFile& file, const WorkDir& work, const std::string& rel) {
-  WriteText(work.MakeDir(rel.substr(0, rel.rfind('/'))) + rel.substr(rel.rfind('/')), file.Text());
-}
-
-std::string NotRead(const CheckedFile& file) {
-  std::string line = file.ErrorLine() > 0 ? " (line " + std::to_string(file.ErrorLine()) + ")" : "";
-  return "file not read: " + file.ErrorText() + line + "; the library keeps its values";
-}
-
-}  // namespace
-
 int RunConfig(const Args& args) {
   const std::string& path = args.Positional()[0];
-  WorkDir work;
-  HostSetup host = HostIn(work);
-  CheckedFile file(path);
-  LayIn(file, work, std::string("cloud/") + kvril::kFeatureConfigPath);
-  Session session(args, host, work.Path());
+  CloudFileRun run(path, kvril::kFeatureConfigPath);
+  const CheckedFile& file = run.File();
+  const Session& session = run.Start(args);
   ConfigApi config = BindConfig(session.Lib());
   Report report(std::cout, session);
   config.decode();
@@ -165,93 +159,8 @@ int RunConfig(const Args& args) {
   return 0;
 }
 
-int RunChipset(const Args& args) {
-  const std::string& path = args.Positional()[0];
-  WorkDir work;
-  HostSetup host = HostIn(work);
-  CheckedFile file(path);
-  LayIn(file, work, std::string("cloud/") + kvril::kChipsetPropPath);
-  std::vector<std::string> names = file.Parsed() ? ChipsetParamNames(file) : std::vector<std::string>{};
-  Session session(args, host, work.Path());
-  DeviceIdentity device{args.Get("prism"), args.Get("model"), args.Get("vendor"), args.Get("country")};
-  session.SetProperty("ro.build.version.prism", device.prism);
-  session.SetProperty("ro.product.model", device.model);
-  session.SetProperty("msc.sys.vendor", device.vendor);
-  session.SetProperty("msc.sys.country", device.country);
-  ChipsetApi chipset = BindChipset(session.Lib());
-  Report report(std::cout, session);
-  int count = chipset.decode();
-  FileReport explained;
-  if (file.Parsed()) CheckChipset(file, CheckContext{session, ""}, {device}, explained);
-  size_t fallbacks = names.size() - std::min(names.size(), static_cast<size_t>(count));
-  std::string head = std::to_string(count) + " parameter(s) selected for prism \"" + device.prism + "\", product \"" +
-                     device.model + "\", vendor \"" + device.vendor + "_" + device.country + "\", " +
-                     std::to_string(fallbacks) + " left to the system property";
-  if (args.Has("json")) {
-    Json doc = JsonDocument("chipset");
-    doc.Set("file", path).Set("read", file.Parsed());
-    doc.Set("device", Json::Object()
-                          .Set("prism", device.prism)
-                          .Set("model", device.model)
-                          .Set("vendor", device.vendor)
-                          .Set("country", device.country));
-    doc.Set("selected", count).Set("fallbacks", fallbacks);
-    Json params = Json::Array();
-    for (const std::string& name : names) params.Push(ChipsetParamJson(chipset, name, explained.sources[name]));
-    doc.Set("params", params);
-    std::cout << doc.Dump();
-    return 0;
-  }
-  std::vector<std::string> lines{head};
-  if (!file.Parsed())
-    lines.push_back(NotRead(file));
-  std::vector<std::string> rows = ChipsetLines(chipset, names, explained.sources);
-  lines.insert(lines.end(), rows.begin(), rows.end());
-  report.Step(lines);
-  return 0;
-}
+}  // namespace
 
-int RunBand(const Args& args) {
-  std::vector<uint32_t> arfcns;
-  for (const std::string& word : args.Positional()) {
-    arfcns.push_back(static_cast<uint32_t>(ParseInt(word, 0, UINT32_MAX, "ARFCN", "argument")));
-  }
-  WorkDir work;
-  HostSetup host = HostIn(work);
-  if (args.Has("file")) {
-    CheckedFile file(args.Get("file"));
-    LayIn(file, work, std::string("cloud/") + kvril::kBandInfoPath);
-    std::string why = !file.Parsed() ? file.ErrorText()
-                      : file.Doc().FirstChildElement()->FirstChildElement(kvril::xmlnames::kBandInfoList) == nullptr
-                          ? "no <" + std::string(kvril::xmlnames::kBandInfoList) + "> under the root"
-                          : "";
-    // The answers below are then the built-in table's, which the user did not ask for.
-    if (!why.empty()) {
-      std::cerr << "kvril-sim: warning: " << file.Path() << ": " << why
-                << ": the library does not read the file and answers from its built-in band table\n";
-    }
-  }
-  Session session(args, host, work.Path());
-  BandApi band = BindBand(session.Lib());
-  Report report(std::cout, session);
-  if (args.Has("file")) band.decode();
-  if (args.Has("json")) {
-    Json doc = JsonDocument("band");
-    doc.Set("file", args.Has("file") ? Json(args.Get("file")) : Json());
-    Json lookups = Json::Array();
-    for (uint32_t arfcn : arfcns) {
-      std::vector<int> bands;
-      band.byArfcn(arfcn, bands);
-      Json list = Json::Array();
-      for (int b : bands) list.Push(b);
-      lookups.Push(Json::Object().Set("arfcn", static_cast<long long>(arfcn)).Set("bands", list));
-    }
-    doc.Set("lookups", lookups);
-    std::cout << doc.Dump();
-    return 0;
-  }
-  for (uint32_t arfcn : arfcns) report.Step(BandLine(band, arfcn));
-  return 0;
-}
+const Command kConfigCommand{&kConfig, RunConfig};
 
 }  // namespace kvsim

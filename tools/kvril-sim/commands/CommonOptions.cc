@@ -1,0 +1,28 @@
+#include "CommonOptions.h"
+
+#include "Session.h"
+
+namespace kvsim {
+
+std::vector<OptionSpec> WithLibrary(std::vector<OptionSpec> options) {
+  std::vector<OptionSpec> library = LibraryOptions();
+  options.insert(options.end(), library.begin(), library.end());
+  return options;
+}
+
+OptionSpec JsonOption() { return {"json", "", "print JSON instead of text (its shape: README, \"JSON output\")"}; }
+
+OptionSpec StrictOption() { return {"strict", "", "warnings fail the build (exit 2): nothing is written"}; }
+
+OptionSpec SvgOption() { return {"svg", "FILE", "also write the plot of raw against reported RSRP as SVG"}; }
+
+OptionSpec ColumnsOption() {
+  return {"columns", "ROLE=NAME,...", "the log's columns, e.g. time=Timestamp,lte=RSRP,nr=NRxRSRP,mode=NetworkMode"};
+}
+
+OptionSpec ThresholdsOption() {
+  return {"thresholds", "SLOT:LIST",
+          "hand the slot this list instead of Android's, e.g. 0:3,4,128,118,108,98 (repeatable)"};
+}
+
+}  // namespace kvsim

@@ -1,0 +1,53 @@
+// The table files of the tool (drive logs, traces, the ons.bin source): a
+// header line, then rows of as many fields. Blank lines and lines whose
+// first non-blank character is '#' are skipped. Fields are separated by
+// commas (a field in double quotes may hold commas and doubled quotes), or
+// by the tab or ';' of a header that has one and no comma.
+//
+// Ownership: a CsvTable holds the file's lines; every row is a copy. Every
+// failure throws a ToolError that names the file and line.
+#ifndef KVRIL_TOOLS_SIM_CSVTABLE_H
+#define KVRIL_TOOLS_SIM_CSVTABLE_H
+
+#include <string>
+#include <vector>
+
+namespace kvsim {
+
+struct CsvRow {
+  std::vector<std::string> fields;
+  int line;           // 1-based
+  std::string where;  // "file:line"
+};
+
+class CsvTable {
+ public:
+  // Reads the lines of `path` ("-": standard input).
+  explicit CsvTable(const std::string& path);
+
+  // Strips a UTF-8 byte-order mark from the file's first line; true when
+  // there was one.
+  bool StripByteOrderMark();
+  // The header row: the first line neither blank nor a comment. With
+  // `expected` it must be that text; without, a byte-order mark before it is
+  // dropped (as spreadsheet exports begin). `text`, when given, receives the
+  // header line as written.
+  CsvRow Header(const char* expected = nullptr, std::string* text = nullptr);
+  // The next row after the header, false at the end of the file.
+  bool Next(CsvRow* row);
+  // ',', '\t' or ';', as the header shows.
+  char Separator() const { return separator_; }
+
+ private:
+  std::vector<std::string> Split(const std::string& line, const std::string& where) const;
+
+  std::string path_;
+  std::vector<std::string> lines_;
+  size_t next_ = 0;
+  char separator_ = ',';
+  size_t fields_ = 0;
+};
+
+}  // namespace kvsim
+
+#endif  // KVRIL_TOOLS_SIM_CSVTABLE_H
