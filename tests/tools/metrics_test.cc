@@ -77,7 +77,7 @@ TEST(Metrics, FiguresOfEachSeries) {
   const double hours = 13.0 / 3600;
   for (int s = 0; s < kSeriesCount; ++s) {
     SCOPED_TRACE(kSeriesNames[s]);
-    const Figures& f = figures.series[s];
+    const SeriesFigures& f = figures.series[s];
     const Expected& e = expected[s];
     EXPECT_DOUBLE_EQ(f.Hours(), hours);
     EXPECT_EQ(f.changes, e.changes);
@@ -112,7 +112,7 @@ TEST(Metrics, UnshownAndShortDropsAndLongGaps) {
   add(5, 100, true);
   for (long long s = 6; s <= 10; ++s) add(s, 112, false);
   add(11, 100, false);
-  Figures lib = MeasureStream(trace, kAndroidLteThresholds).series[kSeriesLibrary];
+  SeriesFigures lib = MeasureStream(trace, kAndroidLteThresholds).series[kSeriesLibrary];
   EXPECT_DOUBLE_EQ(lib.measuredS, 10.0);  // 10 measurements of 1 s each
   EXPECT_EQ(lib.drops, 1);
   EXPECT_DOUBLE_EQ(lib.ShownShare(), 0.0);
@@ -129,7 +129,7 @@ TEST(Metrics, WeightsFollowTheMedianInterval) {
     int32_t raw = i % 2 == 1 || i >= 9 ? 100 : 112;  // level 3, 2 at the even ones before 9
     trace.push_back(StreamPoint{i * 2000, raw, raw, true});
   }
-  Figures raw = MeasureStream(trace, kAndroidLteThresholds).series[kSeriesRaw];
+  SeriesFigures raw = MeasureStream(trace, kAndroidLteThresholds).series[kSeriesRaw];
   EXPECT_DOUBLE_EQ(raw.measuredS, 200.0);
   EXPECT_EQ(raw.changes, 9);
   EXPECT_DOUBLE_EQ(raw.ChangesPerHour(), 162.0);
@@ -141,7 +141,7 @@ TEST(Metrics, PooledFiguresWeighEachMeasurementAlike) {
   StreamFigures one = MeasureStream(kTrace, kAndroidLteThresholds);
   StreamFigures pooled = one;
   pooled.Add(MeasureStream(std::vector<StreamPoint>(kTrace.begin(), kTrace.begin() + 4), kAndroidLteThresholds));
-  const Figures& lib = pooled.series[kSeriesLibrary];
+  const SeriesFigures& lib = pooled.series[kSeriesLibrary];
   // The first 4 measurements on their own: 4 s; the library shows 3, 3, 4, 4
   // against a reference of 3 throughout (medians of 97, 100, 100, 100): one
   // change, an error of 2 level-seconds; 2 of 4 passed on; the fall at 3

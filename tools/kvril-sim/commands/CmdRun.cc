@@ -7,8 +7,8 @@
 #include "CommonOptions.h"
 #include "Device.h"
 #include "Lookups.h"
-#include "Player.h"
 #include "Report.h"
+#include "ScenarioPlayer.h"
 #include "Svg.h"
 #include "Text.h"
 
@@ -92,7 +92,7 @@ int RunDevice(const Args& args) {
 
   report.Section("Scenario: " + std::to_string(samples.size()) + " measurements, " + std::to_string(events.size()) +
                  " events");
-  Player player(report, smooth, &api);
+  ScenarioPlayer player(report, smooth, &api);
   player.Play(samples, events);
   report.Summary(player.Result());
   if (args.Has("svg")) {

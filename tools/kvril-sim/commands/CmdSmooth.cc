@@ -5,10 +5,10 @@
 #include "Commands.h"
 #include "CommonOptions.h"
 #include "DriveLog.h"
+#include "DriveLogPlay.h"
 #include "Error.h"
-#include "FiguresText.h"
+#include "FigureTable.h"
 #include "LogFigures.h"
-#include "LogReplay.h"
 #include "Lookups.h"
 #include "Report.h"
 #include "Session.h"
@@ -53,7 +53,7 @@ std::vector<std::string> FigureLines(const LogFigures& log) {
   return lines;
 }
 
-std::vector<std::string> PooledLines(const PooledFigures& pooled) {
+std::vector<std::string> PooledLines(const RatFigures& pooled) {
   std::vector<std::string> lines;
   for (int rat : {kRatLte, kRatNr}) {
     if (!pooled.has[rat]) continue;
@@ -65,12 +65,12 @@ std::vector<std::string> PooledLines(const PooledFigures& pooled) {
 }
 
 // The plot's header: per RAT, the library against the hysteresis.
-std::vector<std::string> Headline(const PooledFigures& pooled) {
+std::vector<std::string> Headline(const RatFigures& pooled) {
   std::vector<std::string> lines;
   for (int rat : {kRatLte, kRatNr}) {
     if (!pooled.has[rat]) continue;
-    const Figures& lib = pooled.rat[rat].series[kSeriesLibrary];
-    const Figures& hyst = pooled.rat[rat].series[kSeriesHysteresis];
+    const SeriesFigures& lib = pooled.rat[rat].series[kSeriesLibrary];
+    const SeriesFigures& hyst = pooled.rat[rat].series[kSeriesHysteresis];
     lines.push_back(StreamName(0, rat) + " " + DurationText(lib.Hours()) + ", library (2 dB hysteresis): " +
                     "changes/h " + FigureText(lib, "changes") + " (" + FigureText(hyst, "changes") + "), over/h " +
                     FigureText(lib, "over") + " (" + FigureText(hyst, "over") + "), drop lag p50 " +
@@ -98,7 +98,7 @@ std::string JsonLog(const DriveLog& log, const LogFigures& figures) {
          ", \"NR\": " + std::to_string(log.modeDropped[kRatNr]) + "}, \"streams\": [\n" + streams + "]}";
 }
 
-std::string JsonPooled(const PooledFigures& pooled) {
+std::string JsonPooled(const RatFigures& pooled) {
   std::string out;
   for (int rat : {kRatLte, kRatNr}) {
     if (!pooled.has[rat]) continue;
@@ -164,15 +164,15 @@ int SmoothCommand(const Args& args) {
   if (args.Has("config")) config.decode();
   report.Step({FeatureStoreLines(config, {})[0], "smoothing switch   " + std::string(smooth.enabled() ? "on" : "off")});
 
-  PooledFigures pooled;
+  RatFigures pooled;
   std::string jsonLogs;
-  Replay last;
+  Transcript last;
   for (const DriveLog& log : logs) {
     std::string from = log.clockStartMs < 0 ? "" : ", from " + FormatClock(log.clockStartMs);
     report.Section(log.path + ": " + std::to_string(log.samples.size()) + " measurements" + from);
     std::vector<std::string> dropped = ModeDroppedLines(log);
     if (!dropped.empty()) report.Step(dropped);
-    last = ReplayLog(log, smooth, report, start, args.Has("table"));
+    last = PlayDriveLog(log, smooth, report, start, args.Has("table"));
     report.Summary(last);
     LogFigures figures = FiguresOf(log.path, last);
     report.Section("What the user would have seen: " + log.path);

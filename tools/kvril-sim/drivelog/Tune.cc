@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <iostream>
 
+#include "DriveLogPlay.h"
 #include "Error.h"
 #include "LogFigures.h"
-#include "LogReplay.h"
 #include "Report.h"
 #include "Text.h"
 #include "formats/KvrCloudPaths.h"
@@ -58,7 +58,7 @@ Outcome Evaluate(const TuneJob& job, const Candidate& candidate, size_t index) {
   for (int set = 0; set < 2; ++set) {
     StreamFigures sum;
     for (const DriveLog& log : *sets[set]) {
-      LogFigures figures = FiguresOf(log.path, ReplayLog(log, job.smooth, report, job.start, false));
+      LogFigures figures = FiguresOf(log.path, PlayDriveLog(log, job.smooth, report, job.start, false));
       for (int slot = 0; slot < kSlots; ++slot) {
         for (int rat : {kRatLte, kRatNr}) {
           if (figures.has[slot][rat] && ((job.rats >> rat) & 1)) sum.Add(figures.streams[slot][rat]);

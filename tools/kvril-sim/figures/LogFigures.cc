@@ -2,42 +2,42 @@
 
 namespace kvsim {
 
-std::vector<StreamPoint> StreamOf(const Replay& replay, int slot, int rat) {
+std::vector<StreamPoint> StreamOf(const Transcript& transcript, int slot, int rat) {
   std::vector<StreamPoint> points;
-  for (const Measurement& m : replay.measurements) {
+  for (const Measurement& m : transcript.measurements) {
     if (m.slot != slot) continue;
     points.push_back(StreamPoint{m.timeMs, m.raw[rat], m.reported[rat], !m.smoothed || m.needReport});
   }
   return points;
 }
 
-std::vector<int> LevelThresholds(const Replay& replay, int slot, int rat) {
+std::vector<int> LevelThresholds(const Transcript& transcript, int slot, int rat) {
   const std::vector<int>* found = rat == kRatLte ? &kAndroidLteThresholds : &kAndroidNrThresholds;
-  for (const ThresholdSet& set : replay.thresholds) {
+  for (const ThresholdSet& set : transcript.thresholds) {
     if (set.slot == slot && set.rat == rat) found = &set.values;
   }
   return *found;
 }
 
-LogFigures FiguresOf(const std::string& path, const Replay& replay) {
+LogFigures FiguresOf(const std::string& path, const Transcript& transcript) {
   LogFigures out;
   out.path = path;
-  out.measurements = replay.measurements.size();
+  out.measurements = transcript.measurements.size();
   for (int slot = 0; slot < kSlots; ++slot) {
     for (int rat : {kRatLte, kRatNr}) {
-      std::vector<StreamPoint> points = StreamOf(replay, slot, rat);
+      std::vector<StreamPoint> points = StreamOf(transcript, slot, rat);
       bool measured = false;
       for (const StreamPoint& p : points) measured = measured || p.raw != kAbsent;
       if (!measured) continue;
       out.has[slot][rat] = true;
-      out.thresholds[slot][rat] = LevelThresholds(replay, slot, rat);
+      out.thresholds[slot][rat] = LevelThresholds(transcript, slot, rat);
       out.streams[slot][rat] = MeasureStream(points, out.thresholds[slot][rat]);
     }
   }
   return out;
 }
 
-void PooledFigures::Add(const LogFigures& log) {
+void RatFigures::Add(const LogFigures& log) {
   for (int slot = 0; slot < kSlots; ++slot) {
     for (int r : {kRatLte, kRatNr}) {
       if (!log.has[slot][r]) continue;

@@ -4,7 +4,7 @@
 // The levels of the figures are those of the lists handed over; a RAT whose
 // list is missing is judged under Android's defaults.
 //
-// Ownership: every figure is a copy; nothing refers to the replay.
+// Ownership: every figure is a copy; nothing refers to the transcript.
 #ifndef KVRIL_TOOLS_SIM_LOGFIGURES_H
 #define KVRIL_TOOLS_SIM_LOGFIGURES_H
 
@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "Metrics.h"
-#include "Replay.h"
 #include "Trace.h"
+#include "Transcript.h"
 
 namespace kvsim {
 
 // The measurements of one slot as one RAT's stream.
-std::vector<StreamPoint> StreamOf(const Replay& replay, int slot, int rat);
+std::vector<StreamPoint> StreamOf(const Transcript& transcript, int slot, int rat);
 // The levels the figures of a slot and RAT are taken under.
-std::vector<int> LevelThresholds(const Replay& replay, int slot, int rat);
+std::vector<int> LevelThresholds(const Transcript& transcript, int slot, int rat);
 
 // The figures of one replayed log, per slot and RAT with a measurement.
 struct LogFigures {
@@ -31,10 +31,10 @@ struct LogFigures {
   std::vector<int> thresholds[kSlots][2];
 };
 
-LogFigures FiguresOf(const std::string& path, const Replay& replay);
+LogFigures FiguresOf(const std::string& path, const Transcript& transcript);
 
 // Per RAT, the streams of every log and slot added up.
-struct PooledFigures {
+struct RatFigures {
   bool has[2] = {};
   StreamFigures rat[2];
   void Add(const LogFigures& log);

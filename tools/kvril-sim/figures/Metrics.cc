@@ -108,7 +108,7 @@ StreamFigures MeasureStream(const std::vector<StreamPoint>& points, const std::v
   }
   StreamFigures out;
   for (int s = 0; s < kSeriesCount; ++s) {
-    Figures& f = out.series[s];
+    SeriesFigures& f = out.series[s];
     for (size_t i = 0; i < points.size(); ++i) {
       int shown = levels[i].shown[s];
       int reference = levels[i].reference;
@@ -146,7 +146,7 @@ StreamFigures MeasureStream(const std::vector<StreamPoint>& points, const std::v
   return out;
 }
 
-void Figures::Add(const Figures& o) {
+void SeriesFigures::Add(const SeriesFigures& o) {
   measuredS += o.measuredS;
   comparedS += o.comparedS;
   changes += o.changes;
@@ -158,13 +158,17 @@ void Figures::Add(const Figures& o) {
   lagsS.insert(lagsS.end(), o.lagsS.begin(), o.lagsS.end());
 }
 
-double Figures::ChangesPerHour() const { return Ratio(static_cast<double>(changes), Hours()); }
-double Figures::MeanError() const { return Ratio(absErrorLs, comparedS); }
-double Figures::OverPerHour() const { return Ratio(overLs, Hours()); }
-double Figures::ShownShare() const { return Ratio(static_cast<double>(lagsS.size()), static_cast<double>(drops)); }
-double Figures::PassedShare() const { return Ratio(static_cast<double>(passed), static_cast<double>(measurements)); }
+double SeriesFigures::ChangesPerHour() const { return Ratio(static_cast<double>(changes), Hours()); }
+double SeriesFigures::MeanError() const { return Ratio(absErrorLs, comparedS); }
+double SeriesFigures::OverPerHour() const { return Ratio(overLs, Hours()); }
+double SeriesFigures::ShownShare() const {
+  return Ratio(static_cast<double>(lagsS.size()), static_cast<double>(drops));
+}
+double SeriesFigures::PassedShare() const {
+  return Ratio(static_cast<double>(passed), static_cast<double>(measurements));
+}
 
-double Figures::Percentile(double p) const {
+double SeriesFigures::Percentile(double p) const {
   if (lagsS.empty()) return NAN;
   std::vector<double> sorted = lagsS;
   std::sort(sorted.begin(), sorted.end());
@@ -186,7 +190,7 @@ bool IsFigureName(const std::string& name) {
   return false;
 }
 
-double FigureOf(const Figures& f, const std::string& name) {
+double FigureOf(const SeriesFigures& f, const std::string& name) {
   if (name == "changes") return f.ChangesPerHour();
   if (name == "error") return f.MeanError();
   if (name == "over") return f.OverPerHour();

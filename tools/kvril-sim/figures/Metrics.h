@@ -69,7 +69,7 @@ struct PointLevels {
 std::vector<PointLevels> LevelsOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds);
 
 // The additive sums of one series; the figures are taken from them.
-struct Figures {
+struct SeriesFigures {
   double measuredS = 0;  // time with a raw value
   double comparedS = 0;  // time with both a shown and a reference level
   long changes = 0;
@@ -80,7 +80,7 @@ struct Figures {
   long passed = 0;
   std::vector<double> lagsS;  // of the drops shown
 
-  void Add(const Figures& other);
+  void Add(const SeriesFigures& other);
   double Hours() const { return measuredS / 3600.0; }
   double ChangesPerHour() const;
   double MeanError() const;
@@ -93,8 +93,9 @@ struct Figures {
   double Percentile(double p) const;
 };
 
+// The figures of each series of one stream: one slot's values of one RAT.
 struct StreamFigures {
-  Figures series[kSeriesCount];
+  SeriesFigures series[kSeriesCount];
   void Add(const StreamFigures& other);
 };
 
@@ -106,7 +107,7 @@ inline constexpr int kFigureCount = 7;
 extern const char* const kFigureNames[kFigureCount];
 bool IsFigureName(const std::string& name);
 // NaN where there is nothing to measure (no drop shown for a lag).
-double FigureOf(const Figures& f, const std::string& name);
+double FigureOf(const SeriesFigures& f, const std::string& name);
 
 }  // namespace kvsim
 

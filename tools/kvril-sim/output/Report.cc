@@ -50,14 +50,14 @@ void Report::EventRow(long long timeMs, const std::vector<std::string>& lines) {
   Step(out);
 }
 
-void Report::Summary(const Replay& replay) {
+void Report::Summary(const Transcript& transcript) {
   Section("Summary");
   const char* ratNames[] = {"LTE", "NR"};
   for (int slot = 0; slot < kSlots; ++slot) {
     for (int rat : {kRatLte, kRatNr}) {
       int measured = 0, passed = 0, suppressed = 0, rawChanges = 0, shownChanges = 0;
       int lastRaw = -2, shown = -2;
-      for (const Measurement& m : replay.measurements) {
+      for (const Measurement& m : transcript.measurements) {
         if (m.slot != slot || m.raw[rat] == kAbsent) continue;
         ++measured;
         bool passedOn = !m.smoothed || m.needReport;

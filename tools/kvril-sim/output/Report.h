@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "LibraryLog.h"
-#include "Replay.h"
+#include "Transcript.h"
 
 namespace kvsim {
 
@@ -25,7 +25,7 @@ class Report {
   // An event of the scenario: its time, then its lines.
   void EventRow(long long timeMs, const std::vector<std::string>& lines);
   // Per slot and RAT: measurements, reports passed on, level changes.
-  void Summary(const Replay& replay);
+  void Summary(const Transcript& transcript);
 
  private:
   void Log();

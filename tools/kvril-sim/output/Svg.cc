@@ -105,9 +105,9 @@ struct Span {
   const std::vector<int>* values;
 };
 
-std::vector<Span> ThresholdSpans(const Replay& replay, int slot, int rat, long long end) {
+std::vector<Span> ThresholdSpans(const Transcript& transcript, int slot, int rat, long long end) {
   std::vector<Span> spans;
-  for (const ThresholdSet& set : replay.thresholds) {
+  for (const ThresholdSet& set : transcript.thresholds) {
     if (set.slot != slot || set.rat != rat) continue;
     if (!spans.empty()) spans.back().to = set.timeMs;
     spans.push_back(Span{set.timeMs, end, &set.values});
@@ -306,9 +306,10 @@ void LevelSteps(std::string& svg, const Frame& f, const std::vector<StreamPoint>
   Polyline(svg, line, colour, extra);
 }
 
-void LevelPanel(std::string& svg, const Frame& f, const TimeAxis& axis, const Replay& replay, int slot, int rat) {
-  std::vector<StreamPoint> points = StreamOf(replay, slot, rat);
-  std::vector<int> thresholds = LevelThresholds(replay, slot, rat);
+void LevelPanel(std::string& svg, const Frame& f, const TimeAxis& axis, const Transcript& transcript, int slot,
+                int rat) {
+  std::vector<StreamPoint> points = StreamOf(transcript, slot, rat);
+  std::vector<int> thresholds = LevelThresholds(transcript, slot, rat);
   std::vector<PointLevels> levels = LevelsOf(points, thresholds);
   Frame g = f;
   g.low = -0.3;
@@ -326,12 +327,12 @@ void LevelPanel(std::string& svg, const Frame& f, const TimeAxis& axis, const Re
 
 }  // namespace
 
-std::string PlotSvg(const Replay& replay, const std::string& title, const PlotOptions& options) {
+std::string PlotSvg(const Transcript& transcript, const std::string& title, const PlotOptions& options) {
   const char* ratNames[] = {"LTE RSRP", "NR SS-RSRP"};
   long long t0 = 0, t1 = 1000;
-  if (!replay.measurements.empty()) {
-    t0 = std::max(replay.measurements.front().timeMs, options.fromMs);
-    t1 = std::min(replay.measurements.back().timeMs, options.toMs);
+  if (!transcript.measurements.empty()) {
+    t0 = std::max(transcript.measurements.front().timeMs, options.fromMs);
+    t1 = std::min(transcript.measurements.back().timeMs, options.toMs);
     if (options.toMs != LLONG_MAX && options.toMs > t1) t1 = options.toMs;
     t1 = std::max(t1, t0 + 1000);
   }
@@ -346,12 +347,12 @@ std::string PlotSvg(const Replay& replay, const std::string& title, const PlotOp
     for (int rat : {kRatLte, kRatNr}) {
       Panel panel{slot, rat, {}, {}};
       bool measured = false;
-      for (const Measurement& m : replay.measurements) {
+      for (const Measurement& m : transcript.measurements) {
         if (m.slot != slot) continue;
         panel.ms.push_back(&m);
         measured = measured || (m.raw[rat] != kAbsent && m.timeMs >= t0 && m.timeMs <= t1);
       }
-      for (const Marker& m : replay.markers) {
+      for (const Marker& m : transcript.markers) {
         if ((m.slot == -1 || m.slot == slot) && m.timeMs >= t0 && m.timeMs <= t1) panel.markers.push_back(&m);
       }
       if (measured) panels.push_back(panel);
@@ -371,7 +372,7 @@ std::string PlotSvg(const Replay& replay, const std::string& title, const PlotOp
   Header(svg, title, options.headline);
   double top = headerHeight;
   for (const Panel& panel : panels) {
-    std::vector<Span> spans = ThresholdSpans(replay, panel.slot, panel.rat, t1);
+    std::vector<Span> spans = ThresholdSpans(transcript, panel.slot, panel.rat, t1);
     int low = INT_MAX, high = INT_MIN;
     auto widen = [&](int32_t value) {
       if (value == kAbsent) return;
@@ -403,7 +404,7 @@ std::string PlotSvg(const Replay& replay, const std::string& title, const PlotOp
     if (options.levels) {
       double levelTop = top + kPanelTitle;
       Frame g{levelTop, levelTop + kLevelPlotHeight, t0, t1, 0, 1};
-      LevelPanel(svg, g, axis, replay, panel.slot, panel.rat);
+      LevelPanel(svg, g, axis, transcript, panel.slot, panel.rat);
       top = g.bottom + kAxisBottom;
     }
   }

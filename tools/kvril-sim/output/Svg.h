@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Replay.h"
+#include "Transcript.h"
 
 namespace kvsim {
 
@@ -22,7 +22,7 @@ struct PlotOptions {
   std::vector<std::string> headline;  // lines under the title
 };
 
-std::string PlotSvg(const Replay& replay, const std::string& title, const PlotOptions& options = {});
+std::string PlotSvg(const Transcript& transcript, const std::string& title, const PlotOptions& options = {});
 
 }  // namespace kvsim
 

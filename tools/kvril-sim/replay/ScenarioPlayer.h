@@ -1,17 +1,17 @@
 // Plays a scenario the way the daemon makes its calls: per measurement
 // KvrIsSignalSmoothPropEnabled then KvrProcessSignalSmooth, and the events
 // between them in time order (events first at equal times). Writes the
-// report as it goes and keeps the replay for the plot.
-#ifndef KVRIL_TOOLS_SIM_PLAYER_H
-#define KVRIL_TOOLS_SIM_PLAYER_H
+// report as it goes and keeps the transcript for the plot.
+#ifndef KVRIL_TOOLS_SIM_SCENARIOPLAYER_H
+#define KVRIL_TOOLS_SIM_SCENARIOPLAYER_H
 
 #include <vector>
 
 #include "Api.h"
 #include "Events.h"
-#include "Replay.h"
 #include "Report.h"
 #include "Trace.h"
+#include "Transcript.h"
 
 namespace kvsim {
 
@@ -25,16 +25,16 @@ struct DeviceApis {
   PropertyApi properties;
 };
 
-class Player {
+class ScenarioPlayer {
  public:
   // `device` may be null when the scenario has only smoothing events.
-  Player(Report& report, const SmoothApi& smooth, const DeviceApis* device)
+  ScenarioPlayer(Report& report, const SmoothApi& smooth, const DeviceApis* device)
       : report_(report), smooth_(smooth), device_(device) {}
 
   void Play(const std::vector<Sample>& samples, const std::vector<Event>& events);
   // Whether the report gets a row per measurement (the default).
   void ShowRows(bool rows) { rows_ = rows; }
-  const Replay& Result() const { return replay_; }
+  const Transcript& Result() const { return transcript_; }
 
  private:
   void Measure(const Sample& sample);
@@ -48,9 +48,9 @@ class Player {
   const DeviceApis* device_;
   std::vector<int> thresholds_[2][2];
   bool rows_ = true;
-  Replay replay_;
+  Transcript transcript_;
 };
 
 }  // namespace kvsim
 
-#endif  // KVRIL_TOOLS_SIM_PLAYER_H
+#endif  // KVRIL_TOOLS_SIM_SCENARIOPLAYER_H

@@ -1,4 +1,4 @@
-#include "Player.h"
+#include "ScenarioPlayer.h"
 
 #include "Error.h"
 #include "Lookups.h"
@@ -26,9 +26,9 @@ std::string PropertyText(const PropertyApi& api, const std::string& name) {
 
 }  // namespace
 
-void Player::Play(const std::vector<Sample>& samples, const std::vector<Event>& events) {
+void ScenarioPlayer::Play(const std::vector<Sample>& samples, const std::vector<Event>& events) {
   if (rows_) report_.MeasurementHeader();
-  replay_.measurements.reserve(replay_.measurements.size() + samples.size());
+  transcript_.measurements.reserve(transcript_.measurements.size() + samples.size());
   size_t next = 0;
   for (const Sample& sample : samples) {
     while (next < events.size() && events[next].timeMs <= sample.timeMs) Apply(events[next++]);
@@ -37,7 +37,7 @@ void Player::Play(const std::vector<Sample>& samples, const std::vector<Event>& 
   while (next < events.size()) Apply(events[next++]);
 }
 
-void Player::Measure(const Sample& sample) {
+void ScenarioPlayer::Measure(const Sample& sample) {
   Measurement m{sample.timeMs,
                 sample.slot,
                 {sample.rsrp[0], sample.rsrp[1]},
@@ -59,11 +59,11 @@ void Player::Measure(const Sample& sample) {
     m.rawLevel[rat] = LevelOf(ThresholdsOf(m.slot, rat), m.raw[rat]);
     m.level[rat] = LevelOf(ThresholdsOf(m.slot, rat), m.reported[rat]);
   }
-  replay_.measurements.push_back(m);
+  transcript_.measurements.push_back(m);
   if (rows_) report_.MeasurementRow(m);
 }
 
-void Player::Apply(const Event& event) {
+void ScenarioPlayer::Apply(const Event& event) {
   std::vector<std::string> lines;
   std::string slot = std::to_string(event.slot);
   if (event.kind == "thresholds") {
@@ -71,7 +71,7 @@ void Player::Apply(const Event& event) {
   } else if (event.kind == "clear") {
     smooth_.clear(event.slot);
     lines = {"clear slot " + slot + ": smoothing history forgotten"};
-    replay_.markers.push_back(Marker{event.timeMs, event.slot, "clear"});
+    transcript_.markers.push_back(Marker{event.timeMs, event.slot, "clear"});
   } else if (device_ == nullptr) {
     throw ToolError(event.where + ": a '" + event.kind + "' event needs a whole device (kvril-sim run)");
   } else {
@@ -80,7 +80,7 @@ void Player::Apply(const Event& event) {
   report_.EventRow(event.timeMs, lines);
 }
 
-std::vector<std::string> Player::SetThresholds(const Event& event) {
+std::vector<std::string> ScenarioPlayer::SetThresholds(const Event& event) {
   const std::vector<int>& list = event.numbers;
   smooth_.setThresholds(list, event.slot);
   std::vector<std::string> lines{"thresholds slot " + std::to_string(event.slot) + ":"};
@@ -103,7 +103,7 @@ std::vector<std::string> Player::SetThresholds(const Event& event) {
                       " values, not 4 or 5: refused");
     } else {
       thresholds_[event.slot][rat] = values;
-      replay_.thresholds.push_back(ThresholdSet{event.timeMs, event.slot, rat, values});
+      transcript_.thresholds.push_back(ThresholdSet{event.timeMs, event.slot, rat, values});
       lines.push_back(std::string("  ") + kRatNames[rat] + " levels 0-" + std::to_string(count) + ", boundaries " +
                       Dbm(values) + " dBm");
     }
@@ -112,18 +112,18 @@ std::vector<std::string> Player::SetThresholds(const Event& event) {
   return lines;
 }
 
-std::vector<std::string> Player::DeviceEvent(const Event& event) {
+std::vector<std::string> ScenarioPlayer::DeviceEvent(const Event& event) {
   const DeviceApis& api = *device_;
   std::string slot = std::to_string(event.slot);
   if (event.kind == "exceptional") {
     smooth_.exceptional(event.slot);
-    replay_.markers.push_back(Marker{event.timeMs, event.slot, "exceptional"});
+    transcript_.markers.push_back(Marker{event.timeMs, event.slot, "exceptional"});
     return {"exceptional slot " + slot + ": history forgotten",
             "  " + PropertyText(api.properties, "persist.radio.nr.signalstrength" + slot),
             "  " + PropertyText(api.properties, "persist.radio.lte.signalstrength" + slot)};
   }
   if (event.kind == "device") {
-    replay_.markers.push_back(Marker{event.timeMs, -1, event.words[0] + " " + event.words[1]});
+    transcript_.markers.push_back(Marker{event.timeMs, -1, event.words[0] + " " + event.words[1]});
     return DeviceEventLines(api.phy, event.words[0], event.words[1]);
   }
   if (event.kind == "ons") return {OnsLine(api.ons, event.words[0])};

@@ -1,4 +1,4 @@
-#include "Replay.h"
+#include "Transcript.h"
 
 #include "Trace.h"
 

@@ -1,4 +1,4 @@
-#include "FiguresText.h"
+#include "FigureTable.h"
 
 #include <cmath>
 
@@ -44,7 +44,7 @@ std::string DurationText(double hours) {
   return Format("%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
 }
 
-std::string FigureText(const Figures& f, const std::string& name) { return ValueText(FigureOf(f, name), name); }
+std::string FigureText(const SeriesFigures& f, const std::string& name) { return ValueText(FigureOf(f, name), name); }
 
 std::string ValueText(double value, const std::string& name) {
   if (std::isnan(value)) return "-";
@@ -57,7 +57,7 @@ std::string ValueText(double value, const std::string& name) {
 std::vector<std::string> FigureTable(const StreamFigures& figures) {
   std::vector<std::string> lines{"  series      changes/h  error    over/h  drops  shown  lag p50  lag p95  passed"};
   for (int s = 0; s < kSeriesCount; ++s) {
-    const Figures& f = figures.series[s];
+    const SeriesFigures& f = figures.series[s];
     std::string shown = f.drops == 0 ? "-" : Format("%.0f%%", f.ShownShare() * 100);
     lines.push_back(Format("  %-10s %10s %6s %9s %6ld %6s %8s %8s %7s", kSeriesNames[s],
                            FigureText(f, "changes").c_str(), FigureText(f, "error").c_str(),
@@ -89,7 +89,7 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-std::string JsonFigures(const Figures& f) {
+std::string JsonFigures(const SeriesFigures& f) {
   return "{\"hours\": " + JsonNumber(f.Hours()) + ", \"changes_per_hour\": " + JsonNumber(f.ChangesPerHour()) +
          ", \"mean_level_error\": " + JsonNumber(f.MeanError()) +
          ", \"over_level_seconds_per_hour\": " + JsonNumber(f.OverPerHour()) +

@@ -1,6 +1,6 @@
 // The figures of what the user would have seen, as text tables and JSON.
-#ifndef KVRIL_TOOLS_SIM_FIGURESTEXT_H
-#define KVRIL_TOOLS_SIM_FIGURESTEXT_H
+#ifndef KVRIL_TOOLS_SIM_FIGURETABLE_H
+#define KVRIL_TOOLS_SIM_FIGURETABLE_H
 
 #include <string>
 #include <vector>
@@ -23,7 +23,7 @@ std::string DurationText(double hours);
 // A table of the four series: a header line, then one line each.
 std::vector<std::string> FigureTable(const StreamFigures& figures);
 // One figure as text ("-" for none): changes 12.3, lag 4 s, share 87%.
-std::string FigureText(const Figures& f, const std::string& name);
+std::string FigureText(const SeriesFigures& f, const std::string& name);
 std::string ValueText(double value, const std::string& name);
 
 // JSON: a number, or null for none.
@@ -32,8 +32,8 @@ std::string JsonString(const std::string& text);
 // {"raw": {...}, "hysteresis": {...}, ...}
 std::string JsonSeries(const StreamFigures& figures);
 // A series' figures as one JSON object.
-std::string JsonFigures(const Figures& f);
+std::string JsonFigures(const SeriesFigures& f);
 
 }  // namespace kvsim
 
-#endif  // KVRIL_TOOLS_SIM_FIGURESTEXT_H
+#endif  // KVRIL_TOOLS_SIM_FIGURETABLE_H

@@ -1,8 +1,8 @@
-#include "LogReplay.h"
+#include "DriveLogPlay.h"
 
 #include "Error.h"
 #include "Metrics.h"
-#include "Player.h"
+#include "ScenarioPlayer.h"
 
 namespace kvsim {
 namespace {
@@ -46,13 +46,13 @@ std::vector<Event> StartThresholds(const std::vector<std::string>& options) {
   return events;
 }
 
-Replay ReplayLog(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start,
-                 bool rows) {
+Transcript PlayDriveLog(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start,
+                        bool rows) {
   for (int slot = 0; slot < kSlots; ++slot) smooth.init(slot);
   std::vector<Event> events = start;
   long long t0 = log.samples.empty() ? 0 : log.samples.front().timeMs;
   for (Event& event : events) event.timeMs = t0;
-  Player player(report, smooth, nullptr);
+  ScenarioPlayer player(report, smooth, nullptr);
   player.ShowRows(rows);
   player.Play(log.samples, events);
   return player.Result();

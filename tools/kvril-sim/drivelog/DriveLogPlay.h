@@ -3,8 +3,8 @@
 // Each log starts afresh, as after the daemon's slot initialisation: both
 // slots initialised, then the threshold lists handed over (the --thresholds
 // given, Android's defaults for a slot that none names), as a phone would.
-#ifndef KVRIL_TOOLS_SIM_LOGREPLAY_H
-#define KVRIL_TOOLS_SIM_LOGREPLAY_H
+#ifndef KVRIL_TOOLS_SIM_DRIVELOGPLAY_H
+#define KVRIL_TOOLS_SIM_DRIVELOGPLAY_H
 
 #include <string>
 #include <vector>
@@ -12,8 +12,8 @@
 #include "Api.h"
 #include "DriveLog.h"
 #include "Events.h"
-#include "Replay.h"
 #include "Report.h"
+#include "Transcript.h"
 
 namespace kvsim {
 
@@ -23,9 +23,9 @@ std::vector<Event> StartThresholds(const std::vector<std::string>& options);
 
 // Plays `log` from a fresh start; `rows` puts a row per measurement in the
 // report.
-Replay ReplayLog(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start,
-                 bool rows);
+Transcript PlayDriveLog(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start,
+                        bool rows);
 
 }  // namespace kvsim
 
-#endif  // KVRIL_TOOLS_SIM_LOGREPLAY_H
+#endif  // KVRIL_TOOLS_SIM_DRIVELOGPLAY_H

@@ -1,8 +1,8 @@
-// What a replay of a scenario produced: every measurement with the
+// The transcript of a replay, what it produced: every measurement with the
 // library's answer, the level thresholds in force, and the events, for the
 // report and the plot.
-#ifndef KVRIL_TOOLS_SIM_REPLAY_H
-#define KVRIL_TOOLS_SIM_REPLAY_H
+#ifndef KVRIL_TOOLS_SIM_TRANSCRIPT_H
+#define KVRIL_TOOLS_SIM_TRANSCRIPT_H
 
 #include <cstdint>
 #include <string>
@@ -39,7 +39,7 @@ struct Marker {
   std::string label;
 };
 
-struct Replay {
+struct Transcript {
   std::vector<Measurement> measurements;
   std::vector<ThresholdSet> thresholds;
   std::vector<Marker> markers;
@@ -52,4 +52,4 @@ int LevelOf(const std::vector<int>& thresholds, int32_t value);
 
 }  // namespace kvsim
 
-#endif  // KVRIL_TOOLS_SIM_REPLAY_H
+#endif  // KVRIL_TOOLS_SIM_TRANSCRIPT_H
