@@ -3,9 +3,9 @@
 # stand-ins and kvril-sim) and runs kvril-sim on the example device; further
 # arguments go to `kvril-sim run`.
 #
-# The build has a directory of its own, build-demo/, so that the test build
-# in build/ keeps its configuration: no tests, and no debug information,
-# which takes a third of the compile time. Its output goes to
+# The build has a directory of its own, build-demo/, with no tests and no
+# debug information (a third of the compile time), so that the test build in
+# build/ keeps its configuration. Its output goes to
 # build-demo/build.log, shown only when the build fails: standard output is
 # kvril-sim's report alone. Build jobs: CMAKE_BUILD_PARALLEL_LEVEL, or a -j
 # in MAKEFLAGS, else one per core.
