@@ -76,6 +76,9 @@ const CommandSpec kTune{
          {"max-passed", "LIMIT", "at most this share of measurements passed on, in percent"},
          {"pool-limits", "", "the limits hold for the RATs pooled, not for each RAT"},
          {"margin", "PERCENT", "of each limit to spare on the logs that choose (default 10)"},
+         {"tolerance", "PERCENT",
+          "above the least objective, within which the setting with the most room under the limits is chosen "
+          "(default 50)"},
          {"rat", "lte|nr|both", "the RATs whose figures count (default: both)"},
          {"holdout", "FRACTION|FILE|@LIST",
           "keep the last FRACTION of each log, or a log (repeatable), or the logs a file lists one a line, "
@@ -554,13 +557,13 @@ void WriteChoice(const Args& args, const Plan& plan, const Setting& setting) {
   WriteText(args.Get("write"), SetSignalSmoothItems(xml, items, "signalSmooth items " + chosen, path));
 }
 
-double MarginOf(const Args& args) {
-  if (!args.Has("margin")) return kDefaultMarginPercent;
+double PercentOf(const Args& args, const std::string& option, double def, double below) {
+  if (!args.Has(option)) return def;
   char* end = nullptr;
-  std::string text = args.Get("margin");
+  std::string text = args.Get(option);
   double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !(value >= 0 && value < 100))
-    throw UsageError("--margin " + text + ": expected a percent from 0 to below 100");
+  if (text.empty() || *end != '\0' || !(value >= 0 && value < below))
+    throw UsageError("--" + option + " " + text + ": expected a percent from 0 to below " + Format("%g", below));
   return value;
 }
 
@@ -575,7 +578,8 @@ int TuneCommand(const Args& args) {
   if (plan.objective < 0) throw UsageError("--minimise " + args.Get("minimise") + ": not a figure (see --help)");
   plan.limits = LimitsOf(args);
   plan.pooled = args.Has("pool-limits");
-  plan.marginPercent = MarginOf(args);
+  plan.marginPercent = PercentOf(args, "margin", kDefaultMarginPercent, 100);
+  plan.tolerancePercent = PercentOf(args, "tolerance", kDefaultTolerancePercent, 1e6);
   std::string rat = args.Get("rat", "both");
   if (rat != "lte" && rat != "nr" && rat != "both") throw UsageError("--rat " + rat + ": expected lte, nr or both");
   plan.rats = rat == "lte" ? 1 : rat == "nr" ? 2 : 3;

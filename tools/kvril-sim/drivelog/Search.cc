@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <set>
+#include <map>
 
 #include "Text.h"
 
@@ -22,7 +22,7 @@ const KeyRange kKeyRanges[kTunedCount] = {
 };
 
 const std::vector<int> kDefaultGrid[kTunedCount] = {
-    {2, 4, 8}, {3, 10, 30}, {-1, -3, -5}, {1, 3, 6}, {0, -2, -5}, {0, 2, 8}, {100, 110},
+    {2, 8}, {3, 30}, {-1, -5}, {1, 6}, {0, -5}, {0, 8}, {100, 110},
 };
 
 namespace {
@@ -46,34 +46,23 @@ double Shortfall(const Outcome& o, const Plan& plan) {
   return sum;
 }
 
+// The least room any limit leaves `o` on the logs that choose, as a share of
+// its bound (1 for a figure of 0; 1 with no limit at all).
+double Room(const Outcome& o, const Plan& plan) {
+  double room = 1;
+  for (const Limit& l : plan.limits) {
+    for (int g : LimitGroups(plan, kChoosing)) {
+      double bound = Bound(l, plan, kChoosing, g);
+      double value = Comparable(o, kChoosing, g, l.figure);
+      room = std::min(room, bound > 0 ? (bound - value) / bound : value > 0 ? -INFINITY : 1.0);
+    }
+  }
+  return room;
+}
+
 Rank RankOf(const Outcome& o, const Plan& plan) {
   return {Shortfall(o, plan), Comparable(o, kChoosing, kGroupPooled, plan.objective),
           Comparable(o, kChoosing, kGroupPooled, kLagP95), Comparable(o, kChoosing, kGroupPooled, kChanges)};
-}
-
-// The values of key k to try next around the best value b, among the
-// values tried so far (ascending): one further out at an edge, else those
-// halfway to its neighbours.
-std::vector<int> MovesOf(int k, int b, const std::vector<int>& tried) {
-  std::vector<int> moves;
-  if (tried.size() < 2) return moves;  // a key given one value is held
-  size_t at = static_cast<size_t>(std::lower_bound(tried.begin(), tried.end(), b) - tried.begin());
-  const KeyRange& range = kKeyRanges[k];
-  if (at + 1 == tried.size()) {
-    int step = b - tried[at - 1];
-    if (b < range.high) moves.push_back(std::min(range.high, b + 2 * step));
-  } else {
-    int half = b + (tried[at + 1] - b) / 2;
-    if (half != b) moves.push_back(half);
-  }
-  if (at == 0) {
-    int step = tried[1] - b;
-    if (b > range.low) moves.push_back(std::max(range.low, b - 2 * step));
-  } else {
-    int half = b - (b - tried[at - 1]) / 2;
-    if (half != b) moves.push_back(half);
-  }
-  return moves;
 }
 
 std::vector<Candidate> GridCandidates(const std::vector<std::vector<int>>& grid) {
@@ -89,25 +78,42 @@ std::vector<Candidate> GridCandidates(const std::vector<std::vector<int>>& grid)
   }
 }
 
-// Each move from `centre` alone and every two of different keys together.
-std::vector<Candidate> Neighbourhood(const Setting& centre, const std::vector<std::vector<int>>& tried) {
-  std::vector<std::pair<int, int>> moves;
+// A step of the pattern search: one key moved by its step either way
+// (within its range), or two such moves of different keys together.
+using Move = std::vector<std::pair<int, int>>;  // key, value
+
+std::vector<Move> SingleMoves(const Setting& centre, const std::array<int, kTunedCount>& steps) {
+  std::vector<Move> moves;
   for (int k = 0; k < kTunedCount; ++k) {
-    for (int v : MovesOf(k, centre[k], tried[static_cast<size_t>(k)])) moves.emplace_back(k, v);
-  }
-  std::vector<Candidate> out;
-  for (size_t i = 0; i < moves.size(); ++i) {
-    Setting one = centre;
-    one[moves[i].first] = moves[i].second;
-    out.push_back(Candidate{false, one});
-    for (size_t j = i + 1; j < moves.size(); ++j) {
-      if (moves[j].first == moves[i].first) continue;
-      Setting two = one;
-      two[moves[j].first] = moves[j].second;
-      out.push_back(Candidate{false, two});
+    if (steps[k] == 0) continue;
+    for (int v : {std::min(kKeyRanges[k].high, centre[k] + steps[k]), std::max(kKeyRanges[k].low, centre[k] - steps[k])}) {
+      if (v != centre[k]) moves.push_back({{k, v}});
     }
   }
-  return out;
+  return moves;
+}
+
+std::vector<Move> PairMoves(const std::vector<Move>& singles) {
+  std::vector<Move> moves;
+  for (size_t i = 0; i < singles.size(); ++i) {
+    for (size_t j = i + 1; j < singles.size(); ++j) {
+      if (singles[i][0].first != singles[j][0].first) moves.push_back({singles[i][0], singles[j][0]});
+    }
+  }
+  return moves;
+}
+
+// The first step of each key: the distance from the start to the nearest
+// other value of its grid; 0 for a key given one value, which is held.
+std::array<int, kTunedCount> FirstSteps(const Setting& start, const std::vector<std::vector<int>>& grid) {
+  std::array<int, kTunedCount> steps{};
+  for (int k = 0; k < kTunedCount; ++k) {
+    for (int v : grid[static_cast<size_t>(k)]) {
+      int d = std::abs(v - start[k]);
+      if (d > 0 && (steps[k] == 0 || d < steps[k])) steps[k] = d;
+    }
+  }
+  return steps;
 }
 
 std::vector<std::string> EdgeLines(const Setting& best, const std::vector<std::vector<int>>& tried) {
@@ -164,47 +170,101 @@ bool Meets(const Outcome& o, const Plan& plan, int set, double marginPercent) {
 
 SearchResult Search(const Plan& plan, const Evaluate& evaluate) {
   SearchResult r;
-  r.tried = plan.grid;
-  for (std::vector<int>& values : r.tried) {
+  std::vector<std::vector<int>> grid = plan.grid;
+  for (std::vector<int>& values : grid) {
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
   }
-  std::set<Setting> seen;
-  std::vector<Candidate> batch;
-  for (const Candidate& c : GridCandidates(r.tried)) {
-    if (seen.insert(c.setting).second) batch.push_back(c);
-  }
-  size_t centre = 0;
-  for (int round = 0; !batch.empty(); ++round) {
-    size_t first = r.outcomes.size();
-    for (Outcome& o : evaluate(batch)) r.outcomes.push_back(o);
-    for (size_t i = first; i < r.outcomes.size(); ++i) {
-      for (int k = 0; k < kTunedCount; ++k) {
-        std::vector<int>& t = r.tried[static_cast<size_t>(k)];
-        int v = r.outcomes[i].setting[k];
-        if (!std::binary_search(t.begin(), t.end(), v)) t.insert(std::lower_bound(t.begin(), t.end(), v), v);
+  r.tried = grid;
+  std::map<Setting, size_t> seen;  // into r.outcomes
+  std::vector<Rank> ranks;
+  // The indexes into r.outcomes of `settings`, those not tried yet
+  // evaluated first.
+  auto tryAll = [&](const std::vector<Setting>& settings) {
+    std::vector<Candidate> batch;
+    for (const Setting& s : settings) {
+      if (seen.emplace(s, r.outcomes.size() + batch.size()).second) batch.push_back(Candidate{false, s});
+    }
+    std::vector<size_t> found;
+    if (!batch.empty()) {
+      for (Outcome& o : evaluate(batch)) {
+        ranks.push_back(RankOf(o, plan));
+        r.outcomes.push_back(o);
+        for (int k = 0; k < kTunedCount; ++k) {
+          std::vector<int>& t = r.tried[static_cast<size_t>(k)];
+          int v = o.setting[k];
+          if (!std::binary_search(t.begin(), t.end(), v)) t.insert(std::lower_bound(t.begin(), t.end(), v), v);
+        }
       }
-      if (i == 0 || RankOf(r.outcomes[i], plan) < RankOf(r.outcomes[centre], plan)) centre = i;
     }
-    r.rounds = round;
-    bool improved = centre >= first;
-    if ((round > 0 && !improved) || round == kMaxRounds) break;
-    batch.clear();
-    for (const Candidate& c : Neighbourhood(r.outcomes[centre].setting, r.tried)) {
-      if (seen.insert(c.setting).second) batch.push_back(c);
+    for (const Setting& s : settings) found.push_back(seen[s]);
+    return found;
+  };
+  std::vector<Setting> gridSettings;
+  for (const Candidate& c : GridCandidates(grid)) gridSettings.push_back(c.setting);
+  std::vector<size_t> starts = tryAll(gridSettings);
+  std::stable_sort(starts.begin(), starts.end(), [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
+  starts.resize(std::min(starts.size(), kStarts));
+  for (size_t start : starts) {
+    size_t centre = start;
+    std::array<int, kTunedCount> steps = FirstSteps(r.outcomes[centre].setting, grid);
+    for (int round = 0; round < kMaxRounds; ++round) {
+      ++r.rounds;
+      const Setting from = r.outcomes[centre].setting;
+      std::vector<Move> singles = SingleMoves(from, steps);
+      bool improved = false;
+      for (const std::vector<Move>& moves : {singles, PairMoves(singles)}) {
+        std::vector<Setting> settings;
+        for (const Move& move : moves) {
+          Setting s = from;
+          for (const auto& [k, v] : move) s[k] = v;
+          settings.push_back(s);
+        }
+        for (size_t i : tryAll(settings)) {
+          if (ranks[i] < ranks[centre]) centre = i;
+        }
+        improved = r.outcomes[centre].setting != from;
+        if (improved) break;
+      }
+      if (improved) {
+        // A move out to a value beyond every one tried before goes on with
+        // a step twice as long: the range is extended.
+        for (int k = 0; k < kTunedCount; ++k) {
+          int v = r.outcomes[centre].setting[k];
+          const std::vector<int>& t = r.tried[static_cast<size_t>(k)];
+          if (v != from[k] && (v == t.front() || v == t.back())) steps[k] *= 2;
+        }
+        continue;
+      }
+      if (std::all_of(steps.begin(), steps.end(), [](int step) { return step <= 1; })) break;
+      for (int& step : steps) step = step > 1 ? step / 2 : step;  // refine around the best
     }
   }
+  int least = -1;  // the least objective that meets the limits, by rank
   for (size_t i = 0; i < r.outcomes.size(); ++i) {
     if (!Meets(r.outcomes[i], plan, kChoosing)) continue;
     ++r.met;
-    if (r.best < 0 || RankOf(r.outcomes[i], plan) < RankOf(r.outcomes[static_cast<size_t>(r.best)], plan))
+    if (least < 0 || RankOf(r.outcomes[i], plan) < RankOf(r.outcomes[static_cast<size_t>(least)], plan))
+      least = static_cast<int>(i);
+  }
+  if (least < 0) return r;
+  // Of the settings within the tolerance of the least objective, with the
+  // margin met as the least one meets it, the one with the most room under
+  // the limits: its figures on other logs are the likeliest to stay within.
+  const Outcome& leastOne = r.outcomes[static_cast<size_t>(least)];
+  r.withMargin = Meets(leastOne, plan, kChoosing, plan.marginPercent);
+  double within = Comparable(leastOne, kChoosing, kGroupPooled, plan.objective) * (1 + plan.tolerancePercent / 100);
+  r.best = least;
+  for (size_t i = 0; i < r.outcomes.size(); ++i) {
+    const Outcome& o = r.outcomes[i];
+    if (Comparable(o, kChoosing, kGroupPooled, plan.objective) > within + kSlack) continue;
+    if (!Meets(o, plan, kChoosing, r.withMargin ? plan.marginPercent : 0)) continue;
+    const Outcome& best = r.outcomes[static_cast<size_t>(r.best)];
+    double room = Room(o, plan), bestRoom = Room(best, plan);
+    if (room > bestRoom + kSlack || (room >= bestRoom - kSlack && RankOf(o, plan) < RankOf(best, plan)))
       r.best = static_cast<int>(i);
   }
-  if (r.best >= 0) {
-    const Outcome& best = r.outcomes[static_cast<size_t>(r.best)];
-    r.withMargin = Meets(best, plan, kChoosing, plan.marginPercent);
-    r.edges = EdgeLines(best.setting, r.tried);
-  }
+  r.edges = EdgeLines(r.outcomes[static_cast<size_t>(r.best)].setting, r.tried);
   return r;
 }
 

@@ -37,8 +37,10 @@ struct KeyRange {
 extern const KeyRange kKeyRanges[kTunedCount];
 // The default grid of each key.
 extern const std::vector<int> kDefaultGrid[kTunedCount];
-inline constexpr int kMaxRounds = 40;
+inline constexpr int kMaxRounds = 40;  // of one start
+inline constexpr size_t kStarts = 4;   // the best settings of the grid the rounds start from
 inline constexpr double kDefaultMarginPercent = 10;
+inline constexpr double kDefaultTolerancePercent = 50;
 
 // A limit on one figure: a number, or a factor times the figure of a series
 // of the current settings (the settings the search starts from) on the same
@@ -59,6 +61,7 @@ struct Plan {
   int rats;     // counted: bit 0 LTE, bit 1 NR
   bool pooled;  // the limits hold for the RATs pooled, not for each
   double marginPercent;
+  double tolerancePercent;  // of the least objective, within which room decides
   Outcome current;  // the current settings' figures, for the relative limits
 };
 
