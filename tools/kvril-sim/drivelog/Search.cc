@@ -168,6 +168,39 @@ bool Meets(const Outcome& o, const Plan& plan, int set, double marginPercent) {
   return true;
 }
 
+namespace {
+
+// Of the settings within the tolerance of the least objective that meets
+// the limits, with the margin met as that one meets it, the one with the
+// most room under the limits: its figures on other logs are the likeliest
+// to stay within them.
+void Choose(SearchResult& r, const Plan& plan) {
+  int least = -1;
+  r.met = 0;
+  for (size_t i = 0; i < r.outcomes.size(); ++i) {
+    if (!Meets(r.outcomes[i], plan, kChoosing)) continue;
+    ++r.met;
+    if (least < 0 || RankOf(r.outcomes[i], plan) < RankOf(r.outcomes[static_cast<size_t>(least)], plan))
+      least = static_cast<int>(i);
+  }
+  r.best = least;
+  if (least < 0) return;
+  const Outcome& leastOne = r.outcomes[static_cast<size_t>(least)];
+  r.withMargin = Meets(leastOne, plan, kChoosing, plan.marginPercent);
+  double within = Comparable(leastOne, kChoosing, kGroupPooled, plan.objective) * (1 + plan.tolerancePercent / 100);
+  for (size_t i = 0; i < r.outcomes.size(); ++i) {
+    const Outcome& o = r.outcomes[i];
+    if (Comparable(o, kChoosing, kGroupPooled, plan.objective) > within + kSlack) continue;
+    if (!Meets(o, plan, kChoosing, r.withMargin ? plan.marginPercent : 0)) continue;
+    const Outcome& best = r.outcomes[static_cast<size_t>(r.best)];
+    double room = Room(o, plan), bestRoom = Room(best, plan);
+    if (room > bestRoom + kSlack || (room >= bestRoom - kSlack && RankOf(o, plan) < RankOf(best, plan)))
+      r.best = static_cast<int>(i);
+  }
+}
+
+}  // namespace
+
 SearchResult Search(const Plan& plan, const Evaluate& evaluate) {
   SearchResult r;
   std::vector<std::vector<int>> grid = plan.grid;
@@ -240,31 +273,31 @@ SearchResult Search(const Plan& plan, const Evaluate& evaluate) {
       for (int& step : steps) step = step > 1 ? step / 2 : step;  // refine around the best
     }
   }
-  int least = -1;  // the least objective that meets the limits, by rank
-  for (size_t i = 0; i < r.outcomes.size(); ++i) {
-    if (!Meets(r.outcomes[i], plan, kChoosing)) continue;
-    ++r.met;
-    if (least < 0 || RankOf(r.outcomes[i], plan) < RankOf(r.outcomes[static_cast<size_t>(least)], plan))
-      least = static_cast<int>(i);
+  Choose(r, plan);
+  // The choice sitting on the edge of the values tried for a key: the values
+  // further out are tried too, until it no longer does.
+  for (int round = 0; r.best >= 0 && round < kMaxRounds; ++round) {
+    const Setting chosen = r.outcomes[static_cast<size_t>(r.best)].setting;
+    std::vector<Setting> further;
+    for (int k = 0; k < kTunedCount; ++k) {
+      const std::vector<int>& t = r.tried[static_cast<size_t>(k)];
+      if (t.size() < 2) continue;
+      Setting s = chosen;
+      if (chosen[k] == t.back() && chosen[k] < kKeyRanges[k].high) {
+        s[k] = std::min(kKeyRanges[k].high, chosen[k] + 2 * (t.back() - t[t.size() - 2]));
+      } else if (chosen[k] == t.front() && chosen[k] > kKeyRanges[k].low) {
+        s[k] = std::max(kKeyRanges[k].low, chosen[k] - 2 * (t[1] - t.front()));
+      } else {
+        continue;
+      }
+      further.push_back(s);
+    }
+    size_t before = r.outcomes.size();
+    tryAll(further);
+    if (r.outcomes.size() == before) break;
+    Choose(r, plan);
   }
-  if (least < 0) return r;
-  // Of the settings within the tolerance of the least objective, with the
-  // margin met as the least one meets it, the one with the most room under
-  // the limits: its figures on other logs are the likeliest to stay within.
-  const Outcome& leastOne = r.outcomes[static_cast<size_t>(least)];
-  r.withMargin = Meets(leastOne, plan, kChoosing, plan.marginPercent);
-  double within = Comparable(leastOne, kChoosing, kGroupPooled, plan.objective) * (1 + plan.tolerancePercent / 100);
-  r.best = least;
-  for (size_t i = 0; i < r.outcomes.size(); ++i) {
-    const Outcome& o = r.outcomes[i];
-    if (Comparable(o, kChoosing, kGroupPooled, plan.objective) > within + kSlack) continue;
-    if (!Meets(o, plan, kChoosing, r.withMargin ? plan.marginPercent : 0)) continue;
-    const Outcome& best = r.outcomes[static_cast<size_t>(r.best)];
-    double room = Room(o, plan), bestRoom = Room(best, plan);
-    if (room > bestRoom + kSlack || (room >= bestRoom - kSlack && RankOf(o, plan) < RankOf(best, plan)))
-      r.best = static_cast<int>(i);
-  }
-  r.edges = EdgeLines(r.outcomes[static_cast<size_t>(r.best)].setting, r.tried);
+  if (r.best >= 0) r.edges = EdgeLines(r.outcomes[static_cast<size_t>(r.best)].setting, r.tried);
   return r;
 }
 
