@@ -204,18 +204,15 @@ def compare(ours, theirs, where):
             same(value, theirs["series"][name][key], f"{where} {name} {key}")
 
 
-def main(argv):
-    emulator = []
-    while argv and argv[0] == "--emulator":
-        emulator.append(argv[1])
-        argv = argv[2:]
-    tool, logs = argv[0], argv[1:]
-    run = lambda *extra: subprocess.run(emulator + [tool, "smooth", *extra, *logs], capture_output=True, text=True,
-                                         check=True).stdout
+def check(command, logs, extra=()):
+    """Replays `logs` with `command` (the tool, after any emulator) smooth and
+    `extra` options; raises Mismatch where the tool's figures differ from ours.
+    Our figures pooled per RAT: {"lte": {series: figures}, ...}."""
+    run = lambda *more: subprocess.run(command + ["smooth", *extra, *more, *logs], capture_output=True, text=True,
+                                        check=True).stdout
     tables = read_table(run("--table"))
     doc = json.loads(run("--json"))
     pooled = {}
-    checked = 0
     for log in doc["logs"]:
         rows = tables[log["path"]]
         for stream in log["streams"]:
@@ -238,10 +235,24 @@ def main(argv):
                 pooled[stream["rat"]]["hours"] += sums["hours"]
             else:
                 pooled[stream["rat"]] = sums
-            checked += 1
     for rat, sums in pooled.items():
         compare(sums, doc["pooled"][rat], "pooled " + rat)
-    print(f"{checked} streams of {len(doc['logs'])} logs agree with the tool")
+    return {rat: {name: figures(sums[name]) for name in SERIES} for rat, sums in pooled.items()}
+
+
+def command_of(argv):
+    """--emulator WORD... TOOL as a command, and the arguments after it."""
+    emulator = []
+    while argv and argv[0] == "--emulator":
+        emulator.append(argv[1])
+        argv = argv[2:]
+    return emulator + [argv[0]], argv[1:]
+
+
+def main(argv):
+    command, logs = command_of(argv)
+    pooled = check(command, logs)
+    print(f"the figures of {len(logs)} logs ({', '.join(sorted(pooled))}) agree with the tool")
     return 0
 
 
