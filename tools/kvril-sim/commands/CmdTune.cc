@@ -539,8 +539,9 @@ Json JsonResult(const Tuned& t, const Args& args) {
 // of the signalSmooth section alone.
 void WriteChoice(const Args& args, const Plan& plan, const Setting& setting) {
   std::string limits = LimitText(plan);
+  std::string bounds = BoundsText(plan);
   std::string chosen = "chosen by kvril-sim tune: least " + std::string(kFigureNames[plan.objective]) +
-                       (limits.empty() ? "" : " with " + limits);
+                       (limits.empty() ? "" : " with " + limits) + (bounds.empty() ? "" : " (" + bounds + ")");
   if (!args.Has("config")) {
     WriteText(args.Get("write"),
               SettingXml(setting, "signalSmooth settings " + chosen +
