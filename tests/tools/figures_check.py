@@ -208,10 +208,10 @@ def check(command, logs, extra=()):
     """Replays `logs` with `command` (the tool, after any emulator) smooth and
     `extra` options; raises Mismatch where the tool's figures differ from ours.
     Our figures pooled per RAT: {"lte": {series: figures}, ...}."""
-    run = lambda *more: subprocess.run(command + ["smooth", *extra, *more, *logs], capture_output=True, text=True,
-                                        check=True).stdout
-    tables = read_table(run("--table"))
-    doc = json.loads(run("--json"))
+    smooth = lambda *more: subprocess.run(command + ["smooth", *extra, *more, *logs], capture_output=True, text=True,
+                                          check=True).stdout
+    tables = read_table(smooth("--table"))
+    doc = json.loads(smooth("--json"))
     pooled = {}
     for log in doc["logs"]:
         rows = tables[log["path"]]
@@ -256,9 +256,15 @@ def main(argv):
     return 0
 
 
-if __name__ == "__main__":
+def run(main_function):
+    """Exits with what `main_function` returns for the command line, 1 where
+    the tool's figures differ from ours."""
     try:
-        sys.exit(main(sys.argv[1:]))
+        sys.exit(main_function(sys.argv[1:]))
     except Mismatch as e:
         print("figures differ: " + str(e), file=sys.stderr)
         sys.exit(1)
+
+
+if __name__ == "__main__":
+    run(main)

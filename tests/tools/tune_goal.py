@@ -14,7 +14,7 @@ import os
 import subprocess
 import sys
 
-from figures_check import Mismatch, check, command_of
+from figures_check import check, command_of, run
 
 
 def main(argv):
@@ -45,8 +45,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main(sys.argv[1:]))
-    except Mismatch as e:
-        print("figures differ: " + str(e), file=sys.stderr)
-        sys.exit(1)
+    run(main)

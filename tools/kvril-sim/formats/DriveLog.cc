@@ -157,6 +157,18 @@ Layout FindColumns(const std::vector<std::string>& header, const ColumnNames& co
   return layout;
 }
 
+// The items of an option's comma-separated list; none for an empty text.
+std::vector<std::string> CommaItems(const std::string& text) {
+  std::vector<std::string> items;
+  for (size_t start = 0; start < text.size();) {
+    size_t comma = text.find(',', start);
+    items.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return items;
+}
+
 }  // namespace
 
 const char kLogFormatHelp[] =
@@ -181,9 +193,7 @@ const char kLogFormatHelp[] =
 
 ColumnNames ParseColumns(const std::string& text) {
   ColumnNames columns;
-  for (size_t start = 0; start < text.size();) {
-    size_t comma = text.find(',', start);
-    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+  for (const std::string& item : CommaItems(text)) {
     size_t eq = item.find('=');
     std::string role = eq == std::string::npos ? item : item.substr(0, eq);
     bool known = false;
@@ -192,8 +202,6 @@ ColumnNames ParseColumns(const std::string& text) {
       throw UsageError("--columns: '" + item + "' is not ROLE=NAME with ROLE time, lte, nr, mode or slot");
     }
     columns[role] = item.substr(eq + 1);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
   }
   return columns;
 }
@@ -268,9 +276,7 @@ std::string ModeKey(const std::string& mode) {
 
 ModeMap ParseModes(const std::string& text) {
   ModeMap modes;
-  for (size_t start = 0; start < text.size();) {
-    size_t comma = text.find(',', start);
-    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+  for (const std::string& item : CommaItems(text)) {
     size_t eq = item.rfind('=');
     std::string rats = eq == std::string::npos ? "" : Trim(item.substr(eq + 1));
     int value = rats == "lte" ? kModeLte : rats == "nr" ? kModeNr : rats == "both" ? kModeBoth : rats == "none" ? kModeNone : -1;
@@ -278,8 +284,6 @@ ModeMap ParseModes(const std::string& text) {
       throw UsageError("--modes: '" + item + "' is not MODE=lte|nr|both|none");
     }
     modes[ModeKey(item.substr(0, eq))] = value;
-    if (comma == std::string::npos) break;
-    start = comma + 1;
   }
   return modes;
 }
