@@ -18,6 +18,7 @@ OptionSpec StrictOption();
 OptionSpec SvgOption();
 // Of the commands that read drive logs.
 OptionSpec ColumnsOption();
+OptionSpec ModesOption();
 OptionSpec ThresholdsOption();
 
 }  // namespace kvsim
