@@ -1,7 +1,10 @@
 #include "frame/KvrCloudXml.h"
 
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <string_view>
 
 #include "frame/KvrLog.h"
 #include "frame/RegularFile.h"
@@ -10,167 +13,130 @@ namespace kvril {
 
 namespace {
 
-// Where the scan of a file's bytes stands. It follows tinyxml2's reading of
-// markup: comments, CDATA sections, declarations and other "<!" markup are
-// passed over to their ends; in a start or end tag (tinyxml2 reads
-// attributes on both) every '=' outside a quoted value begins one attribute
-// (tinyxml2 accepts no attribute without one), so their count is at least
-// the number of attributes tinyxml2 builds.
-enum class Scan {
-  kText,
-  kLess,          // "<"
-  kBang,          // "<!"
-  kBangDash,      // "<!-"
-  kComment,       // inside "<!--", until "-->"
-  kCommentDash,   // "-" inside a comment
-  kCommentDash2,  // "--" inside a comment
-  kCdataOpen,     // part of "<![CDATA[" matched
-  kCdata,         // until "]]>"
-  kCdataBracket,
-  kCdataBracket2,
-  kPi,  // "<?", until "?>"
-  kPiQuestion,
-  kMarkup,  // other "<!" markup (a declaration), until ">"
-  kStartTag,
-  kQuoted,  // a quoted value inside a start tag
+// Where a pass over a file's bytes stands, and the nodes it has counted.
+struct Pass {
+  const char* p;
+  const char* end;
+  size_t nodes;
 };
 
-constexpr char kCdataOpenText[] = "[CDATA[";
-constexpr size_t kScanChunk = 4096;
+enum class Markup { kWithinLimits, kTooManyNodes, kTooManyAttributes };
 
-class AttributeScan {
- public:
-  // Takes the next byte; false once an element has too many attributes.
-  bool Take(unsigned char c) {
-    switch (mState) {
-      case Scan::kText:
-        if (c == '<') mState = Scan::kLess;
-        break;
-      case Scan::kLess:
-        if (c == '!') {
-          mState = Scan::kBang;
-        } else if (c == '?') {
-          mState = Scan::kPi;
-        } else if (c == '/') {
-          // tinyxml2 reads attributes on an end tag too (and checks them
-          // for duplicates): count and quote-track it as a start tag.
-          mState = Scan::kStartTag;
-          mAttributes = 0;
-        } else {
-          mState = c == '>' ? Scan::kText : Scan::kStartTag;
-          mAttributes = 0;
-          return TakeInStartTag(c);
-        }
-        break;
-      case Scan::kBang:
-        mMatched = 0;
-        mState = c == '-' ? Scan::kBangDash : Scan::kCdataOpen;
-        if (c != '-') return Take(c);
-        break;
-      case Scan::kBangDash:
-        mState = c == '-' ? Scan::kComment : Scan::kMarkup;
-        if (c == '>') mState = Scan::kText;
-        break;
-      case Scan::kComment:
-        if (c == '-') mState = Scan::kCommentDash;
-        break;
-      case Scan::kCommentDash:
-        mState = c == '-' ? Scan::kCommentDash2 : Scan::kComment;
-        break;
-      case Scan::kCommentDash2:
-        if (c == '>') mState = Scan::kText;
-        if (c != '-' && c != '>') mState = Scan::kComment;
-        break;
-      case Scan::kCdataOpen:
-        if (c == static_cast<unsigned char>(kCdataOpenText[mMatched])) {
-          if (++mMatched == sizeof(kCdataOpenText) - 1) mState = Scan::kCdata;
-        } else {
-          mState = c == '>' ? Scan::kText : Scan::kMarkup;
-        }
-        break;
-      case Scan::kCdata:
-        if (c == ']') mState = Scan::kCdataBracket;
-        break;
-      case Scan::kCdataBracket:
-        mState = c == ']' ? Scan::kCdataBracket2 : Scan::kCdata;
-        break;
-      case Scan::kCdataBracket2:
-        if (c == '>') mState = Scan::kText;
-        if (c != ']' && c != '>') mState = Scan::kCdata;
-        break;
-      case Scan::kPi:
-        if (c == '?') mState = Scan::kPiQuestion;
-        break;
-      case Scan::kPiQuestion:
-        if (c == '>') mState = Scan::kText;
-        if (c != '?' && c != '>') mState = Scan::kPi;
-        break;
-      case Scan::kMarkup:
-        if (c == '>') mState = Scan::kText;
-        break;
-      case Scan::kStartTag:
-        return TakeInStartTag(c);
-      case Scan::kQuoted:
-        if (c == mQuote) mState = Scan::kStartTag;
-        break;
+// The markup that tinyxml2 reads to a terminator of its own, by how it
+// begins after the '<', in the order tinyxml2 tells them apart: a comment,
+// a CDATA section, a declaration, other "<!" markup. Each is one node.
+struct Delimited {
+  std::string_view open;
+  std::string_view close;
+};
+constexpr Delimited kDelimited[] = {{"!--", "-->"}, {"![CDATA[", "]]>"}, {"?", "?>"}, {"!", ">"}};
+
+// White space as tinyxml2 skips it between markup.
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+size_t Left(const Pass& pass) { return static_cast<size_t>(pass.end - pass.p); }
+
+// Passes over the text before the next '<' (or the end): one node, unless it
+// is white space only, which tinyxml2 builds no node for.
+void PassText(Pass& pass) {
+  while (pass.p < pass.end && IsXmlSpace(*pass.p)) ++pass.p;
+  if (pass.p == pass.end || *pass.p == '<') return;
+  ++pass.nodes;
+  const void* next = std::memchr(pass.p, '<', Left(pass));
+  pass.p = next != nullptr ? static_cast<const char*>(next) : pass.end;
+}
+
+// Passes over a tag to its '>', the element a node. tinyxml2 reads
+// attributes on end tags too, so both are counted: every '=' outside a
+// quoted value begins one (tinyxml2 takes no attribute without one). An end
+// tag's element is dropped as soon as it is read, unless the tag closes with
+// "/>": tinyxml2 keeps that as an element of its own. False when there are
+// more than kMaxXmlAttributes attributes.
+bool PassTag(Pass& pass, bool endTag) {
+  if (!endTag) ++pass.nodes;
+  size_t attributes = 0;
+  for (; pass.p < pass.end; ++pass.p) {
+    const char c = *pass.p;
+    if (c == '>') {
+      if (endTag && pass.p[-1] == '/') ++pass.nodes;
+      ++pass.p;
+      return true;
     }
-    return true;
-  }
-
- private:
-  bool TakeInStartTag(unsigned char c) {
     if (c == '"' || c == '\'') {
-      mQuote = c;
-      mState = Scan::kQuoted;
-    } else if (c == '>') {
-      mState = Scan::kText;
+      const void* close = std::memchr(pass.p + 1, c, Left(pass) - 1);
+      if (close == nullptr) break;
+      pass.p = static_cast<const char*>(close);
     } else if (c == '=') {
-      return ++mAttributes <= kMaxXmlAttributes;
-    }
-    return true;
-  }
-
-  Scan mState = Scan::kText;
-  size_t mAttributes = 0;
-  size_t mMatched = 0;
-  unsigned char mQuote = 0;
-};
-
-// True when no element of the file fp carries more than kMaxXmlAttributes
-// attributes; reads it to its end.
-bool AttributesWithinLimit(FILE* fp) {
-  AttributeScan scan;
-  unsigned char chunk[kScanChunk];
-  for (size_t got = std::fread(chunk, 1, sizeof(chunk), fp); got > 0; got = std::fread(chunk, 1, sizeof(chunk), fp)) {
-    for (size_t i = 0; i < got; ++i) {
-      if (!scan.Take(chunk[i])) return false;
+      if (++attributes > kMaxXmlAttributes) return false;
+      ++pass.nodes;
     }
   }
+  pass.p = pass.end;
   return true;
 }
 
-// Checks the opened file fp against the limits, logging a refusal.
-bool WithinLimits(const char* owner, const char* path, FILE* fp) {
-  long size = std::fseek(fp, 0L, SEEK_END) == 0 ? std::ftell(fp) : -1L;
-  if (size < 0 || std::fseek(fp, 0L, SEEK_SET) != 0) return false;
-  if (static_cast<unsigned long>(size) > kMaxCloudXmlSize) {
-    LogFileTooLarge(owner, path, static_cast<size_t>(size), kMaxCloudXmlSize);
-    return false;
+// Passes over the markup that follows a '<'; false when it is a tag with
+// too many attributes.
+bool PassMarkup(Pass& pass) {
+  for (const Delimited& markup : kDelimited) {
+    if (Left(pass) < markup.open.size() || std::memcmp(pass.p, markup.open.data(), markup.open.size()) != 0) continue;
+    ++pass.nodes;
+    pass.p += markup.open.size();
+    const void* close = memmem(pass.p, Left(pass), markup.close.data(), markup.close.size());
+    pass.p = close != nullptr ? static_cast<const char*>(close) + markup.close.size() : pass.end;
+    return true;
   }
-  if (!AttributesWithinLimit(fp)) {
-    KVR_LOGE("%s: %s has an element with more than %zu attributes", owner, path, kMaxXmlAttributes);
-    return false;
-  }
-  return std::fseek(fp, 0L, SEEK_SET) == 0;
+  const bool endTag = Left(pass) > 0 && *pass.p == '/';
+  if (endTag) ++pass.p;
+  return PassTag(pass, endTag);
 }
+
+Markup PassFile(const char* bytes, size_t size) {
+  Pass pass = {bytes, bytes + size, 0};
+  for (PassText(pass); pass.p < pass.end; PassText(pass)) {
+    ++pass.p;  // the '<'
+    if (!PassMarkup(pass)) return Markup::kTooManyAttributes;
+    if (pass.nodes > kMaxXmlNodes) return Markup::kTooManyNodes;
+  }
+  return pass.nodes > kMaxXmlNodes ? Markup::kTooManyNodes : Markup::kWithinLimits;
+}
+
+struct FreeDeleter {
+  void operator()(char* bytes) const { std::free(bytes); }
+};
 
 }  // namespace
 
-bool LoadCloudXml(const char* owner, const char* path, tinyxml2::XMLDocument& doc) {
-  // Closed on every path, also when tinyxml2 runs out of memory.
-  std::unique_ptr<FILE, int (*)(FILE*)> fp(OpenRegularFile(owner, path), &std::fclose);
-  if (fp == nullptr) return false;
-  return WithinLimits(owner, path, fp.get()) && doc.LoadFile(fp.get()) == tinyxml2::XML_SUCCESS;
+bool MarkupWithinLimits(const char* caller, const char* path, const char* bytes, size_t size) {
+  switch (PassFile(bytes, size)) {
+    case Markup::kWithinLimits:
+      return true;
+    case Markup::kTooManyNodes:
+      KVR_LOGE("%s: %s has more than %zu nodes", caller, path, kMaxXmlNodes);
+      return false;
+    case Markup::kTooManyAttributes:
+      KVR_LOGE("%s: %s has an element with more than %zu attributes", caller, path, kMaxXmlAttributes);
+      return false;
+  }
+  return false;
+}
+
+bool LoadCloudXml(const char* caller, const char* path, tinyxml2::XMLDocument& doc) {
+  WholeFile file = ReadRegularFileAtMost(caller, path, kMaxCloudXmlSize);
+  // Freed on every path, also when tinyxml2 runs out of memory.
+  std::unique_ptr<char, FreeDeleter> bytes(file.data);
+  switch (file.status) {
+    case WholeFileStatus::kRead:
+      return MarkupWithinLimits(caller, path, bytes.get(), file.length) &&
+             doc.Parse(bytes.get(), file.length) == tinyxml2::XML_SUCCESS;
+    case WholeFileStatus::kTooLarge:
+      LogFileTooLarge(caller, path, file.fileSize, kMaxCloudXmlSize);
+      return false;
+    case WholeFileStatus::kNoMemory:
+      throw std::bad_alloc();
+    default:  // missing, not regular, empty or unreadable: nothing to parse
+      return false;
+  }
 }
 
 }  // namespace kvril
