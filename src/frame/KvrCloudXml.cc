@@ -13,13 +13,6 @@ namespace kvril {
 
 namespace {
 
-// Where a pass over a file's bytes stands, and the nodes it has counted.
-struct Pass {
-  const char* p;
-  const char* end;
-  size_t nodes;
-};
-
 enum class Markup { kWithinLimits, kTooManyNodes, kTooManyAttributes };
 
 // The markup that tinyxml2 reads to a terminator of its own, by how it
@@ -31,74 +24,100 @@ struct Delimited {
 };
 constexpr Delimited kDelimited[] = {{"!--", "-->"}, {"![CDATA[", "]]>"}, {"?", "?>"}, {"!", ">"}};
 
-// White space as tinyxml2 skips it between markup.
-bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-size_t Left(const Pass& pass) { return static_cast<size_t>(pass.end - pass.p); }
-
-// Passes over the text before the next '<' (or the end): one node, unless it
-// is white space only, which tinyxml2 builds no node for.
-void PassText(Pass& pass) {
-  while (pass.p < pass.end && IsXmlSpace(*pass.p)) ++pass.p;
-  if (pass.p == pass.end || *pass.p == '<') return;
-  ++pass.nodes;
-  const void* next = std::memchr(pass.p, '<', Left(pass));
-  pass.p = next != nullptr ? static_cast<const char*>(next) : pass.end;
-}
-
-// Passes over a tag to its '>', the element a node. tinyxml2 reads
-// attributes on end tags too, so both are counted: every '=' outside a
-// quoted value begins one (tinyxml2 takes no attribute without one). An end
-// tag's element is dropped as soon as it is read, unless the tag closes with
-// "/>": tinyxml2 keeps that as an element of its own. False when there are
-// more than kMaxXmlAttributes attributes.
-bool PassTag(Pass& pass, bool endTag) {
-  if (!endTag) ++pass.nodes;
-  size_t attributes = 0;
-  for (; pass.p < pass.end; ++pass.p) {
-    const char c = *pass.p;
-    if (c == '>') {
-      if (endTag && pass.p[-1] == '/') ++pass.nodes;
-      ++pass.p;
-      return true;
-    }
-    if (c == '"' || c == '\'') {
-      const void* close = std::memchr(pass.p + 1, c, Left(pass) - 1);
-      if (close == nullptr) break;
-      pass.p = static_cast<const char*>(close);
-    } else if (c == '=') {
-      if (++attributes > kMaxXmlAttributes) return false;
-      ++pass.nodes;
-    }
+// What the pass looks for, by byte: white space as tinyxml2 skips it between
+// markup, and the bytes a tag is read for (its end, quotes and '='). Looked
+// up in a table: almost every byte of a file is none of them.
+enum : unsigned char { kSpace = 1, kTagStop = 2 };
+struct ByteClasses {
+  unsigned char of[256] = {};
+  constexpr ByteClasses() {
+    for (unsigned char c : {' ', '\t', '\n', '\r', '\v', '\f'}) of[c] = kSpace;
+    for (unsigned char c : {'>', '"', '\'', '='}) of[c] = kTagStop;
   }
-  pass.p = pass.end;
-  return true;
+};
+constexpr ByteClasses kClasses;
+
+bool Is(unsigned char byteClass, char c) { return kClasses.of[static_cast<unsigned char>(c)] == byteClass; }
+
+size_t Left(const char* p, const char* end) { return static_cast<size_t>(end - p); }
+
+// The first byte at or after p that is not white space, or end.
+const char* SkipSpace(const char* p, const char* end) {
+  while (p < end && Is(kSpace, *p)) ++p;
+  return p;
 }
 
-// Passes over the markup that follows a '<'; false when it is a tag with
-// too many attributes.
-bool PassMarkup(Pass& pass) {
+// The first '<' at or after p, or end: where a text ends.
+const char* TextEnd(const char* p, const char* end) {
+  const void* less = std::memchr(p, '<', Left(p, end));
+  return less != nullptr ? static_cast<const char*>(less) : end;
+}
+
+// Past the markup at p (after its '<') that begins with '!' or '?', all of
+// which kDelimited holds.
+const char* PassDelimited(const char* p, const char* end) {
   for (const Delimited& markup : kDelimited) {
-    if (Left(pass) < markup.open.size() || std::memcmp(pass.p, markup.open.data(), markup.open.size()) != 0) continue;
-    ++pass.nodes;
-    pass.p += markup.open.size();
-    const void* close = memmem(pass.p, Left(pass), markup.close.data(), markup.close.size());
-    pass.p = close != nullptr ? static_cast<const char*>(close) + markup.close.size() : pass.end;
-    return true;
+    if (Left(p, end) < markup.open.size() || std::memcmp(p, markup.open.data(), markup.open.size()) != 0) continue;
+    p += markup.open.size();
+    const void* close = memmem(p, Left(p, end), markup.close.data(), markup.close.size());
+    return close != nullptr ? static_cast<const char*>(close) + markup.close.size() : end;
   }
-  const bool endTag = Left(pass) > 0 && *pass.p == '/';
-  if (endTag) ++pass.p;
-  return PassTag(pass, endTag);
+  return end;
 }
 
-Markup PassFile(const char* bytes, size_t size) {
-  Pass pass = {bytes, bytes + size, 0};
-  for (PassText(pass); pass.p < pass.end; PassText(pass)) {
-    ++pass.p;  // the '<'
-    if (!PassMarkup(pass)) return Markup::kTooManyAttributes;
-    if (pass.nodes > kMaxXmlNodes) return Markup::kTooManyNodes;
+// Past the tag at p (after its '<' and any '/'), to its '>'. Counts into
+// *attributes every '=' outside a quoted value: each begins one attribute
+// (tinyxml2 takes no attribute without one). *selfClosed: the tag ends in
+// "/>".
+const char* PassTag(const char* p, const char* end, size_t* attributes, bool* selfClosed) {
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (!Is(kTagStop, c)) continue;
+    if (c == '>') {
+      *selfClosed = p[-1] == '/';
+      return p + 1;
+    }
+    if (c == '=') {
+      ++*attributes;
+    } else {
+      // A quoted value; values are short, so a loop finds their end sooner
+      // than memchr.
+      for (++p; p < end && *p != c;) ++p;
+      if (p == end) break;
+    }
   }
-  return pass.nodes > kMaxXmlNodes ? Markup::kTooManyNodes : Markup::kWithinLimits;
+  return end;
+}
+
+// The pass over a file's bytes: the nodes tinyxml2 would build from them
+// and, per tag, its attributes. tinyxml2 reads attributes on end tags too,
+// so both are counted. An end tag's element is dropped as soon as it is
+// read, unless the tag closes with "/>": tinyxml2 keeps that as an element
+// of its own. White space between markup makes no text node.
+Markup PassFile(const char* p, size_t size) {
+  const char* const end = p + size;
+  size_t nodes = 0;
+  for (p = SkipSpace(p, end); p < end; p = SkipSpace(p, end)) {
+    ++nodes;  // a text, delimited markup or a tag's element
+    if (*p != '<') {
+      p = TextEnd(p, end);
+      continue;
+    }
+    ++p;
+    if (p < end && (*p == '!' || *p == '?')) {
+      p = PassDelimited(p, end);
+      continue;
+    }
+    const bool endTag = p < end && *p == '/';
+    size_t attributes = 0;
+    bool selfClosed = false;
+    p = PassTag(endTag ? p + 1 : p, end, &attributes, &selfClosed);
+    if (attributes > kMaxXmlAttributes) return Markup::kTooManyAttributes;
+    nodes += attributes;
+    if (endTag && !selfClosed) --nodes;
+    if (nodes > kMaxXmlNodes) return Markup::kTooManyNodes;
+  }
+  return nodes > kMaxXmlNodes ? Markup::kTooManyNodes : Markup::kWithinLimits;
 }
 
 struct FreeDeleter {
