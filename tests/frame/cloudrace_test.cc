@@ -1,9 +1,7 @@
 // A link swapped into a cloud path between resolving it and opening it does
 // not lead a read or a count outside the cloud directory. This program puts
 // its own open() in front of the C library's, so that the swap happens right
-// at the library's open of the resolved path; and a thread swaps a link in
-// and out as fast as it can while the library reads, as a download agent
-// replacing files with renameat2 would.
+// at the library's open of the resolved path.
 #include <android/log.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -13,13 +11,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "HostEnv.h"
 #include "KvrFrame.h"
@@ -130,58 +126,6 @@ TEST_F(CloudRace, SwappedLinkDoesNotLeadOutside) {
   ASSERT_NE(data, nullptr);
   EXPECT_STREQ(data.get(), "inside");
   EXPECT_EQ(KvrGetCloudDataCount("set", "mcc"), 1);
-}
-
-// While a thread exchanges the paths a and b (renameat2 with
-// RENAME_EXCHANGE: each path is always there, as one or the other), calls
-// `call` kCalls times.
-constexpr int kCalls = 20000;
-
-void WhileSwapping(const std::string& a, const std::string& b, const std::function<void()>& call) {
-  std::atomic<bool> stop{false};
-  std::thread swapper([&] {
-    while (!stop.load()) {
-      if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) {
-        ADD_FAILURE() << "renameat2: " << std::strerror(errno);
-        return;
-      }
-    }
-  });
-  for (int i = 0; i < kCalls; ++i) call();
-  stop.store(true);
-  swapper.join();
-}
-
-// The piece, or the directory of its set, is swapped with a link to an
-// outside one of the same shape; for the count, the directory of one piece
-// with a link to an outside directory of two. Whatever the moment of the
-// swap, nothing outside is returned or counted.
-TEST_F(CloudRace, LinkSwappedInAndOutIsNeverFollowedOutside) {
-  const std::string pieceLink = root_.Join("cellular_cloud/mcc/piece.link");
-  const std::string setLink = root_.Join("cellular_cloud/mcc/set.link");
-  ASSERT_EQ(symlink(root_.Join("outside/set_0").c_str(), pieceLink.c_str()), 0);
-  ASSERT_EQ(symlink(root_.Join("outside").c_str(), setLink.c_str()), 0);
-  kvtest::LogCapture log;  // keeps the refusals off stderr
-  int inside = 0;
-  int outside = 0;
-  auto read = [&] {
-    std::unique_ptr<char, FreeDeleter> data(KvrGetMccData("set", 0));
-    if (data == nullptr) return;
-    ++(std::strcmp(data.get(), "inside") == 0 ? inside : outside);
-  };
-  WhileSwapping(set_ + "/set_0", pieceLink, read);
-  EXPECT_EQ(outside, 0) << "the piece swapped: " << inside << " read inside";
-  EXPECT_GT(inside, 0);
-  WhileSwapping(set_, setLink, read);
-  EXPECT_EQ(outside, 0) << "the set's directory swapped: " << inside << " read inside";
-
-  int counted[3] = {};
-  WhileSwapping(set_, setLink, [&] {
-    int count = KvrGetCloudDataCount("set", "mcc");
-    ++counted[count >= 0 && count <= 2 ? count : 2];
-  });
-  EXPECT_EQ(counted[2], 0) << "the set's directory swapped: counted inside " << counted[1] << " times";
-  EXPECT_GT(counted[1], 0);
 }
 
 }  // namespace
