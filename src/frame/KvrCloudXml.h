@@ -18,7 +18,10 @@ namespace kvril {
 // file's bytes and takes up to 121 bytes per node on top (an element's
 // share of its pools; attributes and texts take less), and a decode holds
 // the file twice while tinyxml2 copies it in, so the limits bound every
-// decode, the decoder's own tables included, below 48 MiB of heap.
+// decode, the decoder's own tables included, below 48 MiB of heap beyond
+// what the library held before (the feature decode also copies the store it
+// may put back: one file's settings at most, but for signal keys, which
+// stay).
 inline constexpr size_t kMaxCloudXmlSize = 4 * 1024 * 1024;
 // Nodes that tinyxml2 would build: elements, attributes, texts, comments,
 // CDATA sections, declarations and other "<!" markup, each one.
