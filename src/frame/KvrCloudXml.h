@@ -19,9 +19,9 @@ namespace kvril {
 // share of its pools; attributes and texts take less), and a decode holds
 // the file twice while tinyxml2 copies it in, so the limits bound every
 // decode, the decoder's own tables included, below 48 MiB of heap beyond
-// what the library held before (the feature decode also copies the store it
-// may put back: one file's settings at most, but for signal keys, which
-// stay).
+// what the library held before. The feature decode also copies the store it
+// may have to put back, which holds one file's settings and the signal keys
+// of earlier files, which are never removed.
 inline constexpr size_t kMaxCloudXmlSize = 4 * 1024 * 1024;
 // Nodes that tinyxml2 would build: elements, attributes, texts, comments,
 // CDATA sections, declarations and other "<!" markup, each one.
