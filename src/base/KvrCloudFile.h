@@ -41,10 +41,10 @@ class CotaFile {
 };
 
 // Asks the customisation library for (cfgType, cfgPath). Returns the record
-// when its `found` is 1; otherwise logs "%s: %s" with `owner` and
+// when its `found` is 1; otherwise logs "%s: %s" with `caller` and
 // kCotaNullText or notFoundText at error priority, frees any record and
 // returns an empty CotaFile.
-CotaFile LocateCfgFile(const char* owner, const char* cfgType, const char* cfgPath,
+CotaFile LocateCfgFile(const char* caller, const char* cfgType, const char* cfgPath,
                        const char* notFoundText = kCotaNotFoundText);
 
 }  // namespace kvril

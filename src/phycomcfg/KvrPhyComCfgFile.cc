@@ -264,6 +264,11 @@ int GetIgnorePhyCfgFileData(const char* filePath) noexcept {
   if (fp == nullptr) return 0;
   char line[kIgnoreLineSize] = {};
   (void)std::fgets(line, sizeof(line), fp);
+  if (std::ferror(fp) != 0) {
+    // A read that failed, or would have waited: the list stays as it was.
+    kvril::LogReadFailed("GetIgnorePhyCfgFileData", filePath);
+    return std::fclose(fp);
+  }
   // The line is copied before it replaces the list: running out of memory
   // leaves the list as it was.
   try {
