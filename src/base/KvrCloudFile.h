@@ -4,8 +4,8 @@
 // Ownership: a CotaFile owns one CotaFileInfo from the customisation library
 // and frees it with free() when destroyed, on every path of its holder.
 // Thread safety: none needed; nothing here touches shared state.
-#ifndef KVRIL_SRC_FRAME_KVRCLOUDFILE_H
-#define KVRIL_SRC_FRAME_KVRCLOUDFILE_H
+#ifndef KVRIL_SRC_BASE_KVRCLOUDFILE_H
+#define KVRIL_SRC_BASE_KVRCLOUDFILE_H
 
 #include "KvrCustLib.h"
 
@@ -49,4 +49,4 @@ CotaFile LocateCfgFile(const char* caller, const char* cfgType, const char* cfgP
 
 }  // namespace kvril
 
-#endif  // KVRIL_SRC_FRAME_KVRCLOUDFILE_H
+#endif  // KVRIL_SRC_BASE_KVRCLOUDFILE_H

@@ -3,8 +3,8 @@
 //
 // Ownership: ElementList only points into a document that its caller keeps
 // alive for the walk; LoadCloudXml fills the caller's document.
-#ifndef KVRIL_SRC_FRAME_KVRCLOUDXML_H
-#define KVRIL_SRC_FRAME_KVRCLOUDXML_H
+#ifndef KVRIL_SRC_BASE_KVRCLOUDXML_H
+#define KVRIL_SRC_BASE_KVRCLOUDXML_H
 
 #include <tinyxml2.h>
 
@@ -95,4 +95,4 @@ class ElementList {
 
 }  // namespace kvril
 
-#endif  // KVRIL_SRC_FRAME_KVRCLOUDXML_H
+#endif  // KVRIL_SRC_BASE_KVRCLOUDXML_H

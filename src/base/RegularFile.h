@@ -15,8 +15,8 @@
 // Ownership: a FILE* returned here belongs to the caller, who closes it with
 // fclose; a buffer in WholeFile belongs to the caller, who frees it.
 // Thread safety: none needed; nothing here touches shared state.
-#ifndef KVRIL_SRC_FRAME_REGULARFILE_H
-#define KVRIL_SRC_FRAME_REGULARFILE_H
+#ifndef KVRIL_SRC_BASE_REGULARFILE_H
+#define KVRIL_SRC_BASE_REGULARFILE_H
 
 #include <cstddef>
 #include <cstdio>
@@ -83,4 +83,4 @@ void LogOutOfMemory(const char* caller, const char* path);
 
 }  // namespace kvril
 
-#endif  // KVRIL_SRC_FRAME_REGULARFILE_H
+#endif  // KVRIL_SRC_BASE_REGULARFILE_H
