@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -90,6 +91,9 @@ std::vector<std::string> ReadLines(const std::string& path) {
 Bytes ReadBytes(const std::string& path) {
   std::ifstream file;
   if (path != kStdio) {
+    // A directory opens as a stream that reads nothing: say what it is.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw ToolError(path + ": is a directory, not a file");
     file.open(path, std::ios::binary);
     if (!file) throw ToolError(OpenError(path, "open"));
   }

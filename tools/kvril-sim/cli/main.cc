@@ -8,6 +8,7 @@
 
 #include "CommandTable.h"
 #include "Error.h"
+#include "Text.h"
 
 namespace {
 
@@ -50,9 +51,12 @@ std::string GroupHelp(const std::string& group) {
 // The command named by the first one or two words.
 const Command& FindCommand(const std::vector<std::string>& words, size_t* used) {
   std::string choices;
+  std::vector<std::string> firstWords;
+  std::vector<std::string> secondWords;
   for (const Command& command : AllCommands()) {
     const std::string& name = command.usage->name;
     size_t space = name.find(' ');
+    firstWords.push_back(name.substr(0, space));
     if (space == std::string::npos) {
       if (words[0] == name) {
         *used = 1;
@@ -66,13 +70,16 @@ const Command& FindCommand(const std::vector<std::string>& words, size_t* used) 
       return command;
     }
     choices += (choices.empty() ? "" : ", ") + name.substr(space + 1);
+    secondWords.push_back(name.substr(space + 1));
   }
   if (!choices.empty()) {
-    std::string given = words.size() > 1 ? "unknown '" + words[0] + "' command '" + words[1] + "'"
+    std::string given = words.size() > 1 ? "unknown '" + words[0] + "' command '" + words[1] + "'" +
+                                               kvsim::NearestName(words[1], secondWords)
                                          : "'" + words[0] + "' needs a command";
     throw kvsim::UsageError(given + " (" + choices + ")");
   }
-  throw kvsim::UsageError("unknown command '" + words[0] + "' (see: kvril-sim --help)");
+  throw kvsim::UsageError("unknown command '" + words[0] + "'" + kvsim::NearestName(words[0], firstWords) +
+                          " (see: kvril-sim --help)");
 }
 
 int RunCommand(const std::vector<std::string>& words);
