@@ -73,7 +73,9 @@ Args ParseArgs(const CommandSpec& usage, const std::vector<std::string>& argv) {
                        SeeHelp(usage));
     }
     std::string value;
-    if (option->valueName.empty()) {
+    if (option->optionalValue) {
+      if (eq != std::string::npos) value = arg.substr(eq + 1);
+    } else if (option->valueName.empty()) {
       if (eq != std::string::npos) throw UsageError("option --" + name + " takes no value");
     } else if (eq != std::string::npos) {
       value = arg.substr(eq + 1);
@@ -120,7 +122,9 @@ std::string HelpText(const CommandSpec& usage) {
     if (!any) text += "\noptions:\n";
     any = true;
     std::string left = std::string("  ") + (option.letter != 0 ? std::string("-") + option.letter + ", " : "") +
-                       "--" + option.name + (option.valueName.empty() ? "" : " " + option.valueName);
+                       "--" + option.name +
+                       (option.valueName.empty() ? "" : (option.optionalValue ? "[=" : " ") + option.valueName) +
+                       (option.optionalValue ? "]" : "");
     if (left.size() < 26)
       left.resize(26, ' ');
     else

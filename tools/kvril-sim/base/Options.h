@@ -15,6 +15,8 @@ struct OptionSpec {
   std::string valueName;  // empty for a flag
   std::string help;       // empty for an option that --help does not show
   char letter = 0;        // a flag's one-letter form ("-v"), 0 for none
+  // The value only as "--name=VALUE"; "--name" alone is given with "".
+  bool optionalValue = false;
 };
 
 struct CommandSpec {

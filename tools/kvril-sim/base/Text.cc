@@ -290,7 +290,7 @@ size_t EditDistance(const std::string& a, const std::string& b) {
   return row[b.size()];
 }
 
-std::string NearestName(const std::string& name, const std::vector<std::string>& known) {
+std::string Nearest(const std::string& name, const std::vector<std::string>& known) {
   const std::string* best = nullptr;
   size_t bestDistance = 0;
   for (const std::string& candidate : known) {
@@ -302,7 +302,12 @@ std::string NearestName(const std::string& name, const std::vector<std::string>&
   }
   // Close enough to be a slip of the keyboard or of letter case.
   if (best == nullptr || bestDistance == 0 || bestDistance > std::max<size_t>(2, best->size() / 3)) return "";
-  return " (did you mean '" + *best + "'?)";
+  return *best;
+}
+
+std::string NearestName(const std::string& name, const std::vector<std::string>& known) {
+  std::string nearest = Nearest(name, known);
+  return nearest.empty() ? "" : " (did you mean '" + nearest + "'?)";
 }
 
 std::string Joined(const std::vector<std::string>& items) {

@@ -7,6 +7,7 @@
 #include "CloudFileRun.h"
 #include "Commands.h"
 #include "CommonOptions.h"
+#include "Error.h"
 #include "Json.h"
 #include "Lookups.h"
 #include "Report.h"
@@ -31,6 +32,7 @@ const CommandSpec kChipset{"chipset",
                            1};
 
 int RunChipset(const Args& args) {
+  if (!DeviceGiven(args)) throw UsageError("chipset needs the device: --prism, --model, --vendor and --country");
   const std::string& path = args.Positional()[0];
   CloudFileRun run(path, kvril::kChipsetPropPath);
   const CheckedFile& file = run.File();
@@ -63,7 +65,7 @@ int RunChipset(const Args& args) {
     for (const std::string& name : names) params.Push(ChipsetParamJson(chipset, name, explained.sources[name]));
     doc.Set("params", params);
     std::cout << doc.Dump();
-    return 0;
+    return ReadStatus(file, path);
   }
   std::vector<std::string> lines{head};
   if (!file.Parsed())
@@ -71,7 +73,7 @@ int RunChipset(const Args& args) {
   std::vector<std::string> rows = ChipsetLines(chipset, names, explained.sources);
   lines.insert(lines.end(), rows.begin(), rows.end());
   report.Step(lines);
-  return 0;
+  return ReadStatus(file, path);
 }
 
 }  // namespace

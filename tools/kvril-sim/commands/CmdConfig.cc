@@ -153,10 +153,10 @@ int RunConfig(const Args& args) {
     doc.Set("file", path).Set("read", file.Parsed()).Set("values", values).Set("lists", lists);
     doc.Set("smsRetryRules", JsonSource(Json::Object().Set("rules", jsonRules), ruleSource));
     std::cout << doc.Dump();
-    return 0;
+    return ReadStatus(file, path);
   }
   report.Step(lines);
-  return 0;
+  return ReadStatus(file, path);
 }
 
 }  // namespace
