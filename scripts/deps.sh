@@ -8,7 +8,7 @@
 #   deps.sh arm64      adds the AArch64 cross toolchain, qemu and arm64 libraries
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libgtest-dev libtinyxml2-dev android-liblog-dev abigail-tools blueprint-tools libxml2-utils)
+packages=(cmake make g++ pkg-config libgtest-dev libtinyxml2-dev android-liblog-dev abigail-tools blueprint-tools libxml2-utils man-db groff-base)
 case "${1:-}" in
   "") ;;
   adb) packages+=(adb) ;;

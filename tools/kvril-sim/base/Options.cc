@@ -36,6 +36,15 @@ std::string NearestOption(const CommandSpec& usage, const std::string& name) {
 // The library's own variables are set by every run to its work directory.
 bool LoadsLibrary(const CommandSpec& usage) { return Find(usage, "lib") != nullptr; }
 
+std::string Indented(const std::string& text, const std::string& by) {
+  std::string out = by;
+  for (char c : text) {
+    out += c;
+    if (c == '\n') out += by;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string Args::Get(const std::string& name, const std::string& def) const {
@@ -134,7 +143,7 @@ std::string HelpText(const CommandSpec& usage) {
   if (!usage.examples.empty()) text += "\nexamples:\n";
   for (const std::string& example : usage.examples) text += "  kvril-sim " + usage.name + " " + example + "\n";
   std::string environment = EnvironmentText(usage);
-  if (!environment.empty()) text += "\nenvironment:\n" + environment + "\n";
+  if (!environment.empty()) text += "\nenvironment:\n" + Indented(environment, "  ") + "\n";
   return text;
 }
 

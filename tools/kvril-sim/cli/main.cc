@@ -8,6 +8,7 @@
 
 #include "CommandTable.h"
 #include "Error.h"
+#include "Manual.h"
 #include "Text.h"
 
 namespace {
@@ -97,6 +98,15 @@ int Main(const std::vector<std::string>& words) {
   }
   if (words[0] == "--version") {
     std::cout << "kvril-sim " KVRIL_VERSION "\n";
+    return 0;
+  }
+  // The build writes the manual page and the completion with these.
+  if (words[0] == "--man" && words.size() == 2) {
+    kvsim::WriteText(words[1], kvsim::ManualPage(Overview(), KVRIL_VERSION));
+    return 0;
+  }
+  if (words[0] == "--bash-completion" && words.size() == 2) {
+    kvsim::WriteText(words[1], kvsim::BashCompletion());
     return 0;
   }
   // "help CMD..." is "CMD... --help".

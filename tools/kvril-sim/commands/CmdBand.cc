@@ -24,7 +24,9 @@ const CommandSpec kBand{"band",
                         "Without --file the library's built-in band table is used.",
                         WithLibrary({JsonOption(), {"file", "FILE", "decode this BandInfo.xml first"}}),
                         1,
-                        1000};
+                        1000,
+    {"300 1949 653334                          # the built-in table",
+     "--file BandInfo.xml 3000 6200            # a band file of the cloud"}};
 
 int RunBand(const Args& args) {
   std::vector<uint32_t> arfcns;

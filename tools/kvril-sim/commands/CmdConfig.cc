@@ -25,7 +25,10 @@ const CommandSpec kConfig{"config",
                           "comes from: built in, the file (with its line), or bounded by the library.",
                           WithLibrary({JsonOption(), {"key", "NAME", "also print this signal setting (repeatable)"}}),
                           1,
-                          1};
+                          1,
+    {"ril_feature_config.xml                   # the store after the decode",
+     "ril_feature_config.xml --key smoothQueSize --log   # a key of the file, the radio log",
+     "--json ril_feature_config.xml"}};
 
 constexpr char kUnset[] = "(none)";
 

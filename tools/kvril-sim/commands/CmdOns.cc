@@ -26,7 +26,9 @@ const CommandSpec kOnsBuild{
     "310,001 are one record; duplicates), a UTF-8 byte-order mark, names empty or not UTF-8.",
     {StrictOption()},
     2,
-    2};
+    2,
+    {"ons.csv ons.bin",
+     "--strict ons.csv ons.bin                 # warnings fail, as in CI"}};
 
 const CommandSpec kOnsDump{"ons dump",
                            "BIN",
@@ -34,7 +36,9 @@ const CommandSpec kOnsDump{"ons dump",
                            "A damaged file (not whole 264-byte records, a name without its end) is an error.",
                            {JsonOption()},
                            1,
-                           1};
+                           1,
+    {"ons.bin > ons.csv                        # the CSV that builds it again",
+     "--json ons.bin"}};
 
 const CommandSpec kOnsLookup{"ons lookup",
                              "BIN MCCMNC...",
@@ -43,7 +47,9 @@ const CommandSpec kOnsLookup{"ons lookup",
                              "library answers other lengths too, with no name.",
                              WithLibrary({JsonOption()}),
                              2,
-                             1000};
+                             1000,
+    {"ons.bin 46001 310260",
+     "--json ons.bin 46001"}};
 
 int RunOnsBuild(const Args& args) {
   const std::string& source = args.Positional()[0];

@@ -32,7 +32,9 @@ const CommandSpec kPhyBuild{
     "does not use, name keys that are not a device name and state word, keys given twice.",
     {StrictOption()},
     2,
-    2};
+    2,
+    {"ridge.txt ridge.bin",
+     "ridge.txt - | kvril-sim phycomcfg dump -   # built to standard output, read back"}};
 
 const CommandSpec kPhyDump{"phycomcfg dump",
                            "BIN",
@@ -40,7 +42,9 @@ const CommandSpec kPhyDump{"phycomcfg dump",
                            "Reads as the library does; a record it would refuse or one cut short is an error.",
                            {JsonOption()},
                            1,
-                           1};
+                           1,
+    {"ridge.bin",
+     "--json ridge.bin"}};
 
 const CommandSpec kPhyLookup{
     "phycomcfg lookup",
@@ -53,7 +57,9 @@ const CommandSpec kPhyLookup{
     "with the reason.",
     WithLibrary({JsonOption(), {"ignore", "FILE", "read this ignore list (ignorePhyComCfg) first"}}),
     2,
-    1000};
+    1000,
+    {"ridge.bin HALL=OPEN USB3=in             # two events, in order",
+     "--ignore ignorePhyComCfg ridge.bin headset=in   # with the ignore list"}};
 
 int RunPhyBuild(const Args& args) {
   const std::string& source = args.Positional()[0];

@@ -28,7 +28,11 @@ const CommandSpec kRun{
     WithLibrary(
         {SvgOption(), {"work", "DIR", "build the device into DIR and keep it (default: a temporary directory)"}}),
     1,
-    1};
+    1,
+    {"examples/device                          # the example device in the daemon's order",
+     "examples/device --log --svg device.svg   # with the library's radio log, and the plot",
+     "examples/device --prop msc.sys.oemName=slate   # the bar phone, name-keyed commands",
+     "examples/device --config my_feature_config.xml   # the same run with another feature file"}};
 
 std::string YesNo(bool value) { return value ? "yes" : "no"; }
 

@@ -61,7 +61,10 @@ const CommandSpec kTune{
                  {"write", "FILE", "write the best setting as a ril_feature_config.xml with its signalSmooth section"},
                  {"json", "", "print the outcome as JSON"}}),
     1,
-    1000};
+    1000,
+    {"drive/*.csv --minimise over --max-changes hysteresis --max-lag-p95 10 --holdout 0.3",
+     "drive/*.csv --config ril_feature_config.xml --write tuned.xml   # the file to push",
+     "drive/*.csv -j 4 --json > tune.json      # four workers, figures as JSON"}};
 
 const char* const kShortKeys[kTunedCount] = {"queue", "asc", "desc", "hold", "dRep", "aRep", "good"};
 const char* const kBaselines[] = {"raw", "hysteresis", "average"};
