@@ -444,10 +444,15 @@ std::string TextResult(const Result& r, const Plan& plan, const std::string& hea
 
 // The chosen setting: into the --config file as it stands, or as a file
 // of the signalSmooth section alone.
-void WriteChoice(const Args& args, const Plan& plan, const Setting& setting) {
+// The comment says what made the choice, to find it again: the tool's
+// version, the logs and the part held out, the objective and the limits.
+void WriteChoice(const Args& args, const Plan& plan, const Setting& setting, const std::vector<std::string>& logs) {
   std::string limits = LimitText(plan);
-  std::string chosen = "chosen by kvril-sim tune: least " + std::string(kFigureNames[plan.objective]) +
-                       (limits.empty() ? "" : " with " + limits);
+  std::string names;
+  for (const std::string& log : logs) names += (names.empty() ? "" : ", ") + log;
+  std::string holdout = args.Has("holdout") ? " (holdout " + args.Get("holdout") + ")" : "";
+  std::string chosen = "chosen by kvril-sim " KVRIL_VERSION " tune on " + names + holdout + ": least " +
+                       std::string(kFigureNames[plan.objective]) + (limits.empty() ? "" : " with " + limits);
   if (!args.Has("config")) {
     WriteText(args.Get("write"),
               SettingXml(setting, "signalSmooth settings " + chosen +
@@ -507,7 +512,7 @@ int TuneCommand(const Args& args) {
   Result result{outcomes, BestOf(outcomes, plan), FrontOf(outcomes, plan), !job.holdout.empty()};
 
   if (args.Has("write") && result.best >= 0)
-    WriteChoice(args, plan, outcomes[static_cast<size_t>(result.best)].setting);
+    WriteChoice(args, plan, outcomes[static_cast<size_t>(result.best)].setting, paths);
   if (args.Has("json")) {
     std::cout << JsonResult(result, plan);
   } else {
