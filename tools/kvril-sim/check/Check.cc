@@ -211,6 +211,15 @@ void Checker::UnknownChildren(const tinyxml2::XMLElement& parent, const std::vec
 void Checker::IntText(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& read,
                       bool asUnsigned) {
   std::string value = "the value " + Quoted(attr.Value(), true) + " of '" + attr.Name() + "'";
+  // What the library reads past, a schema refuses: the two agree on what is
+  // clean.
+  bool padded = Trim(attr.Value()) != attr.Value();
+  if (padded && IsWholeInt(Trim(attr.Value()).c_str())) {
+    Warn("not-a-number", at, attr,
+         value + " has white space around the number: the library reads " + read +
+             ", but the schemas (xmllint) refuse it");
+    return;
+  }
   if (!IsWholeInt(attr.Value())) {
     Warn("not-a-number", at, attr, value + " is not a whole number: the library reads " + read);
     return;

@@ -116,8 +116,10 @@ void FileName(const std::string& path, FileReport& report) {
   }
   std::string base = std::filesystem::path(path).filename().string();
   std::string meant = Nearest(base, opened);
-  // A slip of a letter or two; a name of its own ("tuned.xml") is a draft.
-  if (path == kStdio || meant.empty() || EditDistance(base, meant) > 2) return;
+  // A slip of a letter or two ("conifg"); a name of its own ("tuned.xml",
+  // "ril_feature_config_1.xml") is a draft.
+  size_t longer = std::max(base.size(), meant.size()) - std::min(base.size(), meant.size());
+  if (path == kStdio || meant.empty() || EditDistance(base, meant) > 2 || longer > 1) return;
   report.findings.push_back(Finding{Severity::kWarning, "file-name", 0, 0,
                                     "the phone opens no file named '" + base + "' (did you mean '" + meant +
                                         "'?): pushed under this name it is never read"});

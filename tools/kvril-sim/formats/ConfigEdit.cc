@@ -174,7 +174,6 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
 std::string XmlComment(const std::string& text) {
   std::string safe = text;
   for (size_t at = safe.find("--"); at != std::string::npos; at = safe.find("--", at)) safe.insert(at + 1, " ");
-  if (!safe.empty() && safe.back() == '-') safe += " ";
   return "<!-- " + safe + " -->";
 }
 

@@ -20,7 +20,8 @@ using ItemValues = std::vector<std::pair<std::string, std::string>>;
 // line of its own before the section. A ToolError naming `path` when the
 // text has no root element or a tag is not closed.
 // "<!-- text -->", any "--" of the text (a log named "a--b.csv") broken
-// up, which a comment may not hold.
+// up, which a comment may not hold; the blank before "-->" keeps a
+// trailing '-' apart from it.
 std::string XmlComment(const std::string& text);
 
 std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items, const std::string& comment,
