@@ -156,12 +156,12 @@ void CheckOne(const std::string& path, const Args& args, const CheckContext& con
   std::string refusal = Refusal(context, kind, file, report);
   if (!refusal.empty()) {
     report.kind = kind;
-    CrowdedElement crowded = MostAttributes(file.Text());
-    std::string which = refusal.find("attributes") == std::string::npos
-                            ? ""
-                            : ": <" + crowded.name + "> at line " + std::to_string(crowded.line) + " carries " +
-                                  std::to_string(crowded.attributes);
-    report.findings.push_back(Finding{Severity::kError, "refused", refusal.find("attributes") == std::string::npos ? 0 : crowded.line, 0,
+    // The library names no element: the one with the most attributes is it.
+    CrowdedElement crowded;
+    if (refusal.find("attributes") != std::string::npos) crowded = MostAttributes(file.Text());
+    std::string which = crowded.line == 0 ? "" : ": <" + crowded.name + "> at line " + std::to_string(crowded.line) +
+                                                     " carries " + std::to_string(crowded.attributes);
+    report.findings.push_back(Finding{Severity::kError, "refused", crowded.line, 0,
                                       "the library refuses the file and keeps its values (" + refusal + ")" + which});
     return;
   }

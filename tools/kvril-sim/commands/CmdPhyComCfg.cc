@@ -115,7 +115,7 @@ int RunPhyLookup(const Args& args) {
   std::string file = pathOf(words[0], "phycomcfg.bin");
   RefuseUnreadable(words[0], file);
   std::string ignore = args.Has("ignore") ? pathOf(args.Get("ignore"), "ignorePhyComCfg") : "";
-  if (!ignore.empty()) ReadBytes(ignore);
+  if (!ignore.empty()) ReadBytes(ignore);  // a list that cannot be read is an error, not an empty list
   Session session(args, HostIn(work), work.Path());
   PhyApi phy = BindPhy(session.Lib());
   if (!ignore.empty()) phy.readIgnoreFile(ignore.c_str());
