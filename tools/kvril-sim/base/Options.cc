@@ -130,8 +130,8 @@ std::string HelpText(const CommandSpec& usage) {
     if (option.help.empty()) continue;
     if (!any) text += "\noptions:\n";
     any = true;
-    std::string left = std::string("  ") + (option.letter != 0 ? std::string("-") + option.letter + ", " : "") +
-                       "--" + option.name +
+    std::string left = std::string("  ") + (option.letter != 0 ? std::string("-") + option.letter + ", " : "") + "--" +
+                       option.name +
                        (option.valueName.empty() ? "" : (option.optionalValue ? "[=" : " ") + option.valueName) +
                        (option.optionalValue ? "]" : "");
     if (left.size() < 26)

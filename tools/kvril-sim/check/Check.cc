@@ -156,8 +156,9 @@ void Checker::IgnoredAttributes(const tinyxml2::XMLElement& element, const std::
 void Checker::IgnoredText(const tinyxml2::XMLElement& element) {
   for (const tinyxml2::XMLNode* node = element.FirstChild(); node != nullptr; node = node->NextSibling()) {
     if (node->ToText() == nullptr || Trim(node->Value()).empty()) continue;
-    Warn("ignored-text", element, "the text " + Quoted(Trim(node->Value()), true) + " of <" + element.Name() +
-                      "> is ignored: the library reads attributes only");
+    Warn("ignored-text", element,
+         "the text " + Quoted(Trim(node->Value()), true) + " of <" + element.Name() +
+             "> is ignored: the library reads attributes only");
     return;
   }
 }
@@ -168,15 +169,16 @@ std::vector<const tinyxml2::XMLElement*> Checker::List(const tinyxml2::XMLElemen
        child = child->NextSiblingElement()) {
     bool named = std::strcmp(child->Name(), firstName) == 0;
     if (items.empty() && !named) {
-      Warn("before-first-item", *child, "<" + std::string(child->Name()) + "> before the first <" + firstName + "> of <" + parent.Name() +
-                       "> is ignored: the library starts the list at the first <" + firstName + ">" +
-                       NearestName(child->Name(), {firstName}));
+      Warn("before-first-item", *child,
+           "<" + std::string(child->Name()) + "> before the first <" + firstName + "> of <" + parent.Name() +
+               "> is ignored: the library starts the list at the first <" + firstName + ">" +
+               NearestName(child->Name(), {firstName}));
       continue;
     }
     if (!named) {
-      Warn("other-item-name", *child, "<" + std::string(child->Name()) + "> is read as an <" + firstName +
-                       ">: the library takes every element after the first <" + firstName + "> of <" + parent.Name() +
-                       ">");
+      Warn("other-item-name", *child,
+           "<" + std::string(child->Name()) + "> is read as an <" + firstName +
+               ">: the library takes every element after the first <" + firstName + "> of <" + parent.Name() + ">");
     }
     items.push_back(child);
   }
@@ -188,8 +190,9 @@ const tinyxml2::XMLElement* Checker::Section(const tinyxml2::XMLElement& parent,
   if (first == nullptr) return nullptr;
   for (const tinyxml2::XMLElement* again = first->NextSiblingElement(name); again != nullptr;
        again = again->NextSiblingElement(name)) {
-    Warn("second-section", *again, "a second <" + std::string(name) + "> is ignored: the library reads only the first, at line " +
-                     std::to_string(first->GetLineNum()));
+    Warn("second-section", *again,
+         "a second <" + std::string(name) + "> is ignored: the library reads only the first, at line " +
+             std::to_string(first->GetLineNum()));
   }
   return first;
 }

@@ -55,8 +55,9 @@ class BandChecker {
     c_.UnknownChildren(root, {names::kBandInfoList});
     const XMLElement* list = c_.Section(root, names::kBandInfoList);
     if (list == nullptr) {
-      c_.Error("nothing-read", root, "no <" + std::string(names::kBandInfoList) + "> under <" + root.Name() +
-                         ">: the library keeps the band table it has");
+      c_.Error("nothing-read", root,
+               "no <" + std::string(names::kBandInfoList) + "> under <" + root.Name() +
+                   ">: the library keeps the band table it has");
       return false;
     }
     c_.IgnoredAttributes(*list, {});
@@ -105,11 +106,12 @@ class BandChecker {
   void Judge(const Row& row, const std::vector<Row>& earlier) {
     std::string band = "band " + std::to_string(row.band);
     if (row.min > row.max) {
-      c_.Warn("row-never-matches", *row.item, "the row of " + band + " never matches: minDownlink " + std::to_string(row.min) +
-                             " is above maxDownlink " + std::to_string(row.max) +
-                             (row.minText.find('-') != std::string::npos || row.maxText.find('-') != std::string::npos
-                                  ? " (a negative bound compares as a large unsigned number)"
-                                  : ""));
+      c_.Warn("row-never-matches", *row.item,
+              "the row of " + band + " never matches: minDownlink " + std::to_string(row.min) +
+                  " is above maxDownlink " + std::to_string(row.max) +
+                  (row.minText.find('-') != std::string::npos || row.maxText.find('-') != std::string::npos
+                       ? " (a negative bound compares as a large unsigned number)"
+                       : ""));
       return;
     }
     // A negative bound that still leaves min <= max reads as a large number
@@ -117,22 +119,25 @@ class BandChecker {
     for (const auto& [text, value, attr] : {std::tuple{row.minText, row.min, "minDownlink"},
                                             std::tuple{row.maxText, row.max, "maxDownlink"}}) {
       if (kvril::AtoiText(text.c_str()) >= 0) continue;
-      c_.Warn("negative-bound", *row.item, "the row of " + band + ": " + attr + " " + text + " is read as " + std::to_string(value) +
-                             " (a negative bound compares as a large unsigned number)");
+      c_.Warn("negative-bound", *row.item,
+              "the row of " + band + ": " + attr + " " + text + " is read as " + std::to_string(value) +
+                  " (a negative bound compares as a large unsigned number)");
     }
     for (const Row& other : earlier) {
       if (other.min > other.max || other.max < row.min || row.max < other.min) continue;
       std::string at = " of line " + std::to_string(other.item->GetLineNum());
       if (other.band == row.band && other.min <= row.min && row.max <= other.max) {
-        c_.Warn("redundant-row", *row.item, "the row of " + band + " adds nothing: it lies within the row" + at +
-                               " of the same band, so look-ups in " + Range(row.min, row.max) + " return band " +
-                               std::to_string(row.band) + " twice");
+        c_.Warn("redundant-row", *row.item,
+                "the row of " + band + " adds nothing: it lies within the row" + at +
+                    " of the same band, so look-ups in " + Range(row.min, row.max) + " return band " +
+                    std::to_string(row.band) + " twice");
         return;
       }
       uint32_t from = std::max(row.min, other.min);
       uint32_t to = std::min(row.max, other.max);
-      c_.Warn("overlapping-row", *row.item, "the row of " + band + " overlaps the row" + at + " (band " + std::to_string(other.band) +
-                             "): look-ups in " + Range(from, to) + " return both");
+      c_.Warn("overlapping-row", *row.item,
+              "the row of " + band + " overlaps the row" + at + " (band " + std::to_string(other.band) +
+                  "): look-ups in " + Range(from, to) + " return both");
     }
   }
 

@@ -107,15 +107,17 @@ class ChipsetChecker {
     c_.UnknownChildren(root, {names::kParaList});
     const XMLElement* list = c_.Section(root, names::kParaList);
     if (list == nullptr) {
-      c_.Error("nothing-read", root, "no <" + std::string(names::kParaList) + "> under <" + root.Name() +
-                         ">: the library selects no parameter, every look-up falls back to its system property");
+      c_.Error("nothing-read", root,
+               "no <" + std::string(names::kParaList) + "> under <" + root.Name() +
+                   ">: the library selects no parameter, every look-up falls back to its system property");
       return false;
     }
     c_.IgnoredAttributes(*list, {});
     std::vector<const XMLElement*> elements = c_.List(*list, names::kParam);
     if (elements.empty()) {
-      c_.Error("nothing-read", *list, "no <" + std::string(names::kParam) +
-                          ">: the library selects no parameter, every look-up falls back to its system property");
+      c_.Error("nothing-read", *list,
+               "no <" + std::string(names::kParam) +
+                   ">: the library selects no parameter, every look-up falls back to its system property");
       return false;
     }
     for (const XMLElement* p : elements) {
@@ -123,13 +125,14 @@ class ChipsetChecker {
       const XMLAttribute* group = p->FindAttribute(names::kAttrGroup);
       if (group == nullptr) {
         const XMLAttribute* other = p->FirstAttribute();
-        c_.Warn("incomplete-item", *p, "a <" + std::string(p->Name()) +
-                        "> without 'group' is skipped: 'group' holds the parameter's name" +
-                        (other != nullptr ? std::string(" ('") + other->Name() + "' is not read)" : ""));
+        c_.Warn("incomplete-item", *p,
+                "a <" + std::string(p->Name()) + "> without 'group' is skipped: 'group' holds the parameter's name" +
+                    (other != nullptr ? std::string(" ('") + other->Name() + "' is not read)" : ""));
         continue;
       }
       if (p->FirstChildElement(kLevels[0]) == nullptr) {
-        c_.Warn("incomplete-item", *p, "the parameter " + Quoted(group->Value()) + " is skipped: it has no <" + kLevels[0] + ">");
+        c_.Warn("incomplete-item", *p,
+                "the parameter " + Quoted(group->Value()) + " is skipped: it has no <" + kLevels[0] + ">");
         c_.UnknownChildren(*p, {kLevels[0]});
         continue;
       }
@@ -193,7 +196,8 @@ class ChipsetChecker {
   void NeverWins(const std::set<const XMLElement*>& winners) {
     for (const XMLElement* e : stored_) {
       if (winners.count(e) != 0) continue;
-      c_.Warn("never-wins", *e, "this alternative never wins for any device the file names: a later alternative always replaces it");
+      c_.Warn("never-wins", *e,
+              "this alternative never wins for any device the file names: a later alternative always replaces it");
     }
   }
 
@@ -217,8 +221,9 @@ class ChipsetChecker {
         scope = " for " + std::to_string(f.devices) + " of the " + std::to_string(devices) +
                 " devices the file names (e.g. " + f.example + ")";
       }
-      c_.Error("dropped-param", *f.at, f.failure + ": the library drops the parameter " + Quoted(f.param) + scope +
-                                         ", its look-ups fall back to the system property");
+      c_.Error("dropped-param", *f.at,
+               f.failure + ": the library drops the parameter " + Quoted(f.param) + scope +
+                   ", its look-ups fall back to the system property");
     }
   }
 
@@ -242,9 +247,11 @@ class ChipsetChecker {
       std::string g = group->Value();
       bool isDefault = g == names::kGroupDefault;
       if (!isDefault && Lower(g) == names::kGroupDefault) {
-        c_.Warn("default-marker", *e, *group, "'" + g + "' is a pattern, not the default marker (did you mean 'default'?)");
+        c_.Warn("default-marker", *e, *group,
+                "'" + g + "' is a pattern, not the default marker (did you mean 'default'?)");
       }
-      if (g.empty()) c_.Warn("empty-group", *e, *group, "an empty 'group' applies only to a device whose value is empty");
+      if (g.empty())
+        c_.Warn("empty-group", *e, *group, "an empty 'group' applies only to a device whose value is empty");
       if (!isDefault) Name(g, level, *e);
       const char* text = ValueText(*e);
       bool isValue = isDefault || level == kVendorLevel;
@@ -262,7 +269,8 @@ class ChipsetChecker {
       if (isValue) {
         Value(*e);
         if (e->FirstChildElement() != nullptr) {
-          c_.Warn("ignored-text", *e->FirstChildElement(), "elements inside a value alternative are ignored: its text is the value");
+          c_.Warn("ignored-text", *e->FirstChildElement(),
+                  "elements inside a value alternative are ignored: its text is the value");
         }
         continue;
       }
@@ -275,12 +283,14 @@ class ChipsetChecker {
     if (text == nullptr) return;  // an error whenever it applies
     std::string value = text;
     if (value.size() >= kLookupBuffer) {
-      c_.Warn("long-value", e, "the value has " + std::to_string(value.size()) + " bytes: the daemon's look-ups read at most " +
-                     std::to_string(kLookupBuffer - 1) + " and fall back to the system property");
+      c_.Warn("long-value", e,
+              "the value has " + std::to_string(value.size()) + " bytes: the daemon's look-ups read at most " +
+                  std::to_string(kLookupBuffer - 1) + " and fall back to the system property");
     }
     if (Trim(value) != value) {
-      c_.Warn("value-blanks", e, "the value " + Quoted(value, true) +
-                     " has white space around it: it is stored as written (a boolean look-up of \" true\" is false)");
+      c_.Warn("value-blanks", e,
+              "the value " + Quoted(value, true) +
+                  " has white space around it: it is stored as written (a boolean look-up of \" true\" is false)");
     }
   }
 
@@ -318,8 +328,9 @@ class ChipsetChecker {
   }
 
   void Slip(int level, const std::string& one, const std::string& other, const std::string& why) {
-    c_.Warn("pattern-slip", *firstAt_[level][one],
-            "'" + one + "' and '" + other + "' (line " + std::to_string(firstAt_[level][other]->GetLineNum()) + ") " + why);
+    c_.Warn(
+        "pattern-slip", *firstAt_[level][one],
+        "'" + one + "' and '" + other + "' (line " + std::to_string(firstAt_[level][other]->GetLineNum()) + ") " + why);
   }
 
   static std::string Lower(std::string text) {
@@ -510,8 +521,8 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
       if (!given.empty() && out.failedAt == nullptr && out.winner == nullptr) {
         const XMLElement* at = FirstElement(params, name);
         report.findings.push_back(Finding{Severity::kWarning, "property-fallback", at->GetLineNum(), file.Column(*at),
-                                          "no alternative of " + Quoted(name) + " applies to " + device.Label() +
-                                              miss + ": its value comes from the system property"});
+                                          "no alternative of " + Quoted(name) + " applies to " + device.Label() + miss +
+                                              ": its value comes from the system property"});
       }
       report.sources[name] = source;
       std::string padded = name;

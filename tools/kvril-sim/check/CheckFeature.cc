@@ -47,8 +47,9 @@ class FeatureChecker {
     if (!any) {
       std::string list;
       for (const std::string& name : sections) list += (list.empty() ? "" : ", ") + name;
-      c_.Error("nothing-read", root, "no section the library reads under <" + std::string(root.Name()) +
-                         ">: the file changes nothing (sections: " + list + ")");
+      c_.Error("nothing-read", root,
+               "no section the library reads under <" + std::string(root.Name()) +
+                   ">: the file changes nothing (sections: " + list + ")");
     }
     if (const XMLElement* s = c_.Section(root, names::kSectionConfig)) Config(*s);
     if (const XMLElement* s = c_.Section(root, names::kSectionSignalSmooth)) SignalSmooth(*s);
@@ -171,8 +172,9 @@ class FeatureChecker {
           .absent = index > held.size();
     }
     if (index != held.size()) {
-      c_.Error("library-mismatch", list, "the library holds " + std::to_string(held.size()) + " entries for <" + list.Name() +
-                         ">, the checker counted " + std::to_string(index) + ": please report this");
+      c_.Error("library-mismatch", list,
+               "the library holds " + std::to_string(held.size()) + " entries for <" + list.Name() +
+                   ">, the checker counted " + std::to_string(index) + ": please report this");
     }
   }
 
@@ -290,7 +292,8 @@ class FeatureChecker {
         c_.Warn("dropped-rule", *cause, *codeAttr, "the rule is dropped: the library takes code -1 as no code");
         value = kDropped;
       } else if (plmns == 0) {
-        c_.Warn("dropped-rule", *cause, *codeAttr, "the rule for code " + std::to_string(code) + " is dropped: it has no PLMN");
+        c_.Warn("dropped-rule", *cause, *codeAttr,
+                "the rule for code " + std::to_string(code) + " is dropped: it has no PLMN");
         value = kDropped;
       } else if (firstLine.count(code) != 0) {
         c_.Warn("dropped-rule", *cause, *codeAttr,

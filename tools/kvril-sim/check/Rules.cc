@@ -1,7 +1,7 @@
 // The rules of check: a stable name for each kind of finding.
-#include "Check.h"
-
 #include <algorithm>
+
+#include "Check.h"
 
 namespace kvsim {
 

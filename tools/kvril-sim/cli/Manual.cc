@@ -40,7 +40,8 @@ std::string OptionsOf(const CommandSpec& usage) {
     std::string head = option.letter != 0 ? "\\fB\\-" + std::string(1, option.letter) + "\\fR, " : "";
     head += "\\fB\\-\\-" + Roff(option.name) + "\\fR";
     if (!option.valueName.empty()) {
-      head += option.optionalValue ? "[=\\fI" + Roff(option.valueName) + "\\fR]" : " \\fI" + Roff(option.valueName) + "\\fR";
+      head += option.optionalValue ? "[=\\fI" + Roff(option.valueName) + "\\fR]"
+                                   : " \\fI" + Roff(option.valueName) + "\\fR";
     }
     out += ".TP\n" + head + "\n" + Roff(option.help) + "\n";
   }
@@ -53,7 +54,8 @@ std::string Quote(const std::string& words) { return "'" + words + "'"; }
 
 std::string ManualPage(const std::string& overview, const std::string& version) {
   std::string page = ".TH KVRIL\\-SIM 1 \"\" \"kvril\\-sim " + Roff(version) + "\" \"User Commands\"\n";
-  page += ".SH NAME\nkvril\\-sim \\- runs libkvril.so on a host as the RIL daemon does, and builds and checks its files\n";
+  page +=
+      ".SH NAME\nkvril\\-sim \\- runs libkvril.so on a host as the RIL daemon does, and builds and checks its files\n";
   page += ".SH SYNOPSIS\n\\fBkvril\\-sim\\fR \\fICOMMAND\\fR [\\fIARGS\\fR] [\\fB\\-\\-help\\fR]\n";
   page += ".SH DESCRIPTION\n" + Verbatim(overview);
   page += ".SH COMMANDS\n";
@@ -74,10 +76,11 @@ std::string ManualPage(const std::string& overview, const std::string& version) 
     if (environment.empty()) environment = EnvironmentText(usage);
   }
   page += ".SH ENVIRONMENT\nEvery command that loads the library:\n.PP\n" + Roff(environment) + "\n";
-  page += ".SH EXIT STATUS\n0 success; 1 warnings of \\fBcheck\\fR and of the look-ups, or no setting of \\fBtune\\fR "
-          "meets the limits; 2 errors: bad input (named by file and line), a file that cannot be read or written, a "
-          "bad command line, a library that does not load, or warnings made errors by \\fB\\-\\-strict\\fR or "
-          "\\fB\\-\\-werror\\fR.\n";
+  page +=
+      ".SH EXIT STATUS\n0 success; 1 warnings of \\fBcheck\\fR and of the look-ups, or no setting of \\fBtune\\fR "
+      "meets the limits; 2 errors: bad input (named by file and line), a file that cannot be read or written, a "
+      "bad command line, a library that does not load, or warnings made errors by \\fB\\-\\-strict\\fR or "
+      "\\fB\\-\\-werror\\fR.\n";
   page += ".SH SEE ALSO\n\\fBxmllint\\fR(1); the README of libkvril.\n";
   return page;
 }
@@ -98,7 +101,9 @@ std::string BashCompletion() {
   for (const auto& [group, words] : groups) {
     groupCases += "    " + group + ")\n" +
                   "      if [[ $COMP_CWORD -eq 2 ]]; then\n"
-                  "        COMPREPLY=($(compgen -W " + Quote(Joined(words) + " --help") + " -- \"$cur\"))\n"
+                  "        COMPREPLY=($(compgen -W " +
+                  Quote(Joined(words) + " --help") +
+                  " -- \"$cur\"))\n"
                   "        return\n"
                   "      fi\n"
                   "      key=\"$first ${COMP_WORDS[2]}\" ;;\n";

@@ -28,9 +28,8 @@ std::string Count(size_t n, const char* what) { return std::to_string(n) + " " +
 void ReportDiagnostics(std::vector<std::string> diagnostics, const Args& args, const std::string& target) {
   // In line order, as compilers list them; checks that run after the whole
   // file is read add theirs last.
-  std::stable_sort(diagnostics.begin(), diagnostics.end(), [](const std::string& a, const std::string& b) {
-    return DiagnosticLine(a) < DiagnosticLine(b);
-  });
+  std::stable_sort(diagnostics.begin(), diagnostics.end(),
+                   [](const std::string& a, const std::string& b) { return DiagnosticLine(a) < DiagnosticLine(b); });
   for (const std::string& diagnostic : diagnostics) std::cerr << diagnostic << "\n";
   size_t errors = static_cast<size_t>(std::count_if(diagnostics.begin(), diagnostics.end(), [](const std::string& d) {
     return d.find(kError) != std::string::npos;
@@ -40,7 +39,8 @@ void ReportDiagnostics(std::vector<std::string> diagnostics, const Args& args, c
     throw ToolError(Count(errors, "error") + (warnings > 0 ? ", " + Count(warnings, "warning") : "") + ": " + target +
                     " not written");
   }
-  if (warnings > 0 && args.Has("strict")) throw ToolError(Count(warnings, "warning") + " with --strict: " + target + " not written");
+  if (warnings > 0 && args.Has("strict"))
+    throw ToolError(Count(warnings, "warning") + " with --strict: " + target + " not written");
 }
 
 }  // namespace kvsim

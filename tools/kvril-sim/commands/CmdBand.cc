@@ -25,8 +25,8 @@ const CommandSpec kBand{"band",
                         WithLibrary({JsonOption(), {"file", "FILE", "decode this BandInfo.xml first"}}),
                         1,
                         1000,
-    {"300 1949 653334                          # the built-in table",
-     "--file BandInfo.xml 3000 6200            # a band file of the cloud"}};
+                        {"300 1949 653334                          # the built-in table",
+                         "--file BandInfo.xml 3000 6200            # a band file of the cloud"}};
 
 int RunBand(const Args& args) {
   std::vector<uint32_t> arfcns;

@@ -24,7 +24,8 @@ namespace {
 std::string RuleList() {
   std::string text = "rules (--werror=NAME makes a warning an error, --no-warn=NAME drops it):";
   for (const Rule& rule : Rules()) {
-    text += "\n  " + Padded(rule.name, 20) + (rule.severity == Severity::kError ? "error    " : "warning  ") + rule.finds;
+    text +=
+        "\n  " + Padded(rule.name, 20) + (rule.severity == Severity::kError ? "error    " : "warning  ") + rule.finds;
   }
   return text;
 }
@@ -141,9 +142,9 @@ void CheckOne(const std::string& path, const Args& args, const CheckContext& con
   CheckedFile file(path);
   Encoding(file, report);
   if (!file.Parsed()) {
-    report.findings.push_back(Finding{Severity::kError, "not-well-formed", file.ErrorLine(), 0,
-                                      file.ErrorText() +
-                                          "; the library reads nothing from this file and keeps its values"});
+    report.findings.push_back(
+        Finding{Severity::kError, "not-well-formed", file.ErrorLine(), 0,
+                file.ErrorText() + "; the library reads nothing from this file and keeps its values"});
     return;
   }
   std::string kind = args.Has("kind") ? args.Get("kind") : KindOf(file);
@@ -159,8 +160,9 @@ void CheckOne(const std::string& path, const Args& args, const CheckContext& con
     // The library names no element: the one with the most attributes is it.
     CrowdedElement crowded;
     if (refusal.find("attributes") != std::string::npos) crowded = MostAttributes(file.Text());
-    std::string which = crowded.line == 0 ? "" : ": <" + crowded.name + "> at line " + std::to_string(crowded.line) +
-                                                     " carries " + std::to_string(crowded.attributes);
+    std::string which = crowded.line == 0 ? ""
+                                          : ": <" + crowded.name + "> at line " + std::to_string(crowded.line) +
+                                                " carries " + std::to_string(crowded.attributes);
     report.findings.push_back(Finding{Severity::kError, "refused", crowded.line, 0,
                                       "the library refuses the file and keeps its values (" + refusal + ")" + which});
     return;

@@ -30,8 +30,8 @@ const CommandSpec kChipset{"chipset",
                                         {"country", "COUNTRY", "the country (msc.sys.country)"}}),
                            1,
                            1,
-    {"chipset_prop.xml --prism 4.2.0 --model RIDGE-N29 --vendor kv --country cn",
-     "chipset_prop.xml --prism 4.2.0 --model RIDGE-N29 --vendor kv --country '' --json"}};
+                           {"chipset_prop.xml --prism 4.2.0 --model RIDGE-N29 --vendor kv --country cn",
+                            "chipset_prop.xml --prism 4.2.0 --model RIDGE-N29 --vendor kv --country '' --json"}};
 
 int RunChipset(const Args& args) {
   if (!DeviceGiven(args)) throw UsageError("chipset needs the device: --prism, --model, --vendor and --country");

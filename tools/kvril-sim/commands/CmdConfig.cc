@@ -26,9 +26,9 @@ const CommandSpec kConfig{"config",
                           WithLibrary({JsonOption(), {"key", "NAME", "also print this signal setting (repeatable)"}}),
                           1,
                           1,
-    {"ril_feature_config.xml                   # the store after the decode",
-     "ril_feature_config.xml --key smoothQueSize --log   # a key of the file, the radio log",
-     "--json ril_feature_config.xml"}};
+                          {"ril_feature_config.xml                   # the store after the decode",
+                           "ril_feature_config.xml --key smoothQueSize --log   # a key of the file, the radio log",
+                           "--json ril_feature_config.xml"}};
 
 constexpr char kUnset[] = "(none)";
 

@@ -27,18 +27,17 @@ const CommandSpec kOnsBuild{
     {StrictOption()},
     2,
     2,
-    {"ons.csv ons.bin",
-     "--strict ons.csv ons.bin                 # warnings fail, as in CI"}};
+    {"ons.csv ons.bin", "--strict ons.csv ons.bin                 # warnings fail, as in CI"}};
 
-const CommandSpec kOnsDump{"ons dump",
-                           "BIN",
-                           "Prints an ons.bin as CSV (the input of 'ons build').",
-                           "A damaged file (not whole 264-byte records, a name without its end) is an error.",
-                           {JsonOption()},
-                           1,
-                           1,
-    {"ons.bin > ons.csv                        # the CSV that builds it again",
-     "--json ons.bin"}};
+const CommandSpec kOnsDump{
+    "ons dump",
+    "BIN",
+    "Prints an ons.bin as CSV (the input of 'ons build').",
+    "A damaged file (not whole 264-byte records, a name without its end) is an error.",
+    {JsonOption()},
+    1,
+    1,
+    {"ons.bin > ons.csv                        # the CSV that builds it again", "--json ons.bin"}};
 
 const CommandSpec kOnsLookup{"ons lookup",
                              "BIN MCCMNC...",
@@ -48,8 +47,7 @@ const CommandSpec kOnsLookup{"ons lookup",
                              WithLibrary({JsonOption()}),
                              2,
                              1000,
-    {"ons.bin 46001 310260",
-     "--json ons.bin 46001"}};
+                             {"ons.bin 46001 310260", "--json ons.bin 46001"}};
 
 int RunOnsBuild(const Args& args) {
   const std::string& source = args.Positional()[0];

@@ -33,8 +33,7 @@ const CommandSpec kPhyBuild{
     {StrictOption()},
     2,
     2,
-    {"ridge.txt ridge.bin",
-     "ridge.txt - | kvril-sim phycomcfg dump -   # built to standard output, read back"}};
+    {"ridge.txt ridge.bin", "ridge.txt - | kvril-sim phycomcfg dump -   # built to standard output, read back"}};
 
 const CommandSpec kPhyDump{"phycomcfg dump",
                            "BIN",
@@ -43,8 +42,7 @@ const CommandSpec kPhyDump{"phycomcfg dump",
                            {JsonOption()},
                            1,
                            1,
-    {"ridge.bin",
-     "--json ridge.bin"}};
+                           {"ridge.bin", "--json ridge.bin"}};
 
 const CommandSpec kPhyLookup{
     "phycomcfg lookup",
@@ -120,7 +118,8 @@ int RunPhyLookup(const Args& args) {
   PhyApi phy = BindPhy(session.Lib());
   if (!ignore.empty()) phy.readIgnoreFile(ignore.c_str());
   int result = phy.readFile(file.c_str());
-  if (result != 0) throw ToolError(words[0] + ": the library refuses the file (GetFileData " + std::to_string(result) + ")");
+  if (result != 0)
+    throw ToolError(words[0] + ": the library refuses the file (GetFileData " + std::to_string(result) + ")");
   int rc = 0;
   for (const auto& [device, state] : events) {
     std::string unknown = UnknownDeviceWords(device, state);

@@ -77,7 +77,7 @@ int RunDevice(const Args& args) {
   report.Step("caches of slots 0 and 1 created");
 
   report.Section(args.Has("config") ? "Feature configuration: " + args.Get("config") + " in place of the device's"
-                                     : "Feature configuration");
+                                    : "Feature configuration");
   config.decode();
   std::vector<std::string> store = FeatureStoreLines(config, {});
   store.push_back("smoothing switch   " + std::string(smooth.enabled() ? "on" : "off"));

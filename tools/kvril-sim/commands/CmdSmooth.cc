@@ -36,10 +36,10 @@ const CommandSpec kSmooth{"smooth",
                                        {"levels", "", "add a panel of the levels over time to the plot"}}),
                           1,
                           1000,
-    {"drive/*.csv                              # the figures of every log, pooled",
-     "--config ril_feature_config.xml drive/*.csv   # with the settings of a feature file",
-     "--columns 'time=When,lte=LTE dBm,mode=Tech' log.csv   # columns of other names",
-     "log.csv --svg plot.svg --from 10:00 --to 10:05 --levels   # a plot of five minutes"}};
+                          {"drive/*.csv                              # the figures of every log, pooled",
+                           "--config ril_feature_config.xml drive/*.csv   # with the settings of a feature file",
+                           "--columns 'time=When,lte=LTE dBm,mode=Tech' log.csv   # columns of other names",
+                           "log.csv --svg plot.svg --from 10:00 --to 10:05 --levels   # a plot of five minutes"}};
 
 std::vector<std::string> FigureLines(const LogFigures& log) {
   std::vector<std::string> lines;

@@ -213,7 +213,8 @@ Json DeviceEventJson(const PhyApi& api, const std::string& device, const std::st
 }
 
 std::string UnknownDeviceWords(const std::string& device, const std::string& state) {
-  std::vector<std::string> devices(std::begin(kvril::phyformat::kDeviceNames), std::end(kvril::phyformat::kDeviceNames));
+  std::vector<std::string> devices(std::begin(kvril::phyformat::kDeviceNames),
+                                   std::end(kvril::phyformat::kDeviceNames));
   std::vector<std::string> states(std::begin(kvril::phyformat::kStateWords), std::end(kvril::phyformat::kStateWords));
   std::string why;
   if (std::find(devices.begin(), devices.end(), device) == devices.end()) {
