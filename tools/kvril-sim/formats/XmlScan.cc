@@ -165,8 +165,14 @@ class Scan {
     }
     size_t close = text_.find(quote, pos_ + 1);
     size_t lt = text_.find('<', pos_ + 1);
-    if (close == std::string::npos || lt < close) {
+    if (close == std::string::npos) {
       Fail(line, "the value of the attribute '" + name + "'" + on + " has no closing quote");
+      return false;
+    }
+    // A value holds no '<': either its quote is missing or the '<' is.
+    if (lt < close) {
+      Fail(line, "the value of the attribute '" + name + "'" + on +
+                     " has no closing quote before the next '<' (a '<' in a value is written &lt;)");
       return false;
     }
     Advance(close + 1 - pos_);
