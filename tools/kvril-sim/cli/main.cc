@@ -29,8 +29,9 @@ std::string Overview() {
   return text +
          "\nkvril-sim help COMMAND (or COMMAND --help) tells more of each. Where a file is read or\n"
          "written, - stands for standard input or output.\n"
-         "Exit status: 0 success; 1 warnings of check, or no setting of tune meets the limits;\n"
-         "2 errors (bad input, usage, a library that does not load, --strict or --werror).\n"
+         "Exit status, in every command: 0 success; 1 warnings (of check, of a look-up word the library\n"
+         "does not know, of a band file it reads nothing from) or no setting of tune meets the limits;\n"
+         "2 errors, said in words (bad input, usage, a library that does not load, --strict or --werror).\n"
          "Start with: kvril-sim run examples/device\n";
 }
 
