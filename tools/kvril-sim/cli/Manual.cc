@@ -77,10 +77,10 @@ std::string ManualPage(const std::string& overview, const std::string& version) 
   }
   page += ".SH ENVIRONMENT\nEvery command that loads the library:\n.PP\n" + Roff(environment) + "\n";
   page +=
-      ".SH EXIT STATUS\n0 success; 1 warnings of \\fBcheck\\fR and of the look-ups, or no setting of \\fBtune\\fR "
-      "meets the limits; 2 errors: bad input (named by file and line), a file that cannot be read or written, a "
-      "bad command line, a library that does not load, or warnings made errors by \\fB\\-\\-strict\\fR or "
-      "\\fB\\-\\-werror\\fR.\n";
+      ".SH EXIT STATUS\n0 success; 1 warnings (of \\fBcheck\\fR, of a look-up word the library does not know, of a "
+      "band file it reads nothing from) or no setting of \\fBtune\\fR meets the limits; 2 errors: bad input (named by "
+      "file and line), a file that cannot be read or written, a bad command line, a library that does not load, or "
+      "warnings made errors by \\fB\\-\\-strict\\fR or \\fB\\-\\-werror\\fR.\n";
   page += ".SH SEE ALSO\n\\fBxmllint\\fR(1); the README of libkvril.\n";
   return page;
 }
