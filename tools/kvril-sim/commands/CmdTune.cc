@@ -17,6 +17,8 @@
 #include "DriveLogPlay.h"
 #include "Error.h"
 #include "FigureTable.h"
+#include "Json.h"
+#include "Search.h"
 #include "Text.h"
 #include "Tune.h"
 #include "formats/KvrCloudPaths.h"
@@ -28,38 +30,61 @@ const CommandSpec kTune{
     "tune",
     "LOG... [-j N]",
     "Searches the signalSmooth settings for the best trade-off on drive-test logs.",
-    "Every setting of the grid is written to a feature file of its own, decoded through the library\n"
-    "and the logs replayed under it, in worker processes (the library's state is process-wide), one\n"
-    "per CPU this process may run on unless -j N says otherwise (-j 1: one after another in this\n"
-    "process, each from both slots started afresh under its own file). Prints the current settings\n"
-    "against the raw value, the 2 dB hysteresis and the 5-sample average, the best setting that meets\n"
-    "the limits, and the trade-off table: the settings that no other beats on every figure of the\n"
-    "objective and limits.\n"
+    "Every setting tried is written to a feature file of its own, decoded through the library and the\n"
+    "logs replayed under it, in worker processes (the library's state is process-wide), one per CPU\n"
+    "this process may run on unless -j N says otherwise (-j 1: one after another in this process,\n"
+    "each from both slots started afresh under its own file). The search tries the grid, then, from\n"
+    "the best setting so far, rounds of its neighbours: where the best sits on the edge of the values\n"
+    "tried for a key, one further out (the step doubled, within the values that change what the\n"
+    "library does), else halfway to the values beside it; each move alone and every two together;\n"
+    "until a round brings nothing better. Prints the current settings against the raw value, the\n"
+    "2 dB hysteresis and the 5-sample average per RAT, the best setting that meets the limits, the\n"
+    "trade-off table (the settings that no other beats on every figure of the objective and limits,\n"
+    "pooled) and, with --holdout, the same figures on the logs held out.\n"
     "Exit status: 0 a setting meets the limits, 1 none does, 2 bad input or usage.\n\n"
-    "FIGURE is changes, error, over (or overstatement), lag-median, lag-p95, missed or passed (see\n"
-    "kvril-sim smooth --help); LIMIT a number (missed and passed in percent), or raw, hysteresis,\n"
-    "average or current: that series' own figure. The default grid, changed key by key with --grid:\n"
-    "  smoothQueueSize 1,4,8,12  quickAscendCriteria 1,3,6  quickDescendCriteria -3,-5,-8\n"
-    "  quickDescendMaxNum 1,3,6,10  descendReportCriteria -2,-5,-8  ascendReportCriteria 0,2\n"
-    "  GoodSignalThresh 100,105,110\n" +
+    "FIGURE is changes, error, over (or overstatement), under (or understatement), lag-median,\n"
+    "lag-p95, missed or passed (see kvril-sim smooth --help). LIMIT is a number (missed and passed in\n"
+    "percent); NUMx, that many times the figure of the current settings (those of --config or the\n"
+    "built-in ones: --max-changes 1.4x); or raw, hysteresis, average or current, that series' own\n"
+    "figure. Each limit holds for each RAT counted, on its own figure (--pool-limits: for the RATs\n"
+    "pooled); the objective is the figure of the RATs counted, pooled. The choice is held to the\n"
+    "limits with a margin (--margin, default 10%) on the logs that choose, as the figures of other\n"
+    "logs scatter; without a setting that meets them so, the best that meets them as given.\n"
+    "The default grid, changed key by key with --grid (a key given one value is held there):\n"
+    "  smoothQueueSize 2,4,8  quickAscendCriteria 3,10,30  quickDescendCriteria -1,-3,-5\n"
+    "  quickDescendMaxNum 1,3,6  descendReportCriteria 0,-2,-5  ascendReportCriteria 0,2,8\n"
+    "  GoodSignalThresh 100,110\n"
+    "The values that change what the library does, within which the search goes: smoothQueueSize\n"
+    "1..64, quickAscendCriteria -125..125, quickDescendCriteria -125..0, quickDescendMaxNum 1..60,\n"
+    "descendReportCriteria -126..126, ascendReportCriteria -126..125, GoodSignalThresh 31..157.\n" +
         std::string(kUntunedHelp) + "\n\n" + kLogFormatHelp,
-    WithLibrary({{"config", "FILE", "the feature configuration the settings start from"},
-                 ThresholdsOption(),
-                 ColumnsOption(),
-                 {"jobs", "N", "worker processes at a time (also -j N; default: the CPUs this process may run on)"},
-                 {"grid", "KEY=LIST", "the values tried for one setting, e.g. quickDescendMaxNum=1,2,3 (repeatable)"},
-                 {"minimise", "FIGURE", "the figure of the library to make least (default: over)"},
-                 {"max-changes", "LIMIT", "at most this many level changes per hour"},
-                 {"max-error", "LIMIT", "at most this mean level error"},
-                 {"max-over", "LIMIT", "at most this many level-seconds per hour over the reference"},
-                 {"max-lag-median", "LIMIT", "at most this median drop lag, in seconds"},
-                 {"max-lag-p95", "LIMIT", "at most this 95th-percentile drop lag, in seconds"},
-                 {"max-missed", "LIMIT", "at most this share of drops not shown, in percent"},
-                 {"max-passed", "LIMIT", "at most this share of measurements passed on, in percent"},
-                 {"rat", "lte|nr|both", "the RATs whose figures count (default: both)"},
-                 {"holdout", "FRACTION|FILE", "keep the last FRACTION of each log, or FILE, out of the choice"},
-                 {"write", "FILE", "write the best setting as a ril_feature_config.xml with its signalSmooth section"},
-                 {"json", "", "print the outcome as JSON"}}),
+    WithLibrary(
+        {{"config", "FILE", "the feature configuration the settings start from"},
+         ThresholdsOption(),
+         ColumnsOption(),
+         ModesOption(),
+         {"jobs", "N", "worker processes at a time (also -j N; default: the CPUs this process may run on)"},
+         {"grid", "KEY=LIST", "the values tried first for one setting, e.g. quickDescendMaxNum=1,2,3 (repeatable)"},
+         {"minimise", "FIGURE", "the figure of the library to make least (default: over)"},
+         {"max-changes", "LIMIT", "at most this many level changes per hour"},
+         {"max-error", "LIMIT", "at most this mean level error"},
+         {"max-over", "LIMIT", "at most this many level-seconds per hour over the reference"},
+         {"max-under", "LIMIT", "at most this many level-seconds per hour under the reference"},
+         {"max-lag-median", "LIMIT", "at most this median drop lag, in seconds"},
+         {"max-lag-p95", "LIMIT", "at most this 95th-percentile drop lag, in seconds"},
+         {"max-missed", "LIMIT", "at most this share of drops missed, in percent"},
+         {"max-passed", "LIMIT", "at most this share of measurements passed on, in percent"},
+         {"pool-limits", "", "the limits hold for the RATs pooled, not for each RAT"},
+         {"margin", "PERCENT", "of each limit to spare on the logs that choose (default 10)"},
+         {"tolerance", "PERCENT",
+          "above the least objective, within which the setting with the most room under the limits is chosen "
+          "(default 50)"},
+         {"rat", "lte|nr|both", "the RATs whose figures count (default: both)"},
+         {"holdout", "FRACTION|FILE|@LIST",
+          "keep the last FRACTION of each log, or a log (repeatable), or the logs a file lists one a line, "
+          "out of the choice"},
+         {"write", "FILE", "write the best setting as a ril_feature_config.xml with its signalSmooth section"},
+         {"json", "", "print the outcome as JSON"}}),
     1,
     1000,
     {"drive/*.csv --minimise over --max-changes hysteresis --max-lag-p95 10 --holdout 0.3",
@@ -68,40 +93,17 @@ const CommandSpec kTune{
 
 const char* const kShortKeys[kTunedCount] = {"queue", "asc", "desc", "hold", "dRep", "aRep", "good"};
 const char* const kBaselines[] = {"raw", "hysteresis", "average"};
+const char* const kGroupNames[kGroupCount] = {"LTE", "NR", "pooled"};
+const char* const kGroupKeys[kGroupCount] = {"lte", "nr", "pooled"};
+const char* const kSetKeys[kSetCount] = {"choosing", "heldOut"};
 constexpr int kMinQueueSize = 1;
 constexpr int kMaxQueueSize = 64;
 
-int FigureIndex(const std::string& name) {
-  std::string n = name == "overstatement" ? "over" : name;
-  for (int f = 0; f < kFigureCount; ++f) {
-    if (n == kFigureNames[f]) return f;
-  }
-  return -1;
+int FigureOfName(const std::string& name) {
+  if (name == "overstatement") return kOver;
+  if (name == "understatement") return kUnder;
+  return FigureIndex(name);
 }
-
-// A figure to compare by. Only the figures of drops may be missing for a
-// good reason: with no sustained drop there is no lag to take and none
-// missed, and that meets any limit. Any other missing figure (no
-// measurement, or drops never shown) is the worst.
-double Comparable(double value, int figure, double drops) {
-  if (!std::isnan(value)) return value;
-  bool ofDrops = figure == FigureIndex("lag-median") || figure == FigureIndex("lag-p95") ||
-                 figure == FigureIndex("missed");
-  return ofDrops && drops == 0 ? 0 : INFINITY;
-}
-
-struct Limit {
-  int figure;
-  double value;
-  std::string source;  // "10", "hysteresis 38.2"
-};
-
-struct Plan {
-  std::vector<std::vector<int>> grid;
-  int objective;
-  std::vector<Limit> limits;
-  std::vector<int> front;  // the figures the trade-off table weighs
-};
 
 std::vector<int> ParseList(const std::string& text, const std::string& where) {
   std::vector<int> values;
@@ -145,73 +147,56 @@ std::vector<std::vector<int>> GridOf(const Args& args) {
   return grid;
 }
 
-std::vector<Candidate> CandidatesOf(const std::vector<std::vector<int>>& grid) {
-  std::vector<Candidate> out{Candidate{true, {}}};
-  Setting s{};
-  std::array<size_t, kTunedCount> at{};
-  for (;;) {
-    for (int k = 0; k < kTunedCount; ++k) s[k] = grid[k][at[k]];
-    out.push_back(Candidate{false, s});
-    int k = kTunedCount - 1;
-    while (k >= 0 && ++at[k] == grid[k].size()) at[k--] = 0;
-    if (k < 0) return out;
-  }
-}
-
-// The limits against the current settings' outcome: a number, or the
-// figure of a series (raw, hysteresis, average) or of the current settings.
-std::vector<Limit> LimitsOf(const Args& args, const Outcome& current) {
+// The limits as given: a number, NUMx, or a series' name.
+std::vector<Limit> LimitsOf(const Args& args) {
   std::vector<Limit> limits;
   for (int f = 0; f < kFigureCount; ++f) {
     std::string option = std::string("max-") + kFigureNames[f];
     if (!args.Has(option)) continue;
     std::string text = args.Get(option);
-    int series = -1;
-    for (int s = 0; s < 3; ++s) series = text == kBaselines[s] ? s : series;
-    if (text == "current") series = kSeriesLibrary;
-    if (series >= 0) {
-      double value = Comparable(current.figures[0][series][f], f, current.drops[0]);
-      if (std::isinf(value)) {
-        throw ToolError("--" + option + " " + text + ": " + text + " has no " + kFigureNames[f] +
-                        " figure on these logs to limit by");
-      }
-      limits.push_back(Limit{f, value, text + " " + ValueText(value, kFigureNames[f])});
+    Limit limit{f, 0, -1, 1, text};
+    for (int s = 0; s < 3; ++s) limit.series = text == kBaselines[s] ? s : limit.series;
+    if (text == "current") limit.series = kSeriesLibrary;
+    if (limit.series >= 0) {
+      limits.push_back(limit);
       continue;
     }
+    bool relative = !text.empty() && text.back() == 'x';
+    std::string number = relative ? text.substr(0, text.size() - 1) : text;
     char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0') {
-      throw UsageError("--" + option + " " + text + ": expected a number, raw, hysteresis, average or current");
+    double value = std::strtod(number.c_str(), &end);
+    if (number.empty() || *end != '\0' || !std::isfinite(value) || value < 0) {
+      throw UsageError("--" + option + " " + text +
+                       ": expected a number, NUMx (times the current settings' figure), raw, hysteresis, average "
+                       "or current");
     }
-    if (f == FigureIndex("missed") || f == FigureIndex("passed")) value /= 100;  // given in percent
-    limits.push_back(Limit{f, value, text});
+    if (relative) {
+      limit.series = kSeriesLibrary;
+      limit.factor = value;
+    } else {
+      limit.number = value;
+    }
+    limits.push_back(limit);
   }
   return limits;
 }
 
-bool Meets(const Outcome& o, const std::vector<Limit>& limits) {
-  for (const Limit& l : limits) {
-    if (Comparable(o.figures[0][kSeriesLibrary][l.figure], l.figure, o.drops[0]) > l.value + 1e-9) return false;
+// A limit taken from a series that has no such figure limits nothing.
+void RequireBounds(const Plan& plan) {
+  for (const Limit& l : plan.limits) {
+    for (int g : LimitGroups(plan, kChoosing)) {
+      if (!std::isinf(Bound(l, plan, kChoosing, g))) continue;
+      std::string series = l.factor == 1 && l.source != "1x" ? l.source : "the current settings";
+      throw ToolError("--max-" + std::string(kFigureNames[l.figure]) + " " + l.source + ": " + series + " has no " +
+                      kFigureNames[l.figure] + " figure" + (plan.pooled ? "" : std::string(" for ") + kGroupNames[g]) +
+                      " on these logs to limit by");
+    }
   }
-  return true;
-}
-
-double Key(const Outcome& o, int figure) {
-  return Comparable(o.figures[0][kSeriesLibrary][figure], figure, o.drops[0]);
-}
-
-bool Dominates(const Outcome& a, const Outcome& b, const std::vector<int>& dims) {
-  bool better = false;
-  for (int f : dims) {
-    if (Key(a, f) > Key(b, f)) return false;
-    better = better || Key(a, f) < Key(b, f);
-  }
-  return better;
 }
 
 std::string FiguresRow(const double* figures) {
   std::string row;
-  for (int f = 0; f < kFigureCount; ++f) row += Format(" %8s", ValueText(figures[f], kFigureNames[f]).c_str());
+  for (int f = 0; f < kFigureCount; ++f) row += Format(" %8s", ValueText(figures[f], f).c_str());
   return row;
 }
 
@@ -225,55 +210,107 @@ std::string TableHeader(const char* first) {
   std::string row = Format("  %-11s", first);
   for (const char* k : kShortKeys) row += Format(" %5s", k);
   row += "  |";
-  for (const char* f : {"changes/h", "error", "over/h", "lag p50", "lag p95", "missed", "passed"})
+  for (const char* f : {"changes/h", "error", "over/h", "under/h", "lag p50", "lag p95", "missed", "passed"})
     row += Format(" %8s", f);
   return row;
 }
 
-std::vector<std::string> BaselineRows(const Outcome& current, int set) {
-  std::vector<std::string> rows;
-  rows.push_back(Format("  %-11s", "current") + SettingRow(current.setting) + "  |" +
-                 FiguresRow(current.figures[set][kSeriesLibrary]));
-  for (int s = 0; s < 3; ++s) {
-    rows.push_back(Format("  %-11s", kBaselines[s]) + std::string(6 * kTunedCount, ' ') + "  |" +
-                   FiguresRow(current.figures[set][s]));
-  }
-  return rows;
+Json JsonSetting(const Setting& s) {
+  Json out = Json::Object();
+  for (int k = 0; k < kTunedCount; ++k) out.Set(kTunedKeys[k], s[k]);
+  return out;
 }
 
-std::string JsonOutcome(const Outcome& o, int set, int series) {
-  std::string out = "{";
-  for (int f = 0; f < kFigureCount; ++f) {
-    out += std::string(f == 0 ? "" : ", ") + "\"" + kFigureNames[f] + "\": " + JsonNumber(o.figures[set][series][f]);
-  }
-  return out + "}";
+Json JsonFiguresOf(const double* figures) {
+  const char* keys[kFigureCount] = {"changes", "error", "over", "under", "lagMedian", "lagP95", "missed", "passed"};
+  Json out = Json::Object();
+  for (int f = 0; f < kFigureCount; ++f) out.Set(keys[f], Json::Number(figures[f]));
+  return out;
 }
 
-std::string JsonSetting(const Setting& s) {
-  std::string out = "{";
-  for (int k = 0; k < kTunedCount; ++k)
-    out += std::string(k == 0 ? "" : ", ") + "\"" + kTunedKeys[k] + "\": " + std::to_string(s[k]);
-  return out + "}";
+// {"lte": {...}, "nr": {...}, "pooled": {...}} of one series on one set,
+// the RATs without a measurement left out.
+Json JsonGroups(const Outcome& o, int set, int series) {
+  Json out = Json::Object();
+  for (int g = 0; g < kGroupCount; ++g) {
+    if (o.hours[set][g] > 0) out.Set(kGroupKeys[g], JsonFiguresOf(o.figures[set][g][series]));
+  }
+  return out;
 }
 
-// The logs held out: a file of its own, or the last fraction of each log.
-void SplitHoldout(const std::string& value, const ColumnNames& columns, std::vector<DriveLog>& choice,
-                  std::vector<DriveLog>& holdout) {
-  if (std::filesystem::is_regular_file(value)) {
-    holdout.push_back(ReadDriveLog(value, columns));
-    return;
+Json JsonSets(const Outcome& o, int series, bool holdout) {
+  Json out = Json::Object();
+  out.Set(kSetKeys[kChoosing], JsonGroups(o, kChoosing, series));
+  if (holdout) out.Set(kSetKeys[kHeldOut], JsonGroups(o, kHeldOut, series));
+  return out;
+}
+
+// The logs held out: the last fraction of each log, or logs of their own
+// (given one by one or listed in a file), taken out of those that choose.
+struct Holdout {
+  double fraction = 0;  // 0: whole logs
+  std::vector<std::string> files;
+};
+
+Holdout HoldoutOf(const Args& args) {
+  Holdout holdout;
+  for (const std::string& value : args.All("holdout")) {
+    if (!value.empty() && value[0] == '@') {
+      std::string list = value.substr(1);
+      std::ifstream in(list);
+      if (!in) throw UsageError("--holdout " + value + ": cannot read the list " + list);
+      std::filesystem::path folder = std::filesystem::path(list).parent_path();
+      for (std::string line; std::getline(in, line);) {
+        line = Trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        std::filesystem::path path(line);
+        holdout.files.push_back(path.is_absolute() || folder.empty() ? line : (folder / path).string());
+      }
+      continue;
+    }
+    if (std::filesystem::is_regular_file(value)) {
+      holdout.files.push_back(value);
+      continue;
+    }
+    char* end = nullptr;
+    double fraction = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !(fraction > 0 && fraction < 1)) {
+      throw UsageError("--holdout " + value + ": expected a fraction between 0 and 1, a log file or @LIST");
+    }
+    if (holdout.fraction > 0) throw UsageError("--holdout " + value + ": a fraction is given once");
+    holdout.fraction = fraction;
   }
-  char* end = nullptr;
-  double fraction = std::strtod(value.c_str(), &end);
-  if (value.empty() || *end != '\0' || !(fraction > 0 && fraction < 1)) {
-    throw UsageError("--holdout " + value + ": expected a fraction between 0 and 1, or a log file");
+  if (holdout.fraction > 0 && !holdout.files.empty())
+    throw UsageError("--holdout: either a fraction of each log or logs of their own, not both");
+  return holdout;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return a == b || std::filesystem::equivalent(a, b, error);
+}
+
+void SplitHoldout(const Holdout& holdout, const std::vector<std::string>& paths, const ColumnNames& columns,
+                  const ModeMap& modes, TuneJob& job) {
+  for (const std::string& path : paths) {
+    bool held = std::any_of(holdout.files.begin(), holdout.files.end(),
+                            [&](const std::string& file) { return SameFile(path, file); });
+    if (!held) job.choice.push_back(ReadDriveLog(path, columns, modes));
   }
-  for (DriveLog& log : choice) {
-    size_t keep = static_cast<size_t>(std::llround(static_cast<double>(log.samples.size()) * (1 - fraction)));
-    DriveLog tail{log.path + " (last " + Format("%.0f%%", fraction * 100) + ")", {}, log.clockStartMs};
+  for (const std::string& file : holdout.files) {
+    bool again = std::any_of(job.holdout.begin(), job.holdout.end(),
+                             [&](const DriveLog& log) { return SameFile(log.path, file); });
+    if (!again) job.holdout.push_back(ReadDriveLog(file, columns, modes));
+  }
+  if (job.choice.empty()) throw UsageError("--holdout holds out every LOG: none is left to choose by");
+  if (holdout.fraction == 0) return;
+  for (DriveLog& log : job.choice) {
+    size_t keep = static_cast<size_t>(std::llround(static_cast<double>(log.samples.size()) * (1 - holdout.fraction)));
+    DriveLog tail{log.path + " (last " + Format("%.0f%%", holdout.fraction * 100) + ")", {}, log.clockStartMs,
+                  {0, 0}, {}};
     tail.samples.assign(log.samples.begin() + static_cast<long>(keep), log.samples.end());
     log.samples.resize(keep);
-    holdout.push_back(tail);
+    job.holdout.push_back(tail);
   }
 }
 
@@ -320,43 +357,6 @@ int JobsOf(const Args& args, std::vector<std::string>& paths) {
   return static_cast<int>(std::max(1L, jobs));
 }
 
-// The setting that meets the limits with the least objective; ties go to
-// the shorter lag, then to fewer changes. -1 for none.
-int BestOf(const std::vector<Outcome>& outcomes, const Plan& plan) {
-  auto rank = [&](size_t c) {
-    return std::array<double, 3>{Key(outcomes[c], plan.objective), Key(outcomes[c], FigureIndex("lag-p95")),
-                                 Key(outcomes[c], FigureIndex("changes"))};
-  };
-  int best = -1;
-  for (size_t i = 1; i < outcomes.size(); ++i) {
-    if (!Meets(outcomes[i], plan.limits)) continue;
-    if (best < 0 || rank(i) < rank(static_cast<size_t>(best))) best = static_cast<int>(i);
-  }
-  return best;
-}
-
-// The settings no other beats on all of plan.front, one of each set of
-// equal figures, by the objective. In lexicographic order of those figures
-// a setting that beats another comes before it, so each is checked against
-// the front found so far only.
-std::vector<size_t> FrontOf(const std::vector<Outcome>& outcomes, const Plan& plan) {
-  auto keys = [&](size_t c) {
-    std::vector<double> k;
-    for (int d : plan.front) k.push_back(Key(outcomes[c], d));
-    return k;
-  };
-  std::vector<size_t> order;
-  for (size_t i = 1; i < outcomes.size(); ++i) order.push_back(i);
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys(a) < keys(b); });
-  std::vector<size_t> front;
-  for (size_t i : order) {
-    bool beaten = false;
-    for (size_t f : front) beaten = beaten || Dominates(outcomes[f], outcomes[i], plan.front) || keys(f) == keys(i);
-    if (!beaten) front.push_back(i);
-  }
-  return front;
-}
-
 std::string LimitText(const Plan& plan) {
   std::string text;
   for (const Limit& l : plan.limits) {
@@ -365,94 +365,195 @@ std::string LimitText(const Plan& plan) {
   return text;
 }
 
-struct Result {
-  const std::vector<Outcome>& outcomes;
-  int best;
+// What each limit comes to on the logs that choose, per RAT.
+std::string BoundsText(const Plan& plan) {
+  std::string text;
+  for (const Limit& l : plan.limits) {
+    if (l.series < 0) continue;
+    for (int g : LimitGroups(plan, kChoosing)) {
+      text += (text.empty() ? "" : ", ") + std::string(kGroupNames[g]) + " " + kFigureNames[l.figure] + " <= " +
+              ValueText(Bound(l, plan, kChoosing, g), l.figure);
+    }
+  }
+  return text;
+}
+
+struct Tuned {
+  const Plan& plan;
+  const SearchResult& search;
   std::vector<size_t> front;
-  bool holdout;
+  const TuneJob& job;
 };
 
-std::string JsonResult(const Result& r, const Plan& plan) {
-  const Outcome& current = r.outcomes[0];
-  std::string out = "{\"settings_tried\": " + std::to_string(r.outcomes.size() - 1) + ", \"objective\": \"" +
-                    kFigureNames[plan.objective] + "\",\n \"current\": {\"setting\": " + JsonSetting(current.setting) +
-                    ", \"figures\": " + JsonOutcome(current, 0, kSeriesLibrary) + "},\n";
-  for (int s = 0; s < 3; ++s) out += std::string(" \"") + kBaselines[s] + "\": " + JsonOutcome(current, 0, s) + ",\n";
-  if (r.holdout) {
-    out += " \"holdout\": {\"current\": " + JsonOutcome(current, 1, kSeriesLibrary);
-    for (int s = 0; s < 3; ++s) out += std::string(", \"") + kBaselines[s] + "\": " + JsonOutcome(current, 1, s);
-    out += "},\n";
+std::vector<int> GroupsShown(const Outcome& current, int set) {
+  std::vector<int> groups;
+  for (int g : {kGroupLte, kGroupNr}) {
+    if (current.hours[set][g] > 0) groups.push_back(g);
   }
-  out += " \"best\": ";
-  if (r.best < 0) {
-    out += "null";
-  } else {
-    const Outcome& b = r.outcomes[static_cast<size_t>(r.best)];
-    out += "{\"setting\": " + JsonSetting(b.setting) + ", \"figures\": " + JsonOutcome(b, 0, kSeriesLibrary) +
-           (r.holdout ? ", \"holdout\": " + JsonOutcome(b, 1, kSeriesLibrary) : "") + "}";
-  }
-  out += ",\n \"front\": [";
-  for (size_t i = 0; i < r.front.size(); ++i) {
-    const Outcome& o = r.outcomes[r.front[i]];
-    out += std::string(i == 0 ? "\n" : ",\n") + "   {\"setting\": " + JsonSetting(o.setting) +
-           ", \"figures\": " + JsonOutcome(o, 0, kSeriesLibrary) + "}";
-  }
-  return out + "]}\n";
+  return groups;
 }
 
-std::string OutcomeRow(const char* label, const Outcome& o, int set) {
-  return Format("  %-11s", label) + SettingRow(o.setting) + "  |" + FiguresRow(o.figures[set][kSeriesLibrary]) + "\n";
-}
-
-// The current settings, the other series and the best setting on one set.
-std::string Comparison(const Result& r, int set) {
-  std::string out = TableHeader("") + "\n";
-  for (const std::string& row : BaselineRows(r.outcomes[0], set)) out += row + "\n";
-  if (r.best >= 0) out += OutcomeRow("best", r.outcomes[static_cast<size_t>(r.best)], set);
+// Per RAT: the current settings, the other series and the best setting.
+std::string Comparison(const Tuned& t, int set) {
+  const Outcome& current = t.plan.current;
+  std::string out;
+  for (int g : GroupsShown(current, set)) {
+    out += std::string(kGroupNames[g]) + " (" + DurationText(current.hours[set][g]) + ")\n" + TableHeader("") + "\n";
+    out += Format("  %-11s", "current") + SettingRow(current.setting) + "  |" +
+           FiguresRow(current.figures[set][g][kSeriesLibrary]) + "\n";
+    for (int s = 0; s < 3; ++s) {
+      out += Format("  %-11s", kBaselines[s]) + std::string(6 * kTunedCount, ' ') + "  |" +
+             FiguresRow(current.figures[set][g][s]) + "\n";
+    }
+    if (t.search.best >= 0) {
+      const Outcome& b = t.search.outcomes[static_cast<size_t>(t.search.best)];
+      out += Format("  %-11s", "best") + SettingRow(b.setting) + "  |" + FiguresRow(b.figures[set][g][kSeriesLibrary]) +
+             "\n";
+    }
+  }
   return out;
 }
 
-std::string TextResult(const Result& r, const Plan& plan, const std::string& heading,
-                       const std::vector<std::string>& holdoutNames) {
+std::string LogNames(const std::vector<DriveLog>& logs) {
+  std::string names;
+  for (const DriveLog& log : logs) names += (names.empty() ? "" : ", ") + log.path;
+  return names;
+}
+
+std::string TextResult(const Tuned& t, const std::string& heading) {
   constexpr size_t kMaxRows = 25;
-  std::string frontNames;
-  for (int f : plan.front) frontNames += (frontNames.empty() ? "" : ", ") + std::string(kFigureNames[f]);
-  std::string out = heading;
+  const Plan& plan = t.plan;
+  const SearchResult& r = t.search;
+  std::string out = heading + "choosing: " + LogNames(t.job.choice) + "\n";
+  if (!t.job.holdout.empty()) out += "held out: " + LogNames(t.job.holdout) + "\n";
+  out += "values tried:\n";
   for (int k = 0; k < kTunedCount; ++k) {
     out += Format("  %-5s %-22s", kShortKeys[k], kTunedKeys[k]);
-    for (int v : plan.grid[k]) out += " " + std::to_string(v);
+    for (int v : r.tried[static_cast<size_t>(k)]) out += " " + std::to_string(v);
     out += "\n";
   }
   std::string limits = LimitText(plan);
+  std::string bounds = BoundsText(plan);
   out += std::string(kUntunedHelp) + "\nobjective: least " + kFigureNames[plan.objective] +
-         (limits.empty() ? "" : "; limits: " + limits) + "\n\n" + Comparison(r, 0);
-  out += "\n== Trade-off: the settings no other beats on all of " + frontNames + " (" + std::to_string(r.front.size()) +
-         ")\n" + TableHeader("limits") + "\n";
-  for (size_t i = 0; i < r.front.size() && i < kMaxRows; ++i) {
-    const Outcome& o = r.outcomes[r.front[i]];
-    out += OutcomeRow(Meets(o, plan.limits) ? "met" : "-", o, 0);
+         (limits.empty() ? "" : "; limits: " + limits + (plan.pooled ? " (pooled)" : " (each RAT)")) +
+         (bounds.empty() ? "" : "; on these logs " + bounds) +
+         (limits.empty() ? "" : Format("; chosen with a margin of %g%%", plan.marginPercent)) + "\n";
+  out += Format("%zu settings tried (the grid, then %d round(s) around the best), %zu meet the limits\n",
+                r.outcomes.size(), r.rounds, r.met);
+  if (r.best >= 0 && !r.withMargin && !plan.limits.empty())
+    out += "warning: no setting meets the limits with the margin; the best shown meets them as given\n";
+  for (const std::string& line : r.edges) out += line + "\n";
+  out += "\n" + Comparison(t, kChoosing);
+  std::string frontNames;
+  std::vector<int> dims = {plan.objective};
+  for (const Limit& l : plan.limits) {
+    if (std::find(dims.begin(), dims.end(), l.figure) == dims.end()) dims.push_back(l.figure);
   }
-  if (r.front.size() > kMaxRows)
-    out += "  ... " + std::to_string(r.front.size() - kMaxRows) + " more (--json lists them all)\n";
-  if (!holdoutNames.empty()) {
-    std::string names;
-    for (const std::string& name : holdoutNames) names += (names.empty() ? "" : ", ") + name;
-    out += "\n== Held out, not used in the choice: " + names + "\n" + Comparison(r, 1);
+  if (dims.size() == 1) dims.push_back(plan.objective == kChanges ? kOver : kChanges);
+  for (int f : dims) frontNames += (frontNames.empty() ? "" : ", ") + std::string(kFigureNames[f]);
+  out += "\n== Trade-off: the settings no other beats on all of " + frontNames + ", pooled (" +
+         std::to_string(t.front.size()) + ")\n" + TableHeader("limits") + "\n";
+  for (size_t i = 0; i < t.front.size() && i < kMaxRows; ++i) {
+    const Outcome& o = r.outcomes[t.front[i]];
+    out += Format("  %-11s", Meets(o, plan, kChoosing) ? "met" : "-") + SettingRow(o.setting) + "  |" +
+           FiguresRow(o.figures[kChoosing][kGroupPooled][kSeriesLibrary]) + "\n";
+  }
+  if (t.front.size() > kMaxRows)
+    out += "  ... " + std::to_string(t.front.size() - kMaxRows) + " more (--json lists them all)\n";
+  if (!t.job.holdout.empty()) {
+    out += "\n== Held out, not used in the choice: " + LogNames(t.job.holdout) + "\n" + Comparison(t, kHeldOut);
+    if (r.best >= 0) {
+      bool met = Meets(r.outcomes[static_cast<size_t>(r.best)], plan, kHeldOut);
+      out += std::string("the best setting ") + (met ? "meets" : "does not meet") + " the limits on the logs held out\n";
+    }
   }
   return out;
+}
+
+Json JsonResult(const Tuned& t, const Args& args) {
+  const Plan& plan = t.plan;
+  const SearchResult& r = t.search;
+  bool holdout = !t.job.holdout.empty();
+  Json doc = JsonDocument("tune");
+  doc.Set("toolVersion", KVRIL_VERSION);
+  doc.Set("config", args.Has("config") ? Json(args.Get("config")) : Json());
+  Json logs = Json::Object();
+  for (int set = 0; set < kSetCount; ++set) {
+    Json paths = Json::Array();
+    for (const DriveLog& log : set == kChoosing ? t.job.choice : t.job.holdout) paths.Push(log.path);
+    logs.Set(kSetKeys[set], paths);
+  }
+  doc.Set("logs", logs);
+  Json hours = Json::Object();
+  for (int set = 0; set < (holdout ? kSetCount : 1); ++set) {
+    Json perRat = Json::Object();
+    for (int g = 0; g < kGroupCount; ++g) perRat.Set(kGroupKeys[g], Json::Number(plan.current.hours[set][g]));
+    hours.Set(kSetKeys[set], perRat);
+  }
+  doc.Set("hours", hours);
+  doc.Set("objective", kFigureNames[plan.objective]);
+  Json limits = Json::Array();
+  for (const Limit& l : plan.limits) {
+    Json limit = Json::Object();
+    limit.Set("figure", kFigureNames[l.figure]).Set("limit", l.source);
+    Json bounds = Json::Object();
+    for (int g : LimitGroups(plan, kChoosing)) bounds.Set(kGroupKeys[g], Json::Number(Bound(l, plan, kChoosing, g)));
+    limits.Push(limit.Set("bounds", bounds));
+  }
+  doc.Set("limits", limits).Set("pooledLimits", plan.pooled).Set("marginPercent", Json::Number(plan.marginPercent));
+  Json search = Json::Object();
+  Json tried = Json::Object();
+  for (int k = 0; k < kTunedCount; ++k) {
+    Json values = Json::Array();
+    for (int v : r.tried[static_cast<size_t>(k)]) values.Push(v);
+    tried.Set(kTunedKeys[k], values);
+  }
+  search.Set("settingsTried", r.outcomes.size()).Set("settingsMet", r.met).Set("rounds", r.rounds);
+  Json edges = Json::Array();
+  for (const std::string& line : r.edges) edges.Push(line);
+  doc.Set("search", search.Set("valuesTried", tried).Set("edges", edges));
+  Json current = Json::Object();
+  current.Set("settings", JsonSetting(plan.current.setting));
+  doc.Set("current", current.Set("figures", JsonSets(plan.current, kSeriesLibrary, holdout)));
+  Json baselines = Json::Object();
+  for (int s = 0; s < 3; ++s) baselines.Set(kBaselines[s], JsonSets(plan.current, s, holdout));
+  doc.Set("baselines", baselines);
+  if (r.best < 0) {
+    doc.Set("best", Json());
+  } else {
+    const Outcome& b = r.outcomes[static_cast<size_t>(r.best)];
+    Json best = Json::Object();
+    best.Set("settings", JsonSetting(b.setting)).Set("withMargin", r.withMargin);
+    best.Set("figures", JsonSets(b, kSeriesLibrary, holdout));
+    if (holdout) best.Set("metHeldOut", Meets(b, plan, kHeldOut));
+    doc.Set("best", best);
+  }
+  Json front = Json::Array();
+  for (size_t i : t.front) {
+    const Outcome& o = r.outcomes[i];
+    Json row = Json::Object();
+    row.Set("settings", JsonSetting(o.setting)).Set("met", Meets(o, plan, kChoosing));
+    front.Push(row.Set("figures", JsonGroups(o, kChoosing, kSeriesLibrary)));
+  }
+  return doc.Set("front", front);
 }
 
 // The chosen setting: into the --config file as it stands, or as a file
 // of the signalSmooth section alone.
 // The comment says what made the choice, to find it again: the tool's
-// version, the logs and the part held out, the objective and the limits.
-void WriteChoice(const Args& args, const Plan& plan, const Setting& setting, const std::vector<std::string>& logs) {
+// version, the logs that chose and the --holdout given, the objective and
+// the limits.
+void WriteChoice(const Args& args, const Plan& plan, const Setting& setting, const std::vector<DriveLog>& logs) {
   std::string limits = LimitText(plan);
+  std::string bounds = BoundsText(plan);
   std::string names;
-  for (const std::string& log : logs) names += (names.empty() ? "" : ", ") + log;
-  std::string holdout = args.Has("holdout") ? " (holdout " + args.Get("holdout") + ")" : "";
+  for (const DriveLog& log : logs) names += (names.empty() ? "" : ", ") + log.path;
+  std::string holdout;
+  for (const std::string& given : args.All("holdout")) holdout += (holdout.empty() ? " (holdout " : ", ") + given;
+  if (!holdout.empty()) holdout += ")";
   std::string chosen = "chosen by kvril-sim " KVRIL_VERSION " tune on " + names + holdout + ": least " +
-                       std::string(kFigureNames[plan.objective]) + (limits.empty() ? "" : " with " + limits);
+                       std::string(kFigureNames[plan.objective]) + (limits.empty() ? "" : " with " + limits) +
+                       (bounds.empty() ? "" : " (" + bounds + ")");
   if (!args.Has("config")) {
     WriteText(args.Get("write"),
               SettingXml(setting, "signalSmooth settings " + chosen +
@@ -469,24 +570,38 @@ void WriteChoice(const Args& args, const Plan& plan, const Setting& setting, con
   WriteText(args.Get("write"), SetSignalSmoothItems(xml, items, "signalSmooth items " + chosen, path));
 }
 
+double PercentOf(const Args& args, const std::string& option, double def, double below) {
+  if (!args.Has(option)) return def;
+  char* end = nullptr;
+  std::string text = args.Get(option);
+  double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(value >= 0 && value < below))
+    throw UsageError("--" + option + " " + text + ": expected a percent from 0 to below " + Format("%g", below));
+  return value;
+}
+
 int TuneCommand(const Args& args) {
   std::vector<std::string> paths = args.Positional();
   int jobs = JobsOf(args, paths);
   ColumnNames columns = ParseColumns(args.Get("columns"));
+  ModeMap modes = ParseModes(args.Get("modes"));
   Plan plan;
   plan.grid = GridOf(args);
-  plan.objective = FigureIndex(args.Get("minimise", "over"));
+  plan.objective = FigureOfName(args.Get("minimise", "over"));
   if (plan.objective < 0) throw UsageError("--minimise " + args.Get("minimise") + ": not a figure (see --help)");
+  plan.limits = LimitsOf(args);
+  plan.pooled = args.Has("pool-limits");
+  plan.marginPercent = PercentOf(args, "margin", kDefaultMarginPercent, 100);
+  plan.tolerancePercent = PercentOf(args, "tolerance", kDefaultTolerancePercent, 1e6);
   std::string rat = args.Get("rat", "both");
   if (rat != "lte" && rat != "nr" && rat != "both") throw UsageError("--rat " + rat + ": expected lte, nr or both");
+  plan.rats = rat == "lte" ? 1 : rat == "nr" ? 2 : 3;
 
   TuneJob job;
-  for (const std::string& path : paths) job.choice.push_back(ReadDriveLog(path, columns));
-  if (args.Has("holdout")) SplitHoldout(args.Get("holdout"), columns, job.choice, job.holdout);
-  job.rats = rat == "lte" ? 1 : rat == "nr" ? 2 : 3;
+  SplitHoldout(HoldoutOf(args), paths, columns, modes, job);
+  job.rats = plan.rats;
   RequireMeasurements(job.choice, job.rats);
   job.start = StartThresholds(args.All("thresholds"));
-  std::vector<Candidate> candidates = CandidatesOf(plan.grid);
 
   WorkDir work;
   HostSetup host = HostIn(work);
@@ -499,44 +614,45 @@ int TuneCommand(const Args& args) {
   job.session = &session;
   job.smooth = BindSmooth(session.Lib());
   job.config = BindConfig(session.Lib());
-  std::vector<Outcome> outcomes = RunCandidates(job, candidates, jobs, isatty(STDERR_FILENO) != 0);
-  if (!outcomes[0].enabled)
+  bool progress = isatty(STDERR_FILENO) != 0;
+  Evaluate evaluate = [&](const std::vector<Candidate>& batch) { return RunCandidates(job, batch, jobs, progress); };
+  plan.current = evaluate({Candidate{true, {}}})[0];
+  if (!plan.current.enabled)
     throw ToolError("signal smoothing is off (signalSmoothSwitch or the run mode): nothing to tune");
+  RequireBounds(plan);
+  SearchResult search = Search(plan, evaluate);
 
-  plan.limits = LimitsOf(args, outcomes[0]);
-  plan.front = {plan.objective};
+  std::vector<int> dims = {plan.objective};
   for (const Limit& l : plan.limits) {
-    if (std::find(plan.front.begin(), plan.front.end(), l.figure) == plan.front.end()) plan.front.push_back(l.figure);
+    if (std::find(dims.begin(), dims.end(), l.figure) == dims.end()) dims.push_back(l.figure);
   }
-  if (plan.front.size() == 1) plan.front.push_back(plan.objective == 0 ? FigureIndex("over") : 0);
-  Result result{outcomes, BestOf(outcomes, plan), FrontOf(outcomes, plan), !job.holdout.empty()};
+  if (dims.size() == 1) dims.push_back(plan.objective == kChanges ? kOver : kChanges);
+  Tuned tuned{plan, search, FrontOf(search.outcomes, dims), job};
 
-  if (args.Has("write") && result.best >= 0)
-    WriteChoice(args, plan, outcomes[static_cast<size_t>(result.best)].setting, paths);
+  if (args.Has("write") && search.best >= 0)
+    WriteChoice(args, plan, search.outcomes[static_cast<size_t>(search.best)].setting, job.choice);
   if (args.Has("json")) {
-    std::cout << JsonResult(result, plan);
+    std::cout << JsonResult(tuned, args).Dump();
   } else {
-    std::string heading =
-        "kvril-sim tune: " + std::to_string(candidates.size() - 1) + " settings on " +
-        std::to_string(job.choice.size()) + " log(s), " +
-        (rat == "both"  ? "LTE and NR"
-         : rat == "lte" ? "LTE"
-                        : "NR") +
-        ", " +
-        (jobs == 1 ? std::string("one after another in this process") : std::to_string(jobs) + " worker processes") +
-        "\n";
+    std::string heading = "kvril-sim tune: " + std::to_string(job.choice.size()) + " log(s) choose, " +
+                          (rat == "both"  ? "LTE and NR"
+                           : rat == "lte" ? "LTE"
+                                          : "NR") +
+                          ", " +
+                          (jobs == 1 ? std::string("one after another in this process")
+                                     : std::to_string(jobs) + " worker processes") +
+                          "\n";
     for (const std::vector<DriveLog>* set : {&job.choice, &job.holdout}) {
       for (const DriveLog& log : *set) {
+        for (const std::string& line : ModeLines(log.modes)) heading += log.path + ": " + line + "\n";
         for (const std::string& line : ModeDroppedLines(log)) heading += log.path + ": " + line + "\n";
       }
     }
-    std::vector<std::string> holdoutNames;
-    for (const DriveLog& log : job.holdout) holdoutNames.push_back(log.path);
-    std::cout << TextResult(result, plan, heading, holdoutNames);
-    if (args.Has("write") && result.best >= 0)
+    std::cout << TextResult(tuned, heading);
+    if (args.Has("write") && search.best >= 0)
       std::cout << "\nsignalSmooth settings written to " << args.Get("write") << "\n";
   }
-  if (result.best >= 0) return 0;
+  if (search.best >= 0) return 0;
   std::cout.flush();
   std::cerr << "kvril-sim: no setting meets the limits " << LimitText(plan) << "\n";
   return 1;

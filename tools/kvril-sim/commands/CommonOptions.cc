@@ -21,6 +21,10 @@ OptionSpec ColumnsOption() {
   return {"columns", "ROLE=NAME,...", "the log's columns, e.g. time=Timestamp,lte=RSRP,nr=NRxRSRP,mode=NetworkMode"};
 }
 
+OptionSpec ModesOption() {
+  return {"modes", "MODE=lte|nr|both|none,...", "the RATs the rows of a network mode hold, e.g. \"NR SA=nr,IWLAN=none\""};
+}
+
 OptionSpec ThresholdsOption() {
   return {"thresholds", "SLOT:LIST",
           "hand the slot this list instead of Android's, e.g. 0:3,4,128,118,108,98 (repeatable)"};

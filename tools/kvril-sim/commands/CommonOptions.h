@@ -18,6 +18,7 @@ OptionSpec StrictOption();
 OptionSpec SvgOption();
 // Of the commands that read drive logs.
 OptionSpec ColumnsOption();
+OptionSpec ModesOption();
 OptionSpec ThresholdsOption();
 // The device of the chipset parameters, from --prism --model --vendor
 // --country; a UsageError when some are given and not all (an empty value

@@ -49,9 +49,17 @@ std::vector<Event> StartThresholds(const std::vector<std::string>& options) {
 Transcript PlayDriveLog(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start,
                         bool rows) {
   for (int slot = 0; slot < kSlots; ++slot) smooth.init(slot);
-  std::vector<Event> events = start;
+  // Thresholds go to the slots the log measures: a slot it never names has
+  // nothing to show.
+  bool measured[kSlots] = {};
+  for (const Sample& sample : log.samples) measured[sample.slot] = true;
+  std::vector<Event> events;
   long long t0 = log.samples.empty() ? 0 : log.samples.front().timeMs;
-  for (Event& event : events) event.timeMs = t0;
+  for (const Event& event : start) {
+    if (!measured[event.slot]) continue;
+    events.push_back(event);
+    events.back().timeMs = t0;
+  }
   ScenarioPlayer player(report, smooth, nullptr);
   player.ShowRows(rows);
   player.Play(log.samples, events);

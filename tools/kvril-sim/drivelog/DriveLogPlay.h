@@ -1,8 +1,9 @@
 // Replays drive-test logs through the library (their figures: LogFigures.h).
 //
 // Each log starts afresh, as after the daemon's slot initialisation: both
-// slots initialised, then the threshold lists handed over (the --thresholds
-// given, Android's defaults for a slot that none names), as a phone would.
+// slots initialised, then the threshold lists handed over to each slot the
+// log measures (the --thresholds given, Android's defaults for a slot that
+// none names), as a phone would.
 #ifndef KVRIL_TOOLS_SIM_DRIVELOGPLAY_H
 #define KVRIL_TOOLS_SIM_DRIVELOGPLAY_H
 

@@ -24,10 +24,6 @@ const char* const kTunedKeys[kTunedCount] = {"smoothQueueSize",    "quickAscendC
                                              "quickDescendMaxNum", "descendReportCriteria", "ascendReportCriteria",
                                              "GoodSignalThresh"};
 
-const std::vector<int> kDefaultGrid[kTunedCount] = {
-    {1, 4, 8, 12}, {1, 3, 6}, {-3, -5, -8}, {1, 3, 6, 10}, {-2, -5, -8}, {0, 2}, {100, 105, 110},
-};
-
 const char kUntunedHelp[] =
     "Not searched: signalSmoothSwitch (0 passes the raw values on: the raw series shows that);\n"
     "slowSmoothCycle and fastSmoothCycle (they only tell the daemon when to measure next, and a log\n"
@@ -55,21 +51,26 @@ Outcome Evaluate(const TuneJob& job, const Candidate& candidate, size_t index) {
   for (int k = 0; k < kTunedCount; ++k) job.config.signalInt(kTunedKeys[k], &outcome.setting[k]);
   std::ostream none(nullptr);
   Report report(none, *job.session);
-  const std::vector<DriveLog>* sets[2] = {&job.choice, &job.holdout};
-  for (int set = 0; set < 2; ++set) {
-    StreamFigures sum;
+  const std::vector<DriveLog>* sets[kSetCount] = {&job.choice, &job.holdout};
+  for (int set = 0; set < kSetCount; ++set) {
+    StreamFigures sum[kGroupCount];
     for (const DriveLog& log : *sets[set]) {
       LogFigures figures = FiguresOf(log.path, PlayDriveLog(log, job.smooth, report, job.start, false));
       for (int slot = 0; slot < kSlots; ++slot) {
         for (int rat : {kRatLte, kRatNr}) {
-          if (figures.has[slot][rat] && ((job.rats >> rat) & 1)) sum.Add(figures.streams[slot][rat]);
+          if (!figures.has[slot][rat] || ((job.rats >> rat) & 1) == 0) continue;
+          sum[rat].Add(figures.streams[slot][rat]);
+          sum[kGroupPooled].Add(figures.streams[slot][rat]);
         }
       }
     }
-    for (int s = 0; s < kSeriesCount; ++s) {
-      for (int f = 0; f < kFigureCount; ++f) outcome.figures[set][s][f] = FigureOf(sum.series[s], kFigureNames[f]);
+    for (int g = 0; g < kGroupCount; ++g) {
+      for (int s = 0; s < kSeriesCount; ++s) {
+        for (int f = 0; f < kFigureCount; ++f) outcome.figures[set][g][s][f] = FigureOf(sum[g].series[s], f);
+      }
+      outcome.drops[set][g] = static_cast<double>(sum[g].series[kSeriesRaw].drops);
+      outcome.hours[set][g] = sum[g].series[kSeriesRaw].Hours();
     }
-    outcome.drops[set] = static_cast<double>(sum.series[kSeriesRaw].drops);
   }
   return outcome;
 }

@@ -1,4 +1,5 @@
-// The search over signalSmooth settings: every candidate is decoded through
+// The evaluation of signalSmooth settings (the search that picks them:
+// Search.h): every candidate is decoded through
 // the library from a feature file of its own and the logs are replayed under
 // it, each candidate in a worker process forked from a parent that has
 // loaded the library but not called it, so each starts from the library's
@@ -29,21 +30,25 @@ namespace kvsim {
 // table shows them.
 inline constexpr int kTunedCount = 7;
 extern const char* const kTunedKeys[kTunedCount];
-// The default grid of each.
-extern const std::vector<int> kDefaultGrid[kTunedCount];
 // The signalSmooth settings that are not searched, and why.
 extern const char kUntunedHelp[];
 
 using Setting = std::array<int, kTunedCount>;
 
-// A candidate's figures on the logs that choose (0) and those held out (1):
-// per series, the figures in kFigureNames order, pooled over the RATs asked
-// for; and the sustained drops each set has.
+// The figures are kept per RAT and for the RATs asked for pooled.
+enum RatGroup { kGroupLte, kGroupNr, kGroupPooled, kGroupCount };
+// The sets of logs: those that choose and those held out.
+enum LogSet { kChoosing, kHeldOut, kSetCount };
+
+// A candidate's figures on each set of logs: per RAT group and series, the
+// figures in kFigureNames order; and the sustained drops and hours of raw
+// values of each (0 hours: the group has no measurement there).
 struct Outcome {
   bool enabled;     // the smoothing switch after the decode
   Setting setting;  // as the store holds it after the decode
-  double figures[2][kSeriesCount][kFigureCount];
-  double drops[2];
+  double figures[kSetCount][kGroupCount][kSeriesCount][kFigureCount];
+  double drops[kSetCount][kGroupCount];
+  double hours[kSetCount][kGroupCount];
 };
 
 struct TuneJob {

@@ -9,9 +9,9 @@ namespace kvsim {
 namespace {
 
 constexpr double kHysteresisDb = 2;
-constexpr int kAverageCount = 5;
-constexpr int kMedianBefore = 5;
-constexpr int kMedianAfter = 4;
+constexpr size_t kAverageCount = 5;
+constexpr size_t kMedianBefore = 5;
+constexpr size_t kMedianAfter = 4;
 constexpr long long kLoneWeightMs = 1000;  // of a stream with no interval to go by
 constexpr double kSustainedS = 5;
 
@@ -41,12 +41,14 @@ double Median(double* values, size_t n) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The median of the stream's intervals longer than 0 (a log of one
-// measurement a second has 1 s, one of a measurement every 2 s has 2 s).
-long long MedianIntervalMs(const std::vector<StreamPoint>& points) {
+// The stream's typical interval: the median of its intervals above 0 and
+// at most the cap (a log of one measurement a second has 1 s, one of a
+// measurement every 2 s has 2 s).
+long long TypicalIntervalMs(const std::vector<StreamPoint>& points) {
   std::vector<long long> intervals;
   for (size_t i = 0; i + 1 < points.size(); ++i) {
-    if (points[i + 1].timeMs > points[i].timeMs) intervals.push_back(points[i + 1].timeMs - points[i].timeMs);
+    long long gap = points[i + 1].timeMs - points[i].timeMs;
+    if (gap > 0 && gap <= kGapCapMs) intervals.push_back(gap);
   }
   if (intervals.empty()) return kLoneWeightMs;
   std::nth_element(intervals.begin(), intervals.begin() + static_cast<long>(intervals.size() / 2), intervals.end());
@@ -54,6 +56,16 @@ long long MedianIntervalMs(const std::vector<StreamPoint>& points) {
 }
 
 double Ratio(double a, double b) { return b > 0 ? a / b : NAN; }
+
+// The time each measurement counts for, and where the stretches start.
+void Weigh(const std::vector<StreamPoint>& points, std::vector<PointLevels>& out) {
+  double typicalS = static_cast<double>(TypicalIntervalMs(points)) / 1000.0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    out[i].stretchStart = i == 0 || points[i].timeMs - points[i - 1].timeMs > kGapCapMs;
+    bool closed = i + 1 < points.size() && points[i + 1].timeMs - points[i].timeMs <= kGapCapMs;
+    out[i].weightS = closed ? static_cast<double>(points[i + 1].timeMs - points[i].timeMs) / 1000.0 : typicalS;
+  }
+}
 
 }  // namespace
 
@@ -63,12 +75,18 @@ const std::vector<int> kAndroidNrThresholds{110, 90, 80, 65};
 
 std::vector<PointLevels> LevelsOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds) {
   std::vector<PointLevels> out(points.size());
+  Weigh(points, out);  // every stretch start first: the reference window looks ahead
   int hysteresis = -1;
   int32_t held = kAbsent;
+  size_t stretch = 0;  // where the current stretch starts
   for (size_t i = 0; i < points.size(); ++i) {
     PointLevels& p = out[i];
     std::fill(std::begin(p.shown), std::end(p.shown), -1);
     p.reference = -1;
+    if (p.stretchStart) {
+      stretch = i;
+      hysteresis = -1;
+    }
     if (points[i].passed) held = points[i].reported;
     if (held != kAbsent) p.shown[kSeriesLibrary] = Level(thresholds, held);
     int32_t raw = points[i].raw;
@@ -81,7 +99,7 @@ std::vector<PointLevels> LevelsOf(const std::vector<StreamPoint>& points, const 
     p.shown[kSeriesHysteresis] = hysteresis;
     double sum = 0;
     int count = 0;
-    for (size_t j = i + 1 > kAverageCount ? i + 1 - kAverageCount : 0; j <= i; ++j) {
+    for (size_t j = std::max(stretch, i + 1 > kAverageCount ? i + 1 - kAverageCount : 0); j <= i; ++j) {
       if (points[j].raw == kAbsent) continue;
       sum += points[j].raw;
       ++count;
@@ -89,9 +107,9 @@ std::vector<PointLevels> LevelsOf(const std::vector<StreamPoint>& points, const 
     p.shown[kSeriesAverage] = Level(thresholds, sum / count);
     double window[kMedianBefore + 1 + kMedianAfter];
     size_t n = 0;
-    size_t from = i >= kMedianBefore ? i - kMedianBefore : 0;
-    size_t to = std::min(points.size() - 1, i + kMedianAfter);
-    for (size_t j = from; j <= to; ++j) {
+    size_t from = std::max(stretch, i >= kMedianBefore ? i - kMedianBefore : 0);
+    for (size_t j = from; j < points.size() && j <= i + kMedianAfter; ++j) {
+      if (j > i && out[j].stretchStart) break;
       if (points[j].raw != kAbsent) window[n++] = points[j].raw;
     }
     p.reference = Level(thresholds, Median(window, n));
@@ -99,44 +117,42 @@ std::vector<PointLevels> LevelsOf(const std::vector<StreamPoint>& points, const 
   return out;
 }
 
-StreamFigures MeasureStream(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds) {
+StreamFigures MeasureStream(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds,
+                            long long fromMs, long long toMs) {
   std::vector<PointLevels> levels = LevelsOf(points, thresholds);
-  long long capMs = MedianIntervalMs(points);
-  std::vector<double> weightS(points.size(), static_cast<double>(capMs) / 1000.0);
-  for (size_t i = 0; i + 1 < points.size(); ++i) {
-    weightS[i] = static_cast<double>(std::min(points[i + 1].timeMs - points[i].timeMs, capMs)) / 1000.0;
-  }
+  auto inside = [&](size_t i) { return points[i].timeMs >= fromMs && points[i].timeMs <= toMs; };
   StreamFigures out;
   for (int s = 0; s < kSeriesCount; ++s) {
     SeriesFigures& f = out.series[s];
     for (size_t i = 0; i < points.size(); ++i) {
-      int shown = levels[i].shown[s];
-      int reference = levels[i].reference;
+      if (!inside(i)) continue;
+      const PointLevels& p = levels[i];
+      int shown = p.shown[s];
       if (points[i].raw != kAbsent) {
-        f.measuredS += weightS[i];
+        f.measuredS += p.weightS;
         ++f.measurements;
         f.passed += s != kSeriesLibrary || points[i].passed ? 1 : 0;
       }
-      if (i > 0 && shown >= 0 && levels[i - 1].shown[s] >= 0 && shown != levels[i - 1].shown[s]) ++f.changes;
-      if (shown < 0 || reference < 0) continue;
-      f.comparedS += weightS[i];
-      f.absErrorLs += std::abs(shown - reference) * weightS[i];
-      f.overLs += std::max(0, shown - reference) * weightS[i];
+      if (!p.stretchStart && shown >= 0 && levels[i - 1].shown[s] >= 0 && shown != levels[i - 1].shown[s]) ++f.changes;
+      if (shown < 0 || p.reference < 0) continue;
+      f.comparedS += p.weightS;
+      f.absErrorLs += std::abs(shown - p.reference) * p.weightS;
+      f.overLs += std::max(0, shown - p.reference) * p.weightS;
+      f.underLs += std::max(0, p.reference - shown) * p.weightS;
     }
     // Sustained drops of the raw level, and when this series showed them.
     for (size_t i = 1; i < points.size(); ++i) {
       int before = levels[i - 1].shown[kSeriesRaw];
       int now = levels[i].shown[kSeriesRaw];
-      if (before < 0 || now < 0 || now >= before) continue;
+      if (!inside(i) || levels[i].stretchStart || before < 0 || now < 0 || now >= before) continue;
       double runS = 0;
       double lagS = -1;
       for (size_t j = i; j < points.size(); ++j) {
         int raw = levels[j].shown[kSeriesRaw];
-        if (raw < 0 || raw >= before) break;
-        runS += weightS[j];
+        if ((j > i && levels[j].stretchStart) || raw < 0 || raw >= before) break;
         int shown = levels[j].shown[s];
-        if (lagS < 0 && shown >= 0 && shown < before)
-          lagS = static_cast<double>(points[j].timeMs - points[i].timeMs) / 1000.0;
+        if (lagS < 0 && shown >= 0 && shown < before) lagS = runS;
+        runS += levels[j].weightS;
       }
       if (runS < kSustainedS) continue;
       ++f.drops;
@@ -152,6 +168,7 @@ void SeriesFigures::Add(const SeriesFigures& o) {
   changes += o.changes;
   absErrorLs += o.absErrorLs;
   overLs += o.overLs;
+  underLs += o.underLs;
   drops += o.drops;
   measurements += o.measurements;
   passed += o.passed;
@@ -161,18 +178,19 @@ void SeriesFigures::Add(const SeriesFigures& o) {
 double SeriesFigures::ChangesPerHour() const { return Ratio(static_cast<double>(changes), Hours()); }
 double SeriesFigures::MeanError() const { return Ratio(absErrorLs, comparedS); }
 double SeriesFigures::OverPerHour() const { return Ratio(overLs, Hours()); }
-double SeriesFigures::ShownShare() const {
-  return Ratio(static_cast<double>(lagsS.size()), static_cast<double>(drops));
+double SeriesFigures::UnderPerHour() const { return Ratio(underLs, Hours()); }
+double SeriesFigures::MissedPercent() const {
+  return Ratio(100.0 * static_cast<double>(drops - static_cast<long>(lagsS.size())), static_cast<double>(drops));
 }
-double SeriesFigures::PassedShare() const {
-  return Ratio(static_cast<double>(passed), static_cast<double>(measurements));
+double SeriesFigures::PassedPercent() const {
+  return Ratio(100.0 * static_cast<double>(passed), static_cast<double>(measurements));
 }
 
-double SeriesFigures::Percentile(double p) const {
+double SeriesFigures::Percentile(int percent) const {
   if (lagsS.empty()) return NAN;
   std::vector<double> sorted = lagsS;
   std::sort(sorted.begin(), sorted.end());
-  size_t rank = static_cast<size_t>(std::ceil(p * static_cast<double>(sorted.size())));
+  size_t rank = (static_cast<size_t>(percent) * sorted.size() + 99) / 100;
   return sorted[std::max<size_t>(rank, 1) - 1];
 }
 
@@ -180,24 +198,29 @@ void StreamFigures::Add(const StreamFigures& other) {
   for (int s = 0; s < kSeriesCount; ++s) series[s].Add(other.series[s]);
 }
 
-const char* const kFigureNames[kFigureCount] = {"changes", "error",  "over",  "lag-median",
-                                                "lag-p95", "missed", "passed"};
+const char* const kFigureNames[kFigureCount] = {"changes", "error",   "over",   "under",
+                                                "lag-median", "lag-p95", "missed", "passed"};
 
-bool IsFigureName(const std::string& name) {
-  for (const char* n : kFigureNames) {
-    if (name == n) return true;
+int FigureIndex(const std::string& name) {
+  for (int f = 0; f < kFigureCount; ++f) {
+    if (name == kFigureNames[f]) return f;
   }
-  return false;
+  return -1;
 }
 
-double FigureOf(const SeriesFigures& f, const std::string& name) {
-  if (name == "changes") return f.ChangesPerHour();
-  if (name == "error") return f.MeanError();
-  if (name == "over") return f.OverPerHour();
-  if (name == "lag-median") return f.LagMedian();
-  if (name == "lag-p95") return f.LagP95();
-  if (name == "missed") return f.drops == 0 ? NAN : 1 - f.ShownShare();
-  return f.PassedShare();
+bool IsDropFigure(int figure) { return figure == kLagMedian || figure == kLagP95 || figure == kMissed; }
+
+double FigureOf(const SeriesFigures& f, int figure) {
+  switch (figure) {
+    case kChanges: return f.ChangesPerHour();
+    case kError: return f.MeanError();
+    case kOver: return f.OverPerHour();
+    case kUnder: return f.UnderPerHour();
+    case kLagMedian: return f.LagMedian();
+    case kLagP95: return f.LagP95();
+    case kMissed: return f.MissedPercent();
+    default: return f.PassedPercent();
+  }
 }
 
 }  // namespace kvsim

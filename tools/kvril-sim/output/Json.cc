@@ -1,5 +1,6 @@
 #include "Json.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "Text.h"
@@ -33,6 +34,13 @@ void WriteString(std::string& out, const std::string& text) {
 }
 
 }  // namespace
+
+Json Json::Number(double number) {
+  if (!std::isfinite(number)) return Json();
+  Json json(Kind::kNumber);
+  json.text_ = Format("%.6g", number);
+  return json;
+}
 
 Json& Json::Set(const std::string& key, Json value) {
   for (auto& member : members_) {

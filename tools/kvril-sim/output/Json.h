@@ -24,6 +24,9 @@ class Json {
   Json(unsigned number) : kind_(Kind::kNumber), text_(std::to_string(number)) {}
   Json(bool flag) : kind_(Kind::kBool), text_(flag ? "true" : "false") {}
 
+  // A number as "%.6g", null where it is not finite (a figure with nothing
+  // to measure).
+  static Json Number(double number);
   static Json Object() { return Json(Kind::kObject); }
   static Json Array() { return Json(Kind::kArray); }
 
