@@ -122,6 +122,11 @@ Json JsonLog(const DriveLog& log, const LogFigures& figures) {
   Json out = Json::Object();
   out.Set("path", log.path).Set("measurements", figures.measurements);
   out.Set("start", log.clockStartMs < 0 ? Json() : Json(FormatClock(log.clockStartMs)));
+  Json columns = Json::Object();
+  for (const ColumnUse& use : log.columns) columns.Set(use.role, use.header.empty() ? Json() : Json(use.header));
+  Json unused = Json::Array();
+  for (const std::string& name : log.unused) unused.Push(name);
+  out.Set("columns", columns).Set("unusedColumns", unused);
   out.Set("modes", JsonModes(log)).Set("modeDropped", dropped);
   return out.Set("streams", streams);
 }
@@ -208,9 +213,10 @@ int SmoothCommand(const Args& args) {
   for (const DriveLog& log : logs) {
     std::string from = log.clockStartMs < 0 ? "" : ", from " + FormatClock(log.clockStartMs);
     report.Section(log.path + ": " + std::to_string(log.samples.size()) + " measurements" + from);
-    std::vector<std::string> lines = ModeLines(log.modes);
+    std::vector<std::string> lines = ColumnLines(log);
+    for (const std::string& line : ModeLines(log.modes)) lines.push_back(line);
     for (const std::string& line : ModeDroppedLines(log)) lines.push_back(line);
-    if (!lines.empty()) report.Step(lines);
+    report.Step(lines);
     last = PlayDriveLog(log, smooth, report, start, false);
     if (args.Has("table")) report.Step(LevelTable(last));
     report.Summary(last);

@@ -306,8 +306,14 @@ void SplitHoldout(const Holdout& holdout, const std::vector<std::string>& paths,
   if (holdout.fraction == 0) return;
   for (DriveLog& log : job.choice) {
     size_t keep = static_cast<size_t>(std::llround(static_cast<double>(log.samples.size()) * (1 - holdout.fraction)));
-    DriveLog tail{log.path + " (last " + Format("%.0f%%", holdout.fraction * 100) + ")", {}, log.clockStartMs,
-                  {0, 0}, {}};
+    // Its columns and modes are the whole log's, said once for it.
+    DriveLog tail{log.path + " (last " + Format("%.0f%%", holdout.fraction * 100) + ")",
+                  {},
+                  log.clockStartMs,
+                  {0, 0},
+                  {},
+                  {},
+                  {}};
     tail.samples.assign(log.samples.begin() + static_cast<long>(keep), log.samples.end());
     log.samples.resize(keep);
     job.holdout.push_back(tail);
@@ -644,6 +650,7 @@ int TuneCommand(const Args& args) {
                           "\n";
     for (const std::vector<DriveLog>* set : {&job.choice, &job.holdout}) {
       for (const DriveLog& log : *set) {
+        for (const std::string& line : ColumnLines(log)) heading += log.path + ": " + line + "\n";
         for (const std::string& line : ModeLines(log.modes)) heading += log.path + ": " + line + "\n";
         for (const std::string& line : ModeDroppedLines(log)) heading += log.path + ": " + line + "\n";
       }
