@@ -1,7 +1,7 @@
 # Installation: libkvril.so with the host stand-ins it links against, the
 # exported headers in include/kvril/, a CMake package (find_package(kvril)
 # gives kvril::kvril) and a pkg-config file (kvril.pc), and kvril-sim in
-# bin/. Both describe the installed tree relative to their own place, so the
+# bin/ with its manual page and bash completion. Both describe the installed tree relative to their own place, so the
 # tree can be moved as a whole.
 #
 # The installed libraries find each other through $ORIGIN, before the
@@ -29,6 +29,11 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${KVRIL_INCLUDE_DIR
 if(TARGET kvril-sim)
   set_target_properties(kvril-sim PROPERTIES INSTALL_RPATH "\$ORIGIN/../lib" BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS kvril-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Its manual page and bash completion, where man and bash-completion look.
+  get_property(man GLOBAL PROPERTY KVSIM_MAN)
+  get_property(completion GLOBAL PROPERTY KVSIM_COMPLETION)
+  install(FILES ${man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
   if(NOT CMAKE_INSTALL_LIBDIR STREQUAL "lib" OR NOT CMAKE_INSTALL_BINDIR STREQUAL "bin")
     message(WARNING "kvril-sim looks for libkvril.so in ../lib beside its own directory: installed "
                     "to ${CMAKE_INSTALL_BINDIR} with the library in ${CMAKE_INSTALL_LIBDIR}, it needs --lib")

@@ -8,7 +8,9 @@
 #   - a compile with pkg-config's flags and -std=c++11 is refused by the
 #     headers with a message saying C++17 is needed;
 #   - the installed kvril-sim names the version of kvril.pc, and runs the
-#     example device with the installed libkvril.so, as the build's does.
+#     example device with the installed libkvril.so, as the build's does;
+#   - man finds its manual page under share/man, and its bash completion
+#     lies where bash-completion looks, registering the command.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
@@ -74,4 +76,10 @@ grep -qs "file=$libdir/libkvril.so " "$work"/ld.* || fail "installed kvril-sim d
 diff "$work/run-build.txt" "$work/run-installed.txt" >&2 ||
   fail "installed kvril-sim run examples/device differs from the build's (<: build, >: installed)"
 echo "$(wc -l <"$work/run-installed.txt") lines, as from the build tree, with $libdir/libkvril.so"
+page=$(MANPATH="$prefix/share/man" man -w kvril-sim 2>/dev/null || true)
+[ "$page" = "$prefix/share/man/man1/kvril-sim.1" ] || fail "man does not find kvril-sim in $prefix/share/man (found: '$page')"
+completion="$prefix/share/bash-completion/completions/kvril-sim"
+bash -c "source '$completion' && complete -p kvril-sim" >/dev/null 2>&1 ||
+  fail "$completion does not register a completion for kvril-sim"
+echo "manual page $page and bash completion installed"
 echo "installed kvril $version: found and used with CMake and pkg-config"

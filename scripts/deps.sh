@@ -14,7 +14,7 @@
 set -euo pipefail
 
 unpack=()
-packages=(cmake make g++ pkg-config libgtest-dev libtinyxml2-dev android-liblog-dev abigail-tools blueprint-tools libxml2-utils)
+packages=(cmake make g++ pkg-config libgtest-dev libtinyxml2-dev android-liblog-dev abigail-tools blueprint-tools libxml2-utils man-db groff-base)
 case "${1:-}" in
   "") ;;
   adb) packages+=(adb) ;;

@@ -86,7 +86,10 @@ const CommandSpec kTune{
          {"write", "FILE", "write the best setting as a ril_feature_config.xml with its signalSmooth section"},
          {"json", "", "print the outcome as JSON"}}),
     1,
-    1000};
+    1000,
+    {"drive/*.csv --minimise over --max-changes hysteresis --max-lag-p95 10 --holdout 0.3",
+     "drive/*.csv --config ril_feature_config.xml --write tuned.xml   # the file to push",
+     "drive/*.csv -j 4 --json > tune.json      # four workers, figures as JSON"}};
 
 const char* const kShortKeys[kTunedCount] = {"queue", "asc", "desc", "hold", "dRep", "aRep", "good"};
 const char* const kBaselines[] = {"raw", "hysteresis", "average"};
@@ -303,8 +306,14 @@ void SplitHoldout(const Holdout& holdout, const std::vector<std::string>& paths,
   if (holdout.fraction == 0) return;
   for (DriveLog& log : job.choice) {
     size_t keep = static_cast<size_t>(std::llround(static_cast<double>(log.samples.size()) * (1 - holdout.fraction)));
-    DriveLog tail{log.path + " (last " + Format("%.0f%%", holdout.fraction * 100) + ")", {}, log.clockStartMs,
-                  {0, 0}, {}};
+    // Its columns and modes are the whole log's, said once for it.
+    DriveLog tail{log.path + " (last " + Format("%.0f%%", holdout.fraction * 100) + ")",
+                  {},
+                  log.clockStartMs,
+                  {0, 0},
+                  {},
+                  {},
+                  {}};
     tail.samples.assign(log.samples.begin() + static_cast<long>(keep), log.samples.end());
     log.samples.resize(keep);
     job.holdout.push_back(tail);
@@ -537,11 +546,20 @@ Json JsonResult(const Tuned& t, const Args& args) {
 
 // The chosen setting: into the --config file as it stands, or as a file
 // of the signalSmooth section alone.
-void WriteChoice(const Args& args, const Plan& plan, const Setting& setting) {
+// The comment says what made the choice, to find it again: the tool's
+// version, the logs that chose and the --holdout given, the objective and
+// the limits.
+void WriteChoice(const Args& args, const Plan& plan, const Setting& setting, const std::vector<DriveLog>& logs) {
   std::string limits = LimitText(plan);
   std::string bounds = BoundsText(plan);
-  std::string chosen = "chosen by kvril-sim tune: least " + std::string(kFigureNames[plan.objective]) +
-                       (limits.empty() ? "" : " with " + limits) + (bounds.empty() ? "" : " (" + bounds + ")");
+  std::string names;
+  for (const DriveLog& log : logs) names += (names.empty() ? "" : ", ") + log.path;
+  std::string holdout;
+  for (const std::string& given : args.All("holdout")) holdout += (holdout.empty() ? " (holdout " : ", ") + given;
+  if (!holdout.empty()) holdout += ")";
+  std::string chosen = "chosen by kvril-sim " KVRIL_VERSION " tune on " + names + holdout + ": least " +
+                       std::string(kFigureNames[plan.objective]) + (limits.empty() ? "" : " with " + limits) +
+                       (bounds.empty() ? "" : " (" + bounds + ")");
   if (!args.Has("config")) {
     WriteText(args.Get("write"),
               SettingXml(setting, "signalSmooth settings " + chosen +
@@ -618,7 +636,7 @@ int TuneCommand(const Args& args) {
   Tuned tuned{plan, search, FrontOf(search.outcomes, dims), job};
 
   if (args.Has("write") && search.best >= 0)
-    WriteChoice(args, plan, search.outcomes[static_cast<size_t>(search.best)].setting);
+    WriteChoice(args, plan, search.outcomes[static_cast<size_t>(search.best)].setting, job.choice);
   if (args.Has("json")) {
     std::cout << JsonResult(tuned, args).Dump();
   } else {
@@ -632,6 +650,7 @@ int TuneCommand(const Args& args) {
                           "\n";
     for (const std::vector<DriveLog>* set : {&job.choice, &job.holdout}) {
       for (const DriveLog& log : *set) {
+        for (const std::string& line : ColumnLines(log)) heading += log.path + ": " + line + "\n";
         for (const std::string& line : ModeLines(log.modes)) heading += log.path + ": " + line + "\n";
         for (const std::string& line : ModeDroppedLines(log)) heading += log.path + ": " + line + "\n";
       }

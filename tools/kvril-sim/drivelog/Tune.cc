@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "ConfigEdit.h"
 #include "DriveLogPlay.h"
 #include "Error.h"
 #include "LogFigures.h"
@@ -108,7 +109,7 @@ struct Running {
 }  // namespace
 
 std::string SettingXml(const Setting& setting, const std::string& comment) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- " + comment + " -->\n<rilFeatureConfig>\n";
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + XmlComment(comment) + "\n<rilFeatureConfig>\n";
   xml += "  <signalSmooth signalSmoothSwitch=\"1\">\n";
   for (int k = 0; k < kTunedCount; ++k) xml += Format("    <item %s=\"%d\"/>\n", kTunedKeys[k], setting[k]);
   return xml + "  </signalSmooth>\n</rilFeatureConfig>\n";

@@ -135,6 +135,48 @@ struct Layout {
   int field[kRoleCount];
 };
 
+// The roles and the columns read for them, and the columns read for none.
+void RecordColumns(const std::vector<std::string>& header, const Layout& layout, DriveLog& log) {
+  std::vector<bool> used(header.size(), false);
+  for (int role = 0; role < kRoleCount; ++role) {
+    int field = layout.field[role];
+    log.columns.push_back(ColumnUse{kRoles[role], field < 0 ? "" : Trim(header[static_cast<size_t>(field)])});
+    if (field >= 0) used[static_cast<size_t>(field)] = true;
+  }
+  for (size_t i = 0; i < header.size(); ++i) {
+    if (!used[i]) log.unused.push_back(Trim(header[i]));
+  }
+}
+
+// The words of a column name, lower case: "NR SS-RSRP" is nr, ss, rsrp.
+std::vector<std::string> NameWords(const std::string& name) {
+  std::vector<std::string> words(1);
+  for (char c : Lower(name)) {
+    bool alnum = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (alnum) words.back() += c;
+    if (!alnum && !words.back().empty()) words.emplace_back();
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
+}
+
+// The role an unused column's name suggests, or -1: words that exports use
+// for it ("Mode", "Tech", "Network type"; "SIM"; "LTE RSRP" ...).
+int SuggestedRole(const std::string& name) {
+  std::vector<std::string> words = NameWords(name);
+  auto has = [&](std::initializer_list<const char*> any) {
+    for (const char* w : any) {
+      if (std::find(words.begin(), words.end(), w) != words.end()) return true;
+    }
+    return false;
+  };
+  if (has({"mode", "networkmode", "tech", "technology", "rat", "networktype", "nettype"})) return kMode;
+  if (has({"rsrp", "ssrsrp", "nrrsrp", "nrxrsrp"})) return has({"nr", "5g", "ss", "ssrsrp", "nrrsrp", "nrxrsrp"}) ? kNr : kLte;
+  if (has({"slot", "sim", "simslot"})) return kSlot;
+  if (has({"time", "timestamp", "date", "datetime"})) return kTime;
+  return -1;
+}
+
 Layout FindColumns(const std::vector<std::string>& header, const ColumnNames& columns, const std::string& where) {
   Layout layout{{-1, -1, -1, -1, -1}};
   for (int role = 0; role < kRoleCount; ++role) {
@@ -322,6 +364,39 @@ std::vector<std::string> ModeLines(const std::vector<ModeTally>& modes) {
   return unknown;
 }
 
+// A column name as the lines show it: in quotes when it holds a blank or a
+// comma, which would read as two names.
+std::string ShownName(const std::string& name) {
+  return name.find_first_of(" \t,\"") == std::string::npos ? name : Quoted(name, true);
+}
+
+std::vector<std::string> ColumnLines(const DriveLog& log) {
+  if (log.columns.empty()) return {};
+  const char* const kAbsentMeans[kRoleCount] = {"", "no LTE values", "no NR values", "every value counts",
+                                                "every row is slot 0"};
+  std::string taken = "columns:";
+  std::string none;
+  for (size_t role = 0; role < log.columns.size(); ++role) {
+    const ColumnUse& use = log.columns[role];
+    if (!use.header.empty()) taken += " " + use.role + "=" + ShownName(use.header);
+    if (use.header.empty()) none += std::string(none.empty() ? "" : ", ") + "no " + use.role + " (" + kAbsentMeans[role] + ")";
+  }
+  std::vector<std::string> lines{taken + (none.empty() ? "" : "; " + none)};
+  if (log.unused.empty()) return lines;
+  std::string unused = "not used:";
+  for (const std::string& name : log.unused) unused += " " + ShownName(name);
+  lines.push_back(unused);
+  for (const std::string& name : log.unused) {
+    int role = SuggestedRole(name);
+    if (role < 0 || !log.columns[static_cast<size_t>(role)].header.empty()) continue;
+    std::string option = std::string(kRoles[role]) + "=" + name;
+    if (ShownName(name) != name) option = "'" + option + "'";  // as a shell takes it
+    lines.push_back(ShownName(name) + " is not read, and no column is read as " + kRoles[role] + ": --columns " +
+                    option + " reads it so");
+  }
+  return lines;
+}
+
 std::vector<std::string> ModeDroppedLines(const DriveLog& log) {
   std::vector<std::string> lines;
   for (int rat : {kRatLte, kRatNr}) {
@@ -352,7 +427,8 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns, const
   Layout layout = FindColumns(header.fields, columns, header.where);
   bool ownTrace = Trim(headerText) == kTraceHeader;  // each row of the tool's own trace is one measurement
   char separator = table.Separator();
-  DriveLog log{path, {}, -1, {0, 0}, {}};
+  DriveLog log{path, {}, -1, {0, 0}, {}, {}, {}};
+  RecordColumns(header.fields, layout, log);
   bool clockTimes = false;
   bool zonedTimes = false;  // the dates give a zone
   long long lastMs = -1;

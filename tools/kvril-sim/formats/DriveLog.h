@@ -71,6 +71,12 @@ struct ModeTally {
 // its rows, and one naming each text the tool does not know.
 std::vector<std::string> ModeLines(const std::vector<ModeTally>& modes);
 
+// Which header column a role was read from.
+struct ColumnUse {
+  std::string role;    // "time", "lte", "nr", "mode", "slot"
+  std::string header;  // as the header writes it; empty when no column has the role
+};
+
 struct DriveLog {
   std::string path;
   std::vector<Sample> samples;  // in time order
@@ -83,7 +89,16 @@ struct DriveLog {
   size_t modeDropped[2] = {0, 0};
   // Each mode text in the order it first occurs; empty without a mode column.
   std::vector<ModeTally> modes;
+  // Every role, with the column read for it; and the columns read for none.
+  std::vector<ColumnUse> columns;
+  std::vector<std::string> unused;
 };
+
+// Which column was taken for which role and which were not used, with a
+// hint where an unused column's name suggests a role that has none ("Mode"
+// for the network mode): a column the tool does not know is not read. None
+// for a log read from no header of its own (the held-out end of one).
+std::vector<std::string> ColumnLines(const DriveLog& log);
 
 // "3 NR values dropped by the network mode", a line per RAT with any; none
 // when the mode dropped nothing.

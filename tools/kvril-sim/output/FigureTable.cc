@@ -56,17 +56,33 @@ std::string ValueText(double value, int figure) {
   return Format("%.1f", value);
 }
 
+namespace {
+
+constexpr char kTableHeader[] =
+    "  series      changes/h  error    over/h   under/h  drops  missed  lag p50  lag p95  passed";
+
+std::string TableRow(const char* name, const SeriesFigures& f) {
+  return Format("  %-10s %10s %6s %9s %9s %6ld %7s %8s %8s %7s", name, FigureText(f, kChanges).c_str(),
+                FigureText(f, kError).c_str(), FigureText(f, kOver).c_str(), FigureText(f, kUnder).c_str(), f.drops,
+                FigureText(f, kMissed).c_str(), FigureText(f, kLagMedian).c_str(), FigureText(f, kLagP95).c_str(),
+                FigureText(f, kPassed).c_str());
+}
+
+}  // namespace
+
 std::vector<std::string> FigureTable(const StreamFigures& figures) {
-  std::vector<std::string> lines{
-      "  series      changes/h  error    over/h   under/h  drops  missed  lag p50  lag p95  passed"};
+  std::vector<std::string> lines{kTableHeader};
+  for (int s = 0; s < kSeriesCount; ++s) lines.push_back(TableRow(kSeriesNames[s], figures.series[s]));
+  return lines;
+}
+
+std::vector<std::string> ComparedTable(const StreamFigures& a, const StreamFigures& b) {
+  std::vector<std::string> lines{kTableHeader};
   for (int s = 0; s < kSeriesCount; ++s) {
-    const SeriesFigures& f = figures.series[s];
-    lines.push_back(Format("  %-10s %10s %6s %9s %9s %6ld %7s %8s %8s %7s", kSeriesNames[s],
-                           FigureText(f, kChanges).c_str(), FigureText(f, kError).c_str(),
-                           FigureText(f, kOver).c_str(), FigureText(f, kUnder).c_str(), f.drops,
-                           FigureText(f, kMissed).c_str(), FigureText(f, kLagMedian).c_str(),
-                           FigureText(f, kLagP95).c_str(), FigureText(f, kPassed).c_str()));
+    if (s != kSeriesLibrary) lines.push_back(TableRow(kSeriesNames[s], a.series[s]));
   }
+  lines.push_back(TableRow("library A", a.series[kSeriesLibrary]));
+  lines.push_back(TableRow("library B", b.series[kSeriesLibrary]));
   return lines;
 }
 

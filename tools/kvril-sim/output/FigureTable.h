@@ -23,6 +23,9 @@ std::string ThresholdText(const std::vector<int>& thresholds);
 std::string DurationText(double hours);
 // A table of the four series: a header line, then one line each.
 std::vector<std::string> FigureTable(const StreamFigures& figures);
+// The same, with the library's row under a second setting below the first's
+// ("library A", "library B"); the other series do not depend on it.
+std::vector<std::string> ComparedTable(const StreamFigures& a, const StreamFigures& b);
 // One figure as text ("-" for none): changes 12.3, lag 4 s, share 87%.
 std::string FigureText(const SeriesFigures& f, int figure);
 std::string ValueText(double value, int figure);
