@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds what the demo runs (the library, its host
-# stand-ins and kvril-sim) and runs kvril-sim on the example device; further
-# arguments go to `kvril-sim run`.
+# stand-ins and kvril-sim, with its manual page and completion so that the
+# tree installs) and runs kvril-sim on the example device; further arguments
+# go to `kvril-sim run`.
 #
 # The build has a directory of its own, build-demo/, with no tests and no
 # debug information (a third of the compile time), so that the test build in
@@ -24,7 +25,7 @@ mkdir -p "$build"
 echo "building the library and kvril-sim in $build/ (output: $log)" >&2
 if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE=-O2 -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
          -DKVRIL_TESTS=OFF -DKVRIL_TOOLS=ON -DKVRIL_BENCH=OFF -DKVRIL_FUZZ=OFF &&
-       cmake --build "$build" "${jobs[@]}" --target kvril-sim; } >"$log" 2>&1; then
+       cmake --build "$build" "${jobs[@]}" --target kvril-sim kvril-sim-docs; } >"$log" 2>&1; then
   cat "$log" >&2
   echo "the build failed; its output is above and in $log" >&2
   exit 1
