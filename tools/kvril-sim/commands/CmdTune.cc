@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "Commands.h"
 #include "CommonOptions.h"
@@ -18,6 +19,10 @@
 #include "Error.h"
 #include "FigureTable.h"
 #include "Text.h"
+#include "Choice.h"
+#include "Progress.h"
+#include "RadioLog.h"
+#include "ShardFile.h"
 #include "Tune.h"
 #include "formats/KvrCloudPaths.h"
 
@@ -26,7 +31,7 @@ namespace {
 
 const CommandSpec kTune{
     "tune",
-    "LOG... [-j N]",
+    "LOG... [-j N] | LOG... --shard I/N | --merge SHARD...",
     "Searches the signalSmooth settings for the best trade-off on drive-test logs.",
     "Every setting of the grid is written to a feature file of its own, decoded through the library\n"
     "and the logs replayed under it, in worker processes (the library's state is process-wide), one\n"
@@ -35,6 +40,16 @@ const CommandSpec kTune{
     "against the raw value, the 2 dB hysteresis and the 5-sample average, the best setting that meets\n"
     "the limits, and the trade-off table: the settings that no other beats on every figure of the\n"
     "objective and limits.\n"
+    "The settings are generated as they are tried and only the trade-off front and the best are\n"
+    "kept, so a grid of any size runs in the same memory.\n"
+    "Past one machine: --shard I/N evaluates the grid's candidates I, I+N, I+2N, ... (of the\n"
+    "candidates numbered from 1) and writes their outcomes as JSON lines to standard output;\n"
+    "--merge SHARD... reads the N files and chooses from them exactly as one run would have, with\n"
+    "the objective, limits, --write, --config and --json given to it (the logs, grid, --rat,\n"
+    "--holdout, --thresholds and --columns come with the shards).\n"
+    "With --log the library's lines are formatted as on a device but not shown (a search writes\n"
+    "millions); without it they are not even formatted. The outcomes are the same either way.\n"
+    "Progress goes to standard error: a bar on a terminal, else a line every few seconds.\n"
     "Exit status: 0 a setting meets the limits, 1 none does, 2 bad input or usage.\n\n"
     "FIGURE is changes, error, over (or overstatement), lag-median, lag-p95, missed or passed (see\n"
     "kvril-sim smooth --help); LIMIT a number (missed and passed in percent), or raw, hysteresis,\n"
@@ -59,7 +74,9 @@ const CommandSpec kTune{
                  {"rat", "lte|nr|both", "the RATs whose figures count (default: both)"},
                  {"holdout", "FRACTION|FILE", "keep the last FRACTION of each log, or FILE, out of the choice"},
                  {"write", "FILE", "write the best setting as a ril_feature_config.xml with its signalSmooth section"},
-                 {"json", "", "print the outcome as JSON"}}),
+                 {"json", "", "print the outcome as JSON"},
+                 {"shard", "I/N", "evaluate shard I of N of the candidates; their outcomes as JSON lines"},
+                 {"merge", "", "choose from the shard files given as arguments (made by --shard)"}}),
     1,
     1000};
 
@@ -67,38 +84,6 @@ const char* const kShortKeys[kTunedCount] = {"queue", "asc", "desc", "hold", "dR
 const char* const kBaselines[] = {"raw", "hysteresis", "average"};
 constexpr int kMinQueueSize = 1;
 constexpr int kMaxQueueSize = 64;
-
-int FigureIndex(const std::string& name) {
-  std::string n = name == "overstatement" ? "over" : name;
-  for (int f = 0; f < kFigureCount; ++f) {
-    if (n == kFigureNames[f]) return f;
-  }
-  return -1;
-}
-
-// A figure to compare by. Only the figures of drops may be missing for a
-// good reason: with no sustained drop there is no lag to take and none
-// missed, and that meets any limit. Any other missing figure (no
-// measurement, or drops never shown) is the worst.
-double Comparable(double value, int figure, double drops) {
-  if (!std::isnan(value)) return value;
-  bool ofDrops = figure == FigureIndex("lag-median") || figure == FigureIndex("lag-p95") ||
-                 figure == FigureIndex("missed");
-  return ofDrops && drops == 0 ? 0 : INFINITY;
-}
-
-struct Limit {
-  int figure;
-  double value;
-  std::string source;  // "10", "hysteresis 38.2"
-};
-
-struct Plan {
-  std::vector<std::vector<int>> grid;
-  int objective;
-  std::vector<Limit> limits;
-  std::vector<int> front;  // the figures the trade-off table weighs
-};
 
 std::vector<int> ParseList(const std::string& text, const std::string& where) {
   std::vector<int> values;
@@ -116,6 +101,7 @@ std::vector<int> ParseList(const std::string& text, const std::string& where) {
   return values;
 }
 
+// The grid: the default one changed key by key with --grid.
 std::vector<std::vector<int>> GridOf(const Args& args) {
   std::vector<std::vector<int>> grid(std::begin(kDefaultGrid), std::end(kDefaultGrid));
   for (const std::string& item : args.All("grid")) {
@@ -140,19 +126,6 @@ std::vector<std::vector<int>> GridOf(const Args& args) {
     }
   }
   return grid;
-}
-
-std::vector<Candidate> CandidatesOf(const std::vector<std::vector<int>>& grid) {
-  std::vector<Candidate> out{Candidate{true, {}}};
-  Setting s{};
-  std::array<size_t, kTunedCount> at{};
-  for (;;) {
-    for (int k = 0; k < kTunedCount; ++k) s[k] = grid[k][at[k]];
-    out.push_back(Candidate{false, s});
-    int k = kTunedCount - 1;
-    while (k >= 0 && ++at[k] == grid[k].size()) at[k--] = 0;
-    if (k < 0) return out;
-  }
 }
 
 // The limits against the current settings' outcome: a number, or the
@@ -184,26 +157,6 @@ std::vector<Limit> LimitsOf(const Args& args, const Outcome& current) {
     limits.push_back(Limit{f, value, text});
   }
   return limits;
-}
-
-bool Meets(const Outcome& o, const std::vector<Limit>& limits) {
-  for (const Limit& l : limits) {
-    if (Comparable(o.figures[0][kSeriesLibrary][l.figure], l.figure, o.drops[0]) > l.value + 1e-9) return false;
-  }
-  return true;
-}
-
-double Key(const Outcome& o, int figure) {
-  return Comparable(o.figures[0][kSeriesLibrary][figure], figure, o.drops[0]);
-}
-
-bool Dominates(const Outcome& a, const Outcome& b, const std::vector<int>& dims) {
-  bool better = false;
-  for (int f : dims) {
-    if (Key(a, f) > Key(b, f)) return false;
-    better = better || Key(a, f) < Key(b, f);
-  }
-  return better;
 }
 
 std::string FiguresRow(const double* figures) {
@@ -317,43 +270,6 @@ int JobsOf(const Args& args, std::vector<std::string>& paths) {
   return static_cast<int>(std::max(1L, jobs));
 }
 
-// The setting that meets the limits with the least objective; ties go to
-// the shorter lag, then to fewer changes. -1 for none.
-int BestOf(const std::vector<Outcome>& outcomes, const Plan& plan) {
-  auto rank = [&](size_t c) {
-    return std::array<double, 3>{Key(outcomes[c], plan.objective), Key(outcomes[c], FigureIndex("lag-p95")),
-                                 Key(outcomes[c], FigureIndex("changes"))};
-  };
-  int best = -1;
-  for (size_t i = 1; i < outcomes.size(); ++i) {
-    if (!Meets(outcomes[i], plan.limits)) continue;
-    if (best < 0 || rank(i) < rank(static_cast<size_t>(best))) best = static_cast<int>(i);
-  }
-  return best;
-}
-
-// The settings no other beats on all of plan.front, one of each set of
-// equal figures, by the objective. In lexicographic order of those figures
-// a setting that beats another comes before it, so each is checked against
-// the front found so far only.
-std::vector<size_t> FrontOf(const std::vector<Outcome>& outcomes, const Plan& plan) {
-  auto keys = [&](size_t c) {
-    std::vector<double> k;
-    for (int d : plan.front) k.push_back(Key(outcomes[c], d));
-    return k;
-  };
-  std::vector<size_t> order;
-  for (size_t i = 1; i < outcomes.size(); ++i) order.push_back(i);
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys(a) < keys(b); });
-  std::vector<size_t> front;
-  for (size_t i : order) {
-    bool beaten = false;
-    for (size_t f : front) beaten = beaten || Dominates(outcomes[f], outcomes[i], plan.front) || keys(f) == keys(i);
-    if (!beaten) front.push_back(i);
-  }
-  return front;
-}
-
 std::string LimitText(const Plan& plan) {
   std::string text;
   for (const Limit& l : plan.limits) {
@@ -363,34 +279,35 @@ std::string LimitText(const Plan& plan) {
 }
 
 struct Result {
-  const std::vector<Outcome>& outcomes;
-  int best;
-  std::vector<size_t> front;
-  bool holdout;
+  const RunInfo& run;
+  const Outcome& current;
+  const std::optional<Ranked>& best;
+  std::vector<Ranked> front;
 };
 
 std::string JsonResult(const Result& r, const Plan& plan) {
-  const Outcome& current = r.outcomes[0];
-  std::string out = "{\"settings_tried\": " + std::to_string(r.outcomes.size() - 1) + ", \"objective\": \"" +
+  const Outcome& current = r.current;
+  bool holdout = !r.run.holdout.empty();
+  std::string out = "{\"settings_tried\": " + std::to_string(r.run.candidates) + ", \"objective\": \"" +
                     kFigureNames[plan.objective] + "\",\n \"current\": {\"setting\": " + JsonSetting(current.setting) +
                     ", \"figures\": " + JsonOutcome(current, 0, kSeriesLibrary) + "},\n";
   for (int s = 0; s < 3; ++s) out += std::string(" \"") + kBaselines[s] + "\": " + JsonOutcome(current, 0, s) + ",\n";
-  if (r.holdout) {
+  if (holdout) {
     out += " \"holdout\": {\"current\": " + JsonOutcome(current, 1, kSeriesLibrary);
     for (int s = 0; s < 3; ++s) out += std::string(", \"") + kBaselines[s] + "\": " + JsonOutcome(current, 1, s);
     out += "},\n";
   }
   out += " \"best\": ";
-  if (r.best < 0) {
+  if (!r.best) {
     out += "null";
   } else {
-    const Outcome& b = r.outcomes[static_cast<size_t>(r.best)];
+    const Outcome& b = r.best->outcome;
     out += "{\"setting\": " + JsonSetting(b.setting) + ", \"figures\": " + JsonOutcome(b, 0, kSeriesLibrary) +
-           (r.holdout ? ", \"holdout\": " + JsonOutcome(b, 1, kSeriesLibrary) : "") + "}";
+           (holdout ? ", \"holdout\": " + JsonOutcome(b, 1, kSeriesLibrary) : "") + "}";
   }
   out += ",\n \"front\": [";
   for (size_t i = 0; i < r.front.size(); ++i) {
-    const Outcome& o = r.outcomes[r.front[i]];
+    const Outcome& o = r.front[i].outcome;
     out += std::string(i == 0 ? "\n" : ",\n") + "   {\"setting\": " + JsonSetting(o.setting) +
            ", \"figures\": " + JsonOutcome(o, 0, kSeriesLibrary) + "}";
   }
@@ -404,20 +321,24 @@ std::string OutcomeRow(const char* label, const Outcome& o, int set) {
 // The current settings, the other series and the best setting on one set.
 std::string Comparison(const Result& r, int set) {
   std::string out = TableHeader("") + "\n";
-  for (const std::string& row : BaselineRows(r.outcomes[0], set)) out += row + "\n";
-  if (r.best >= 0) out += OutcomeRow("best", r.outcomes[static_cast<size_t>(r.best)], set);
+  for (const std::string& row : BaselineRows(r.current, set)) out += row + "\n";
+  if (r.best) out += OutcomeRow("best", r.best->outcome, set);
   return out;
 }
 
-std::string TextResult(const Result& r, const Plan& plan, const std::string& heading,
-                       const std::vector<std::string>& holdoutNames) {
+// `how` says where the candidates ran ("3 worker processes").
+std::string TextResult(const Result& r, const Plan& plan, const std::string& how) {
   constexpr size_t kMaxRows = 25;
+  const RunInfo& run = r.run;
   std::string frontNames;
   for (int f : plan.front) frontNames += (frontNames.empty() ? "" : ", ") + std::string(kFigureNames[f]);
-  std::string out = heading;
+  std::string rats = run.rat == "both" ? "LTE and NR" : run.rat == "lte" ? "LTE" : "NR";
+  std::string out = "kvril-sim tune: " + std::to_string(run.candidates) + " settings on " +
+                    std::to_string(run.logs.size()) + " log(s), " + rats + ", " + how + "\n";
+  for (const std::string& note : run.notes) out += note + "\n";
   for (int k = 0; k < kTunedCount; ++k) {
     out += Format("  %-5s %-22s", kShortKeys[k], kTunedKeys[k]);
-    for (int v : plan.grid[k]) out += " " + std::to_string(v);
+    for (int v : run.grid[static_cast<size_t>(k)]) out += " " + std::to_string(v);
     out += "\n";
   }
   std::string limits = LimitText(plan);
@@ -426,14 +347,14 @@ std::string TextResult(const Result& r, const Plan& plan, const std::string& hea
   out += "\n== Trade-off: the settings no other beats on all of " + frontNames + " (" + std::to_string(r.front.size()) +
          ")\n" + TableHeader("limits") + "\n";
   for (size_t i = 0; i < r.front.size() && i < kMaxRows; ++i) {
-    const Outcome& o = r.outcomes[r.front[i]];
+    const Outcome& o = r.front[i].outcome;
     out += OutcomeRow(Meets(o, plan.limits) ? "met" : "-", o, 0);
   }
   if (r.front.size() > kMaxRows)
     out += "  ... " + std::to_string(r.front.size() - kMaxRows) + " more (--json lists them all)\n";
-  if (!holdoutNames.empty()) {
+  if (!run.holdout.empty()) {
     std::string names;
-    for (const std::string& name : holdoutNames) names += (names.empty() ? "" : ", ") + name;
+    for (const std::string& name : run.holdout) names += (names.empty() ? "" : ", ") + name;
     out += "\n== Held out, not used in the choice: " + names + "\n" + Comparison(r, 1);
   }
   return out;
@@ -461,14 +382,87 @@ void WriteChoice(const Args& args, const Plan& plan, const Setting& setting) {
   WriteText(args.Get("write"), SetSignalSmoothItems(xml, items, "signalSmooth items " + chosen, path));
 }
 
-int TuneCommand(const Args& args) {
-  std::vector<std::string> paths = args.Positional();
-  int jobs = JobsOf(args, paths);
-  ColumnNames columns = ParseColumns(args.Get("columns"));
+// The objective, the limits (against the current settings' figures where
+// they name a series) and the figures the trade-off weighs.
+Plan PlanOf(const Args& args, const Outcome& current) {
   Plan plan;
-  plan.grid = GridOf(args);
   plan.objective = FigureIndex(args.Get("minimise", "over"));
   if (plan.objective < 0) throw UsageError("--minimise " + args.Get("minimise") + ": not a figure (see --help)");
+  plan.limits = LimitsOf(args, current);
+  plan.front = {plan.objective};
+  for (const Limit& l : plan.limits) {
+    if (std::find(plan.front.begin(), plan.front.end(), l.figure) == plan.front.end()) plan.front.push_back(l.figure);
+  }
+  if (plan.front.size() == 1) plan.front.push_back(plan.objective == 0 ? FigureIndex("over") : 0);
+  return plan;
+}
+
+// The options of the choice, which a shard leaves to the merge.
+std::vector<std::string> ChoiceOptions() {
+  std::vector<std::string> names{"minimise", "write", "json"};
+  for (const char* f : kFigureNames) names.push_back(std::string("max-") + f);
+  return names;
+}
+
+// Prints the choice and writes it with --write; the exit status.
+int Choose(const Args& args, const RunInfo& run, const Outcome& current, const Choice& choice, const Plan& plan,
+           const std::string& how) {
+  Result result{run, current, choice.Best(), choice.Front()};
+  if (args.Has("write") && result.best) WriteChoice(args, plan, result.best->outcome.setting);
+  if (args.Has("json")) {
+    std::cout << JsonResult(result, plan);
+  } else {
+    std::cout << TextResult(result, plan, how);
+    if (args.Has("write") && result.best) std::cout << "\nsignalSmooth settings written to " << args.Get("write") << "\n";
+  }
+  if (result.best) return 0;
+  std::cout.flush();
+  std::cerr << "kvril-sim: no setting meets the limits " << LimitText(plan) << "\n";
+  return 1;
+}
+
+int MergeCommand(const Args& args) {
+  for (const char* option : {"shard", "grid", "rat", "holdout", "thresholds", "columns", "jobs", "log"}) {
+    if (args.Has(option)) throw UsageError(std::string("--") + option + " is not for --merge: it comes with the shards");
+  }
+  ShardSet shards(args.Positional());
+  Plan plan = PlanOf(args, shards.Current());
+  Choice choice(plan);
+  shards.Outcomes([&](uint64_t candidate, const Outcome& outcome) { choice.Add(candidate, outcome); });
+  return Choose(args, shards.Run(), shards.Current(), choice, plan,
+                "merged from " + std::to_string(args.Positional().size()) + " shard(s)");
+}
+
+RunInfo RunInfoOf(const TuneJob& job, const Grid& grid, const std::string& rat) {
+  RunInfo run;
+  run.candidates = grid.Count();
+  for (int k = 0; k < kTunedCount; ++k) run.grid.push_back(grid.Values(k));
+  run.rat = rat;
+  for (const DriveLog& log : job.choice) run.logs.push_back(log.path);
+  for (const DriveLog& log : job.holdout) run.holdout.push_back(log.path);
+  for (const std::vector<DriveLog>* set : {&job.choice, &job.holdout}) {
+    for (const DriveLog& log : *set) {
+      for (const std::string& line : ModeDroppedLines(log)) run.notes.push_back(log.path + ": " + line);
+    }
+  }
+  return run;
+}
+
+int TuneCommand(const Args& args) {
+  if (args.Has("merge")) return MergeCommand(args);
+  std::vector<std::string> paths = args.Positional();
+  int jobs = JobsOf(args, paths);
+  std::optional<Shard> shard;
+  if (args.Has("shard")) {
+    shard = ParseShard(args.Get("shard"));
+    for (const std::string& option : ChoiceOptions()) {
+      if (args.Has(option)) throw UsageError("--" + option + " is for --merge: a shard only evaluates its candidates");
+    }
+  }
+  ColumnNames columns = ParseColumns(args.Get("columns"));
+  Grid grid(GridOf(args));
+  if (!shard && FigureIndex(args.Get("minimise", "over")) < 0)
+    throw UsageError("--minimise " + args.Get("minimise") + ": not a figure (see --help)");
   std::string rat = args.Get("rat", "both");
   if (rat != "lte" && rat != "nr" && rat != "both") throw UsageError("--rat " + rat + ": expected lte, nr or both");
 
@@ -478,7 +472,7 @@ int TuneCommand(const Args& args) {
   job.rats = rat == "lte" ? 1 : rat == "nr" ? 2 : 3;
   RequireMeasurements(job.choice, job.rats);
   job.start = StartThresholds(args.All("thresholds"));
-  std::vector<Candidate> candidates = CandidatesOf(plan.grid);
+  RunInfo run = RunInfoOf(job, grid, rat);
 
   WorkDir work;
   HostSetup host = HostIn(work);
@@ -488,50 +482,40 @@ int TuneCommand(const Args& args) {
   }
   job.candidateDir = work.MakeDir("candidates");
   Session session(args, host, work.Path());
+  // A search would print millions of lines: with --log they are only
+  // formatted, so that the replay costs what it costs on a device.
+  if (args.Has("log")) AttachRadioLog(session.Lib(), RadioLogMode::kFormat);
   job.session = &session;
   job.smooth = BindSmooth(session.Lib());
   job.config = BindConfig(session.Lib());
-  std::vector<Outcome> outcomes = RunCandidates(job, candidates, jobs, isatty(STDERR_FILENO) != 0);
-  if (!outcomes[0].enabled)
+  Outcome current = EvaluateCurrent(job);
+  if (!current.enabled)
     throw ToolError("signal smoothing is off (signalSmoothSwitch or the run mode): nothing to tune");
 
-  plan.limits = LimitsOf(args, outcomes[0]);
-  plan.front = {plan.objective};
-  for (const Limit& l : plan.limits) {
-    if (std::find(plan.front.begin(), plan.front.end(), l.figure) == plan.front.end()) plan.front.push_back(l.figure);
+  Shard share = shard.value_or(Shard{1, 1});
+  ShardCandidates candidates(share, grid.Count());
+  Progress progress("tune", "candidates", ShardCandidates::Size(share, grid.Count()), isatty(STDERR_FILENO) != 0);
+  auto next = [&](uint64_t* candidate) { return candidates.Next(candidate); };
+  if (shard) {
+    std::cout << ShardHead(run, share) << OutcomeLine(0, current);
+    uint64_t count = 0;
+    RunCandidates(job, grid, jobs, next, [&](uint64_t candidate, const Outcome& outcome) {
+      std::cout << OutcomeLine(candidate, outcome);
+      ++count;
+      progress.Step();
+    });
+    std::cout << ShardEnd(count);
+    return 0;
   }
-  if (plan.front.size() == 1) plan.front.push_back(plan.objective == 0 ? FigureIndex("over") : 0);
-  Result result{outcomes, BestOf(outcomes, plan), FrontOf(outcomes, plan), !job.holdout.empty()};
-
-  if (args.Has("write") && result.best >= 0)
-    WriteChoice(args, plan, outcomes[static_cast<size_t>(result.best)].setting);
-  if (args.Has("json")) {
-    std::cout << JsonResult(result, plan);
-  } else {
-    std::string heading =
-        "kvril-sim tune: " + std::to_string(candidates.size() - 1) + " settings on " +
-        std::to_string(job.choice.size()) + " log(s), " +
-        (rat == "both"  ? "LTE and NR"
-         : rat == "lte" ? "LTE"
-                        : "NR") +
-        ", " +
-        (jobs == 1 ? std::string("one after another in this process") : std::to_string(jobs) + " worker processes") +
-        "\n";
-    for (const std::vector<DriveLog>* set : {&job.choice, &job.holdout}) {
-      for (const DriveLog& log : *set) {
-        for (const std::string& line : ModeDroppedLines(log)) heading += log.path + ": " + line + "\n";
-      }
-    }
-    std::vector<std::string> holdoutNames;
-    for (const DriveLog& log : job.holdout) holdoutNames.push_back(log.path);
-    std::cout << TextResult(result, plan, heading, holdoutNames);
-    if (args.Has("write") && result.best >= 0)
-      std::cout << "\nsignalSmooth settings written to " << args.Get("write") << "\n";
-  }
-  if (result.best >= 0) return 0;
-  std::cout.flush();
-  std::cerr << "kvril-sim: no setting meets the limits " << LimitText(plan) << "\n";
-  return 1;
+  Plan plan = PlanOf(args, current);
+  Choice choice(plan);
+  RunCandidates(job, grid, jobs, next, [&](uint64_t candidate, const Outcome& outcome) {
+    choice.Add(candidate, outcome);
+    progress.Step();
+  });
+  return Choose(args, run, current, choice, plan,
+                jobs == 1 ? std::string("one after another in this process")
+                          : std::to_string(jobs) + " worker processes");
 }
 
 }  // namespace

@@ -1,20 +1,16 @@
 #include "Tune.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
+#include <ostream>
 
 #include "DriveLogPlay.h"
 #include "Error.h"
 #include "LogFigures.h"
 #include "Report.h"
 #include "Text.h"
+#include "WorkerPool.h"
 #include "formats/KvrCloudPaths.h"
 
 namespace kvsim {
@@ -40,12 +36,13 @@ void Decode(const TuneJob& job, const std::string& cloud) {
   job.config.decode();
 }
 
-Outcome Evaluate(const TuneJob& job, const Candidate& candidate, size_t index) {
+// A candidate's outcome: `setting` null for the current settings.
+Outcome Evaluate(const TuneJob& job, const Setting* setting, uint64_t index) {
   if (!job.baseCloud.empty()) Decode(job, job.baseCloud);
-  if (!candidate.current) {
+  if (setting != nullptr) {
     std::string cloud = job.candidateDir + "/" + std::to_string(index);
     std::filesystem::create_directories(std::filesystem::path(cloud + "/" + kvril::kFeatureConfigPath).parent_path());
-    WriteText(cloud + "/" + kvril::kFeatureConfigPath, SettingXml(candidate.setting, "candidate " + std::to_string(index)));
+    WriteText(cloud + "/" + kvril::kFeatureConfigPath, SettingXml(*setting, "candidate " + std::to_string(index)));
     Decode(job, cloud);
     std::filesystem::remove_all(cloud);
   }
@@ -73,37 +70,6 @@ Outcome Evaluate(const TuneJob& job, const Candidate& candidate, size_t index) {
   return outcome;
 }
 
-// The worker: one candidate, its outcome written whole to `fd` (it fits
-// in one atomic pipe write), then gone without running the parent's exit
-// handlers or flushing its buffers.
-[[noreturn]] void Worker(const TuneJob& job, const Candidate& candidate, size_t index, int fd) {
-  static_assert(sizeof(Outcome) <= PIPE_BUF, "an outcome is written in one piece");
-  int status = 0;
-  try {
-    Outcome outcome = Evaluate(job, candidate, index);
-    if (write(fd, &outcome, sizeof(outcome)) != static_cast<ssize_t>(sizeof(outcome))) status = 3;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "kvril-sim: error: candidate %zu: %s\n", index, e.what());
-    status = 2;
-  }
-  _exit(status);
-}
-
-void Progress(size_t done, size_t total) {
-  constexpr size_t kBar = 40;
-  size_t filled = total == 0 ? kBar : done * kBar / total;
-  std::string bar(filled, '#');
-  bar.resize(kBar, '.');
-  std::fprintf(stderr, "\rtune [%s] %zu/%zu candidates%s", bar.c_str(), done, total, done == total ? "\n" : "");
-  std::fflush(stderr);
-}
-
-struct Running {
-  pid_t pid;
-  int fd;
-  size_t index;
-};
-
 }  // namespace
 
 std::string SettingXml(const Setting& setting, const std::string& comment) {
@@ -113,52 +79,51 @@ std::string SettingXml(const Setting& setting, const std::string& comment) {
   return xml + "  </signalSmooth>\n</rilFeatureConfig>\n";
 }
 
-std::vector<Outcome> RunCandidates(const TuneJob& job, const std::vector<Candidate>& candidates, int jobs,
-                                   bool progress) {
-  std::vector<Outcome> outcomes(candidates.size());
+Grid::Grid(const std::vector<std::vector<int>>& values) : values_(values), count_(1) {
+  long double exact = 1;
+  for (const std::vector<int>& v : values_) exact *= static_cast<long double>(v.size());
+  if (exact > static_cast<long double>(UINT64_MAX)) {
+    throw UsageError(Format("--grid: %.3Lg settings, more than can be counted: narrow the grid", exact));
+  }
+  for (const std::vector<int>& v : values_) count_ *= v.size();
+}
+
+Setting Grid::At(uint64_t candidate) const {
+  Setting s{};
+  uint64_t rest = candidate - 1;
+  for (int k = kTunedCount - 1; k >= 0; --k) {
+    const std::vector<int>& v = values_[static_cast<size_t>(k)];
+    s[static_cast<size_t>(k)] = v[rest % v.size()];
+    rest /= v.size();
+  }
+  return s;
+}
+
+Outcome EvaluateCurrent(const TuneJob& job) { return Evaluate(job, nullptr, 0); }
+
+void RunCandidates(const TuneJob& job, const Grid& grid, int jobs, const std::function<bool(uint64_t*)>& next,
+                   const std::function<void(uint64_t, const Outcome&)>& done) {
+  auto evaluate = [&](uint64_t candidate) {
+    Setting setting = grid.At(candidate);
+    return Evaluate(job, &setting, candidate);
+  };
   if (jobs == 1) {
-    for (size_t i = 0; i < candidates.size(); ++i) {
-      outcomes[i] = Evaluate(job, candidates[i], i);
-      if (progress) Progress(i + 1, candidates.size());
-    }
-    return outcomes;
+    for (uint64_t candidate = 0; next(&candidate);) done(candidate, evaluate(candidate));
+    return;
   }
-  std::vector<Running> running;
-  std::string failure;
-  size_t next = 0, done = 0;
-  std::cout.flush();
-  while (done < candidates.size()) {
-    while (failure.empty() && next < candidates.size() && running.size() < static_cast<size_t>(jobs)) {
-      int fds[2];
-      if (pipe(fds) != 0) throw ToolError(std::string("cannot make a pipe: ") + std::strerror(errno));
-      pid_t pid = fork();
-      if (pid < 0) throw ToolError(std::string("cannot start a worker: ") + std::strerror(errno));
-      if (pid == 0) {
-        close(fds[0]);
-        Worker(job, candidates[next], next, fds[1]);
-      }
-      close(fds[1]);
-      running.push_back(Running{pid, fds[0], next++});
-    }
-    if (running.empty()) break;
-    int status = 0;
-    pid_t pid = waitpid(-1, &status, 0);
-    if (pid < 0) throw ToolError(std::string("waiting for a worker: ") + std::strerror(errno));
-    for (size_t i = 0; i < running.size(); ++i) {
-      if (running[i].pid != pid) continue;
-      Running r = running[i];
-      running.erase(running.begin() + static_cast<long>(i));
-      ssize_t got = read(r.fd, &outcomes[r.index], sizeof(Outcome));
-      close(r.fd);
-      bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == static_cast<ssize_t>(sizeof(Outcome));
-      if (!ok && failure.empty()) failure = "candidate " + std::to_string(r.index) + ": its worker failed";
-      ++done;
-      if (progress) Progress(done, candidates.size());
-      break;
-    }
-  }
-  if (!failure.empty()) throw ToolError(failure);
-  return outcomes;
+  PoolWork work;
+  work.next = next;
+  work.run = [&](uint64_t candidate) {
+    Outcome outcome = evaluate(candidate);
+    return std::string(reinterpret_cast<const char*>(&outcome), sizeof(outcome));
+  };
+  work.done = [&](uint64_t candidate, const std::string& result) {
+    Outcome outcome;
+    std::memcpy(&outcome, result.data(), sizeof(outcome));
+    done(candidate, outcome);
+  };
+  work.noun = "candidate";
+  RunWorkers(jobs, work);
 }
 
 }  // namespace kvsim

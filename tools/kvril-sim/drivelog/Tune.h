@@ -1,19 +1,23 @@
-// The search over signalSmooth settings: every candidate is decoded through
-// the library from a feature file of its own and the logs are replayed under
-// it, each candidate in a worker process forked from a parent that has
-// loaded the library but not called it, so each starts from the library's
-// state right after load. With one job the candidates run one after another
-// in this process, the current settings first: each candidate's file sets
-// every searched key and each replay starts both slots afresh, so none sees
-// another's state (and no fork is needed where there is none to be had, as
-// under a user-mode emulator).
+// The execution of tune's candidates: each is decoded through the library
+// from a feature file of its own and the logs are replayed under it.
+//
+// The current settings are evaluated in this process first. Then, with
+// more than one job, a pool of worker processes is forked once (sharing the
+// logs read and the library loaded, copy-on-write) and takes candidates as
+// they are handed out; with one job they run one after another here. Each
+// candidate's file sets every searched key and each replay starts both
+// slots afresh, so no candidate sees another's state, whichever process
+// ran what before it (and no fork is needed where there is none to be had,
+// as under a user-mode emulator).
 //
 // Ownership: the job's logs, events and bound functions belong to the
-// caller and must outlive RunCandidates.
+// caller and must outlive every call that takes the job.
 #ifndef KVRIL_TOOLS_SIM_TUNE_H
 #define KVRIL_TOOLS_SIM_TUNE_H
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,23 @@ extern const std::vector<int> kDefaultGrid[kTunedCount];
 extern const char kUntunedHelp[];
 
 using Setting = std::array<int, kTunedCount>;
+
+// The candidates of a grid by number: 0 is the current settings (those of
+// --config or the built-in ones: no candidate file is decoded), 1..Count()
+// the grid's settings in order, the last key changing fastest. Nothing is
+// held per candidate, so a grid of any size takes the same memory.
+class Grid {
+ public:
+  // A UsageError when the grid has more settings than 64 bits count.
+  explicit Grid(const std::vector<std::vector<int>>& values);
+  uint64_t Count() const { return count_; }
+  Setting At(uint64_t candidate) const;
+  const std::vector<int>& Values(int key) const { return values_[static_cast<size_t>(key)]; }
+
+ private:
+  std::vector<std::vector<int>> values_;
+  uint64_t count_;
+};
 
 // A candidate's figures on the logs that choose (0) and those held out (1):
 // per series, the figures in kFigureNames order, pooled over the RATs asked
@@ -63,17 +84,15 @@ struct TuneJob {
 // it was).
 std::string SettingXml(const Setting& setting, const std::string& comment);
 
-// A setting to try, or the current settings (those of --config or the
-// built-in ones: no candidate file is decoded).
-struct Candidate {
-  bool current;
-  Setting setting;
-};
-// Evaluates each candidate, `jobs` worker processes at a time (in this
-// process for 1); with `progress`, a bar on stderr. Outcomes come back in the
-// candidates' order.
-std::vector<Outcome> RunCandidates(const TuneJob& job, const std::vector<Candidate>& candidates, int jobs,
-                                   bool progress);
+// The current settings' outcome, in this process.
+Outcome EvaluateCurrent(const TuneJob& job);
+
+// Evaluates the candidates `next` hands out (numbers of `grid`), in `jobs`
+// worker processes (in this process for 1), each outcome to `done` as soon
+// as it is done: in no set order with workers. A failure of any stops every
+// worker before it is thrown.
+void RunCandidates(const TuneJob& job, const Grid& grid, int jobs, const std::function<bool(uint64_t*)>& next,
+                   const std::function<void(uint64_t, const Outcome&)>& done);
 
 }  // namespace kvsim
 
