@@ -186,8 +186,16 @@ class Pool {
     Feed(w);
   }
 
-  // A worker that ended with tasks of its own unfinished.
+  // A worker that ended with tasks of its own unfinished. What it sent
+  // before it ended is read first: a task's failure is the better message.
   [[noreturn]] void Lost(Worker& w) {
+    ResultHeader header{};
+    char body[kMaxResultBytes];
+    while (ReadFull(w.results, &header, sizeof(header)) && header.length <= kMaxResultBytes &&
+           ReadFull(w.results, body, header.length)) {
+      if (header.failed != 0)
+        throw ToolError(work_.noun + " " + std::to_string(header.task) + ": " + std::string(body, header.length));
+    }
     int status = 0;
     while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
     }

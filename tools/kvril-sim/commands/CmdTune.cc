@@ -488,6 +488,7 @@ int TuneCommand(const Args& args) {
   job.session = &session;
   job.smooth = BindSmooth(session.Lib());
   job.config = BindConfig(session.Lib());
+  PrepareJob(job);
   Outcome current = EvaluateCurrent(job);
   if (!current.enabled)
     throw ToolError("signal smoothing is off (signalSmoothSwitch or the run mode): nothing to tune");

@@ -12,6 +12,7 @@
 #include "Api.h"
 #include "DriveLog.h"
 #include "Events.h"
+#include "LogFigures.h"
 #include "Report.h"
 #include "Transcript.h"
 
@@ -25,6 +26,17 @@ std::vector<Event> StartThresholds(const std::vector<std::string>& options);
 // report.
 Transcript PlayDriveLog(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start,
                         bool rows);
+
+// The library series of `log` replayed from a fresh start, for a search:
+// per slot and RAT that `basis` has, the level shown at each measurement and
+// the measurements with a raw value passed on. The buffers of `out` are
+// reused from one call to the next.
+struct LibrarySeries {
+  std::vector<int8_t> shown[kSlots][2];
+  long passed[kSlots][2];
+};
+void PlayLibrarySeries(const DriveLog& log, const LogBasis& basis, const SmoothApi& smooth, Report& report,
+                       const std::vector<Event>& start, LibrarySeries& out);
 
 }  // namespace kvsim
 

@@ -36,8 +36,23 @@ void Decode(const TuneJob& job, const std::string& cloud) {
   job.config.decode();
 }
 
-// A candidate's outcome: `setting` null for the current settings.
-Outcome Evaluate(const TuneJob& job, const Setting* setting, uint64_t index) {
+// The streams of a set whose figures count: those of the RATs asked for.
+template <typename Each>
+void ForEachStream(const TuneJob& job, int set, Each each) {
+  for (size_t log = 0; log < job.bases[set].size(); ++log) {
+    for (int slot = 0; slot < kSlots; ++slot) {
+      for (int rat : {kRatLte, kRatNr}) {
+        if (job.bases[set][log].has[slot][rat] && ((job.rats >> rat) & 1)) each(log, slot, rat);
+      }
+    }
+  }
+}
+
+const std::vector<DriveLog>& LogsOf(const TuneJob& job, int set) { return set == 0 ? job.choice : job.holdout; }
+
+// A candidate's outcome: `setting` null for the current settings. `series`
+// is the buffer of the library's levels, reused from one to the next.
+Outcome Evaluate(const TuneJob& job, const Setting* setting, uint64_t index, LibrarySeries& series) {
   if (!job.baseCloud.empty()) Decode(job, job.baseCloud);
   if (setting != nullptr) {
     std::string cloud = job.candidateDir + "/" + std::to_string(index);
@@ -51,21 +66,20 @@ Outcome Evaluate(const TuneJob& job, const Setting* setting, uint64_t index) {
   for (int k = 0; k < kTunedCount; ++k) job.config.signalInt(kTunedKeys[k], &outcome.setting[k]);
   std::ostream none(nullptr);
   Report report(none, *job.session);
-  const std::vector<DriveLog>* sets[2] = {&job.choice, &job.holdout};
   for (int set = 0; set < 2; ++set) {
-    StreamFigures sum;
-    for (const DriveLog& log : *sets[set]) {
-      LogFigures figures = FiguresOf(log.path, PlayDriveLog(log, job.smooth, report, job.start, false));
-      for (int slot = 0; slot < kSlots; ++slot) {
-        for (int rat : {kRatLte, kRatNr}) {
-          if (figures.has[slot][rat] && ((job.rats >> rat) & 1)) sum.Add(figures.streams[slot][rat]);
-        }
-      }
+    SeriesFigures library;
+    const std::vector<DriveLog>& logs = LogsOf(job, set);
+    size_t played = logs.size();
+    ForEachStream(job, set, [&](size_t log, int slot, int rat) {
+      if (played != log) PlayLibrarySeries(logs[log], job.bases[set][log], job.smooth, report, job.start, series);
+      played = log;
+      library.Add(SeriesOf(job.bases[set][log].streams[slot][rat], series.shown[slot][rat], series.passed[slot][rat]));
+    });
+    for (int s = 0; s < kSeriesLibrary; ++s) {
+      for (int f = 0; f < kFigureCount; ++f) outcome.figures[set][s][f] = job.fixedFigures[set][s][f];
     }
-    for (int s = 0; s < kSeriesCount; ++s) {
-      for (int f = 0; f < kFigureCount; ++f) outcome.figures[set][s][f] = FigureOf(sum.series[s], kFigureNames[f]);
-    }
-    outcome.drops[set] = static_cast<double>(sum.series[kSeriesRaw].drops);
+    for (int f = 0; f < kFigureCount; ++f) outcome.figures[set][kSeriesLibrary][f] = FigureOf(library, kFigureNames[f]);
+    outcome.drops[set] = job.drops[set];
   }
   return outcome;
 }
@@ -99,13 +113,35 @@ Setting Grid::At(uint64_t candidate) const {
   return s;
 }
 
-Outcome EvaluateCurrent(const TuneJob& job) { return Evaluate(job, nullptr, 0); }
+void PrepareJob(TuneJob& job) {
+  std::ostream none(nullptr);
+  Report report(none, *job.session);
+  Transcript start = PlayDriveLog(DriveLog{"", {}, -1}, job.smooth, report, job.start, false);
+  for (int set = 0; set < 2; ++set) {
+    job.bases[set].clear();
+    for (const DriveLog& log : LogsOf(job, set)) job.bases[set].push_back(BasisOfLog(log.samples, start));
+    StreamFigures fixed;
+    ForEachStream(job, set, [&](size_t log, int slot, int rat) {
+      for (int s = 0; s < kSeriesLibrary; ++s) fixed.series[s].Add(job.bases[set][log].streams[slot][rat].fixed[s]);
+    });
+    for (int s = 0; s < kSeriesLibrary; ++s) {
+      for (int f = 0; f < kFigureCount; ++f) job.fixedFigures[set][s][f] = FigureOf(fixed.series[s], kFigureNames[f]);
+    }
+    job.drops[set] = static_cast<double>(fixed.series[kSeriesRaw].drops);
+  }
+}
+
+Outcome EvaluateCurrent(const TuneJob& job) {
+  LibrarySeries series;
+  return Evaluate(job, nullptr, 0, series);
+}
 
 void RunCandidates(const TuneJob& job, const Grid& grid, int jobs, const std::function<bool(uint64_t*)>& next,
                    const std::function<void(uint64_t, const Outcome&)>& done) {
+  LibrarySeries series;  // each worker's own after the fork
   auto evaluate = [&](uint64_t candidate) {
     Setting setting = grid.At(candidate);
-    return Evaluate(job, &setting, candidate);
+    return Evaluate(job, &setting, candidate, series);
   };
   if (jobs == 1) {
     for (uint64_t candidate = 0; next(&candidate);) done(candidate, evaluate(candidate));

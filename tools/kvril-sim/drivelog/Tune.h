@@ -24,6 +24,7 @@
 #include "Api.h"
 #include "DriveLog.h"
 #include "Events.h"
+#include "LogFigures.h"
 #include "Metrics.h"
 #include "Session.h"
 
@@ -77,7 +78,16 @@ struct TuneJob {
   const Session* session;
   SmoothApi smooth;
   ConfigApi config;
+  // Filled by PrepareJob: per set (choosing, held out), what the figures of
+  // every candidate are judged against, and the figures that do not depend
+  // on the settings (raw, hysteresis, average) with the sustained drops.
+  std::vector<LogBasis> bases[2];
+  double fixedFigures[2][kSeriesLibrary][kFigureCount];
+  double drops[2];
 };
+
+// Takes what does not depend on the settings from the logs, once.
+void PrepareJob(TuneJob& job);
 
 // The feature file of one setting: a ril_feature_config.xml with the
 // signalSmooth section alone (a decode of it leaves every other setting as

@@ -33,12 +33,71 @@ int Hysteresis(const std::vector<int>& thresholds, int current, double v) {
   return up > current ? up : down < current ? down : current;
 }
 
-// Of the few values of a window, sorted in place by insertion.
-double Median(double* values, size_t n) {
-  for (size_t i = 1; i < n; ++i) {
-    for (size_t j = i; j > 0 && values[j - 1] > values[j]; --j) std::swap(values[j - 1], values[j]);
+// The values present in the window of the reference around a measurement,
+// kept sorted as the window slides: one value leaves and one comes in per
+// step, instead of a sort of the whole window per measurement.
+class MedianWindow {
+ public:
+  void Add(int32_t v) {
+    size_t i = n_++;
+    for (; i > 0 && values_[i - 1] > v; --i) values_[i] = values_[i - 1];
+    values_[i] = v;
   }
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  void Remove(int32_t v) {
+    size_t i = static_cast<size_t>(std::find(values_, values_ + n_, v) - values_);
+    std::copy(values_ + i + 1, values_ + n_--, values_ + i);
+  }
+  double Median() const {
+    return n_ % 2 == 1 ? values_[n_ / 2] : (static_cast<double>(values_[n_ / 2 - 1]) + values_[n_ / 2]) / 2;
+  }
+
+ private:
+  int32_t values_[kMedianBefore + 1 + kMedianAfter];
+  size_t n_ = 0;
+};
+
+// The reference level of each measurement: that of the median of the raw
+// values present among the 5 before it, it and the 4 after; -1 where its
+// raw value is absent.
+std::vector<int8_t> ReferenceLevels(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds) {
+  std::vector<int8_t> out(points.size(), -1);
+  MedianWindow window;
+  auto enter = [&](size_t j) {
+    if (j < points.size() && points[j].raw != kAbsent) window.Add(points[j].raw);
+  };
+  for (size_t j = 0; j < kMedianAfter; ++j) enter(j);
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (i > kMedianBefore && points[i - kMedianBefore - 1].raw != kAbsent)
+      window.Remove(points[i - kMedianBefore - 1].raw);
+    enter(i + kMedianAfter);
+    if (points[i].raw != kAbsent) out[i] = static_cast<int8_t>(Level(thresholds, window.Median()));
+  }
+  return out;
+}
+
+// The levels of the raw, hysteresis and average series at each measurement.
+void FixedLevels(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds,
+                 std::vector<int8_t> (&out)[kSeriesLibrary]) {
+  for (std::vector<int8_t>& series : out) series.assign(points.size(), -1);
+  int hysteresis = -1;
+  for (size_t i = 0; i < points.size(); ++i) {
+    int32_t raw = points[i].raw;
+    if (raw == kAbsent) {
+      hysteresis = -1;
+      continue;
+    }
+    out[kSeriesRaw][i] = static_cast<int8_t>(Level(thresholds, raw));
+    hysteresis = Hysteresis(thresholds, hysteresis, raw);
+    out[kSeriesHysteresis][i] = static_cast<int8_t>(hysteresis);
+    double sum = 0;
+    int count = 0;
+    for (size_t j = i + 1 > kAverageCount ? i + 1 - kAverageCount : 0; j <= i; ++j) {
+      if (points[j].raw == kAbsent) continue;
+      sum += points[j].raw;
+      ++count;
+    }
+    out[kSeriesAverage][i] = static_cast<int8_t>(Level(thresholds, sum / count));
+  }
 }
 
 // The median of the stream's intervals longer than 0 (a log of one
@@ -61,88 +120,97 @@ const char* const kSeriesNames[kSeriesCount] = {"raw", "hysteresis", "average", 
 const std::vector<int> kAndroidLteThresholds{128, 118, 108, 98};
 const std::vector<int> kAndroidNrThresholds{110, 90, 80, 65};
 
+int LibraryLevel::Next(const std::vector<int>& thresholds, int32_t reported, bool passed) {
+  if (passed) held_ = reported;
+  return held_ == kAbsent ? -1 : Level(thresholds, held_);
+}
+
 std::vector<PointLevels> LevelsOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds) {
+  std::vector<int8_t> fixed[kSeriesLibrary];
+  FixedLevels(points, thresholds, fixed);
+  std::vector<int8_t> reference = ReferenceLevels(points, thresholds);
   std::vector<PointLevels> out(points.size());
-  int hysteresis = -1;
-  int32_t held = kAbsent;
+  LibraryLevel library;
   for (size_t i = 0; i < points.size(); ++i) {
-    PointLevels& p = out[i];
-    std::fill(std::begin(p.shown), std::end(p.shown), -1);
-    p.reference = -1;
-    if (points[i].passed) held = points[i].reported;
-    if (held != kAbsent) p.shown[kSeriesLibrary] = Level(thresholds, held);
-    int32_t raw = points[i].raw;
-    if (raw == kAbsent) {
-      hysteresis = -1;
-      continue;
-    }
-    p.shown[kSeriesRaw] = Level(thresholds, raw);
-    hysteresis = Hysteresis(thresholds, hysteresis, raw);
-    p.shown[kSeriesHysteresis] = hysteresis;
-    double sum = 0;
-    int count = 0;
-    for (size_t j = i + 1 > kAverageCount ? i + 1 - kAverageCount : 0; j <= i; ++j) {
-      if (points[j].raw == kAbsent) continue;
-      sum += points[j].raw;
-      ++count;
-    }
-    p.shown[kSeriesAverage] = Level(thresholds, sum / count);
-    double window[kMedianBefore + 1 + kMedianAfter];
-    size_t n = 0;
-    size_t from = i >= kMedianBefore ? i - kMedianBefore : 0;
-    size_t to = std::min(points.size() - 1, i + kMedianAfter);
-    for (size_t j = from; j <= to; ++j) {
-      if (points[j].raw != kAbsent) window[n++] = points[j].raw;
-    }
-    p.reference = Level(thresholds, Median(window, n));
+    for (int s = 0; s < kSeriesLibrary; ++s) out[i].shown[s] = fixed[s][i];
+    out[i].shown[kSeriesLibrary] = library.Next(thresholds, points[i].reported, points[i].passed);
+    out[i].reference = reference[i];
   }
   return out;
 }
 
-StreamFigures MeasureStream(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds) {
-  std::vector<PointLevels> levels = LevelsOf(points, thresholds);
+// The one place where the figures are taken from the levels, for the
+// library and the fixed series alike.
+SeriesFigures SeriesOf(const StreamBasis& b, const std::vector<int8_t>& shown, long passed) {
+  SeriesFigures f;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (b.rawLevel[i] >= 0) {
+      f.measuredS += b.weightS[i];
+      ++f.measurements;
+    }
+    if (i > 0 && shown[i] >= 0 && shown[i - 1] >= 0 && shown[i] != shown[i - 1]) ++f.changes;
+    if (shown[i] < 0 || b.reference[i] < 0) continue;
+    f.comparedS += b.weightS[i];
+    f.absErrorLs += std::abs(shown[i] - b.reference[i]) * b.weightS[i];
+    f.overLs += std::max(0, shown[i] - b.reference[i]) * b.weightS[i];
+  }
+  f.passed = passed;
+  // A drop is shown at the first measurement of its run whose level is
+  // below the one before the fall.
+  for (const StreamBasis::Drop& d : b.drops) {
+    ++f.drops;
+    for (size_t j = d.start; j < d.end; ++j) {
+      if (shown[j] < 0 || shown[j] >= d.before) continue;
+      f.lagsS.push_back(static_cast<double>(b.timeMs[j] - b.timeMs[d.start]) / 1000.0);
+      break;
+    }
+  }
+  return f;
+}
+
+StreamBasis BasisOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds) {
+  StreamBasis b;
+  b.thresholds = thresholds;
   long long capMs = MedianIntervalMs(points);
-  std::vector<double> weightS(points.size(), static_cast<double>(capMs) / 1000.0);
-  for (size_t i = 0; i + 1 < points.size(); ++i) {
-    weightS[i] = static_cast<double>(std::min(points[i + 1].timeMs - points[i].timeMs, capMs)) / 1000.0;
+  b.weightS.assign(points.size(), static_cast<double>(capMs) / 1000.0);
+  for (size_t i = 0; i < points.size(); ++i) {
+    b.timeMs.push_back(points[i].timeMs);
+    if (i + 1 < points.size())
+      b.weightS[i] = static_cast<double>(std::min(points[i + 1].timeMs - points[i].timeMs, capMs)) / 1000.0;
   }
+  std::vector<int8_t> fixed[kSeriesLibrary];
+  FixedLevels(points, thresholds, fixed);
+  b.rawLevel = fixed[kSeriesRaw];
+  b.reference = ReferenceLevels(points, thresholds);
+  // Sustained drops of the raw level: below the level before the fall, with
+  // a raw value, for kSustainedS or more.
+  for (size_t i = 1; i < points.size(); ++i) {
+    int before = b.rawLevel[i - 1];
+    int now = b.rawLevel[i];
+    if (before < 0 || now < 0 || now >= before) continue;
+    double runS = 0;
+    size_t end = i;
+    for (; end < points.size() && b.rawLevel[end] >= 0 && b.rawLevel[end] < before; ++end) runS += b.weightS[end];
+    if (runS >= kSustainedS) b.drops.push_back(StreamBasis::Drop{i, end, before});
+  }
+  long measured = 0;
+  for (int8_t level : b.rawLevel) measured += level >= 0 ? 1 : 0;
+  for (int s = 0; s < kSeriesLibrary; ++s) b.fixed[s] = SeriesOf(b, fixed[s], measured);
+  return b;
+}
+
+StreamFigures MeasureStream(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds) {
+  StreamBasis basis = BasisOf(points, thresholds);
   StreamFigures out;
-  for (int s = 0; s < kSeriesCount; ++s) {
-    SeriesFigures& f = out.series[s];
-    for (size_t i = 0; i < points.size(); ++i) {
-      int shown = levels[i].shown[s];
-      int reference = levels[i].reference;
-      if (points[i].raw != kAbsent) {
-        f.measuredS += weightS[i];
-        ++f.measurements;
-        f.passed += s != kSeriesLibrary || points[i].passed ? 1 : 0;
-      }
-      if (i > 0 && shown >= 0 && levels[i - 1].shown[s] >= 0 && shown != levels[i - 1].shown[s]) ++f.changes;
-      if (shown < 0 || reference < 0) continue;
-      f.comparedS += weightS[i];
-      f.absErrorLs += std::abs(shown - reference) * weightS[i];
-      f.overLs += std::max(0, shown - reference) * weightS[i];
-    }
-    // Sustained drops of the raw level, and when this series showed them.
-    for (size_t i = 1; i < points.size(); ++i) {
-      int before = levels[i - 1].shown[kSeriesRaw];
-      int now = levels[i].shown[kSeriesRaw];
-      if (before < 0 || now < 0 || now >= before) continue;
-      double runS = 0;
-      double lagS = -1;
-      for (size_t j = i; j < points.size(); ++j) {
-        int raw = levels[j].shown[kSeriesRaw];
-        if (raw < 0 || raw >= before) break;
-        runS += weightS[j];
-        int shown = levels[j].shown[s];
-        if (lagS < 0 && shown >= 0 && shown < before)
-          lagS = static_cast<double>(points[j].timeMs - points[i].timeMs) / 1000.0;
-      }
-      if (runS < kSustainedS) continue;
-      ++f.drops;
-      if (lagS >= 0) f.lagsS.push_back(lagS);
-    }
+  for (int s = 0; s < kSeriesLibrary; ++s) out.series[s] = basis.fixed[s];
+  std::vector<int8_t> shown(points.size());
+  LibraryLevel library;
+  long passed = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    shown[i] = static_cast<int8_t>(library.Next(thresholds, points[i].reported, points[i].passed));
+    passed += points[i].raw != kAbsent && points[i].passed ? 1 : 0;
   }
+  out.series[kSeriesLibrary] = SeriesOf(basis, shown, passed);
   return out;
 }
 

@@ -44,6 +44,8 @@
 #include <string>
 #include <vector>
 
+#include "Trace.h"
+
 namespace kvsim {
 
 enum Series { kSeriesRaw, kSeriesHysteresis, kSeriesAverage, kSeriesLibrary, kSeriesCount };
@@ -67,6 +69,16 @@ struct PointLevels {
 };
 
 std::vector<PointLevels> LevelsOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds);
+
+// The library series' level at each measurement: that of its last report
+// passed on, -1 before the first.
+class LibraryLevel {
+ public:
+  int Next(const std::vector<int>& thresholds, int32_t reported, bool passed);
+
+ private:
+  int32_t held_ = kAbsent;
+};
 
 // The additive sums of one series; the figures are taken from them.
 struct SeriesFigures {
@@ -100,6 +112,30 @@ struct StreamFigures {
 };
 
 StreamFigures MeasureStream(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds);
+
+// What does not depend on the library's settings, taken once per stream:
+// the weights, the raw and reference levels, the sustained drops, and the
+// figures of the raw, hysteresis and average series. A replay under any
+// settings then adds only the library series (SeriesOf).
+struct StreamBasis {
+  struct Drop {
+    size_t start;  // the measurement of the fall
+    size_t end;    // one past the last measurement below `before`
+    int before;    // the raw level before the fall
+  };
+  std::vector<int> thresholds;
+  std::vector<long long> timeMs;
+  std::vector<double> weightS;
+  std::vector<int8_t> rawLevel;   // -1 where the raw value is absent
+  std::vector<int8_t> reference;  // -1 where the raw value is absent
+  std::vector<Drop> drops;
+  SeriesFigures fixed[kSeriesLibrary];  // raw, hysteresis, average
+};
+
+StreamBasis BasisOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds);
+// A series' figures from its level at each measurement of the basis's
+// stream (-1 for none) and the measurements with a raw value it passed on.
+SeriesFigures SeriesOf(const StreamBasis& basis, const std::vector<int8_t>& shown, long passed);
 
 // The figures by name, as the command line names them: changes, error,
 // over, lag-median, lag-p95, missed (share of drops not shown), passed.
