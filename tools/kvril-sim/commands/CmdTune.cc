@@ -34,14 +34,15 @@ const CommandSpec kTune{
     "LOG... [-j N] | LOG... --shard I/N | --merge SHARD...",
     "Searches the signalSmooth settings for the best trade-off on drive-test logs.",
     "Every setting of the grid is written to a feature file of its own, decoded through the library\n"
-    "and the logs replayed under it, in worker processes (the library's state is process-wide), one\n"
+    "and the logs replayed under it; what does not depend on the settings is taken once per log. The\n"
+    "current settings run first in this process, then a pool of worker processes forked once, one\n"
     "per CPU this process may run on unless -j N says otherwise (-j 1: one after another in this\n"
     "process, each from both slots started afresh under its own file). Prints the current settings\n"
     "against the raw value, the 2 dB hysteresis and the 5-sample average, the best setting that meets\n"
     "the limits, and the trade-off table: the settings that no other beats on every figure of the\n"
     "objective and limits.\n"
     "The settings are generated as they are tried and only the trade-off front and the best are\n"
-    "kept, so a grid of any size runs in the same memory.\n"
+    "kept, so a grid of any size runs in the memory of its front.\n"
     "Past one machine: --shard I/N evaluates the grid's candidates I, I+N, I+2N, ... (of the\n"
     "candidates numbered from 1) and writes their outcomes as JSON lines to standard output;\n"
     "--merge SHARD... reads the N files and chooses from them exactly as one run would have, with\n"
