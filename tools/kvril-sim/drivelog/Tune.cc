@@ -1,5 +1,7 @@
 #include "Tune.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -50,17 +52,28 @@ void ForEachStream(const TuneJob& job, int set, Each each) {
 
 const std::vector<DriveLog>& LogsOf(const TuneJob& job, int set) { return set == 0 ? job.choice : job.holdout; }
 
-// A candidate's outcome: `setting` null for the current settings. `series`
-// is the buffer of the library's levels, reused from one to the next.
-Outcome Evaluate(const TuneJob& job, const Setting* setting, uint64_t index, LibrarySeries& series) {
+// What a process keeps from one candidate to the next: the buffer of the
+// library's levels, and a cloud root of its own, made at its first
+// candidate, whose feature file each candidate overwrites.
+struct Scratch {
+  LibrarySeries series;
+  std::string cloud;
+};
+
+// A candidate's outcome: `setting` null for the current settings.
+Outcome Evaluate(const TuneJob& job, const Setting* setting, uint64_t index, Scratch& scratch) {
   if (!job.baseCloud.empty()) Decode(job, job.baseCloud);
   if (setting != nullptr) {
-    std::string cloud = job.candidateDir + "/" + std::to_string(index);
-    std::filesystem::create_directories(std::filesystem::path(cloud + "/" + kvril::kFeatureConfigPath).parent_path());
-    WriteText(cloud + "/" + kvril::kFeatureConfigPath, SettingXml(*setting, "candidate " + std::to_string(index)));
-    Decode(job, cloud);
-    std::filesystem::remove_all(cloud);
+    if (scratch.cloud.empty()) {
+      scratch.cloud = job.candidateDir + "/" + std::to_string(getpid());
+      std::filesystem::create_directories(
+          std::filesystem::path(scratch.cloud + "/" + kvril::kFeatureConfigPath).parent_path());
+    }
+    OverwriteText(scratch.cloud + "/" + kvril::kFeatureConfigPath,
+              SettingXml(*setting, "candidate " + std::to_string(index)));
+    Decode(job, scratch.cloud);
   }
+  LibrarySeries& series = scratch.series;
   Outcome outcome{};
   outcome.enabled = job.smooth.enabled();
   for (int k = 0; k < kTunedCount; ++k) job.config.signalInt(kTunedKeys[k], &outcome.setting[k]);
@@ -132,16 +145,16 @@ void PrepareJob(TuneJob& job) {
 }
 
 Outcome EvaluateCurrent(const TuneJob& job) {
-  LibrarySeries series;
-  return Evaluate(job, nullptr, 0, series);
+  Scratch scratch;
+  return Evaluate(job, nullptr, 0, scratch);
 }
 
 void RunCandidates(const TuneJob& job, const Grid& grid, int jobs, const std::function<bool(uint64_t*)>& next,
                    const std::function<void(uint64_t, const Outcome&)>& done) {
-  LibrarySeries series;  // each worker's own after the fork
+  Scratch scratch;  // each worker's own after the fork
   auto evaluate = [&](uint64_t candidate) {
     Setting setting = grid.At(candidate);
-    return Evaluate(job, &setting, candidate, series);
+    return Evaluate(job, &setting, candidate, scratch);
   };
   if (jobs == 1) {
     for (uint64_t candidate = 0; next(&candidate);) done(candidate, evaluate(candidate));
