@@ -35,11 +35,12 @@ std::string ExportOf(const std::vector<KvrRilSignalStrength>& drive) {
   std::string csv = "Timestamp,NetworkMode,RSRP,NRxRSRP\n";
   char row[96];
   for (size_t i = 0; i < drive.size(); ++i) {
-    int h = 8 + static_cast<int>(i / 3600), m = static_cast<int>(i / 60 % 60), s = static_cast<int>(i % 60);
+    int hours = 8 + static_cast<int>(i / 3600), m = static_cast<int>(i / 60 % 60), s = static_cast<int>(i % 60);
+    int day = 1 + hours / 24, h = hours % 24;
     const KvrRilSignalStrength& d = drive[i];
     std::string lte = d.lteRsrp == INT_MAX ? "-" : std::to_string(-d.lteRsrp) + ".4";
     std::string nr = d.nrSsRsrp == INT_MAX ? "-" : std::to_string(-d.nrSsRsrp) + ".2";
-    std::snprintf(row, sizeof(row), "2024.05.01_%02d.%02d.%02d,%s,%s,%s\n", h, m, s,
+    std::snprintf(row, sizeof(row), "2024.05.%02d_%02d.%02d.%02d,%s,%s,%s\n", day, h, m, s,
                   d.nrSsRsrp == INT_MAX ? "LTE" : "NR NSA", lte.c_str(), nr.c_str());
     csv += row;
   }
