@@ -61,11 +61,14 @@ size_t LargestFile(const std::vector<std::string>& paths) {
 }
 
 // A transient peak (above what the call keeps) holds when it is at most 4
-// times the largest file, or within 5 % of what tinyxml2 alone needs for it,
-// plus, for a repeated call, the state the first one built: a decode keeps
-// the state it replaces until it can commit the new one whole.
+// times the largest file, or within 5 % of what tinyxml2 alone needs for it
+// and the file's bytes, which a decode reads once and tinyxml2 parses from
+// (a copy of them); plus, for a repeated call, the state the first one
+// built: a decode keeps the state it replaces until it can commit the new
+// one whole.
 bool PeakHolds(size_t transient, size_t fileSize, size_t parsePeak, size_t replaced) {
-  size_t allowed = std::max<size_t>(4 * fileSize, parsePeak * 105 / 100) + replaced;
+  size_t read = parsePeak > 0 ? fileSize : 0;
+  size_t allowed = std::max<size_t>(4 * fileSize, parsePeak * 105 / 100 + read) + replaced;
   return transient <= allowed;
 }
 

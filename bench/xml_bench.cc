@@ -1,7 +1,8 @@
-// The three XML decoders against their floor: the pre-parse pass over the
-// files the call reads, tinyxml2's load and parse of them, and the log lines
-// the call must write; the same floors without the pass, and the library's
-// own pass timed alone, to show what the pass costs.
+// The three XML decoders against their floor: each file the call reads read
+// once into memory, the least pass over those bytes, tinyxml2's parse of
+// them, and the log lines the call must write; the same floors with
+// tinyxml2 loading the files itself and no pass, and the library's own pass
+// over the bytes timed alone, to show what the pass costs.
 #include <benchmark/benchmark.h>
 #include <cutils/properties.h>
 #include <tinyxml2.h>
@@ -17,6 +18,7 @@
 #include "KvrChipsetParam.h"
 #include "KvrFeatureConfig.h"
 #include "Rows.h"
+#include "frame/KvrCloudXml.h"
 
 namespace {
 
@@ -95,32 +97,36 @@ size_t ReadAll(const tinyxml2::XMLElement* element) {
   return values;
 }
 
-// The pass over a file's bytes that the decoders make before parsing it (a
-// file whose elements carry too many attributes is refused unparsed), at its
-// least: the file read once more and every byte looked at.
-size_t PreParsePass(const std::string& path) {
+// The file at path, read whole into memory.
+std::string ReadWhole(const std::string& path) {
+  std::string bytes(kvbench::FileSize(path), '\0');
   FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return 0;
-  static char chunk[64 * 1024];
-  size_t equals = 0;
-  for (size_t got = std::fread(chunk, 1, sizeof(chunk), f); got > 0; got = std::fread(chunk, 1, sizeof(chunk), f)) {
-    equals += static_cast<size_t>(std::count(chunk, chunk + got, '='));
-  }
+  if (f == nullptr) return "";
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
   std::fclose(f);
-  return equals;
+  return bytes;
 }
 
-// The floor of a decoder: each file checked (with the pass, or without it
-// to show what the pass costs) and loaded as the decoders load it, every value
-// read where the decoder must read them all, and the lines of the decode
-// written.
+// Loads the file as any decoder must that bounds what a file may cost
+// before parsing it: read once into memory, each byte looked at once (the
+// least pass), then parsed from those bytes. Without the pass, tinyxml2
+// loads the file itself.
+bool Load(tinyxml2::XMLDocument& doc, const std::string& path, bool withPass) {
+  if (!withPass) return doc.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS;
+  std::string bytes = ReadWhole(path);
+  benchmark::DoNotOptimize(std::count(bytes.begin(), bytes.end(), '<'));
+  return doc.Parse(bytes.data(), bytes.size()) == tinyxml2::XML_SUCCESS;
+}
+
+// The floor of a decoder: each file loaded (with the pass, or by tinyxml2
+// alone to show what the pass costs), every value read where the decoder
+// must read them all, and the lines of the decode written.
 void Floor(benchmark::State& state, const XmlInput& in, bool withPass) {
   if (!kvbench::ReplaysExactly(in.lines)) state.SkipWithError("the floor writes other lines");
   for (auto _ : state) {
     for (const std::string& path : in.files) {
-      if (withPass) benchmark::DoNotOptimize(PreParsePass(path));
       tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-      if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) state.SkipWithError("parse failed");
+      if (!Load(doc, path, withPass)) state.SkipWithError("parse failed");
       benchmark::DoNotOptimize(in.readsEveryValue ? ReadAll(doc.RootElement()) : 0);
     }
     kvbench::WriteLines(in.lines);
@@ -149,8 +155,8 @@ void ReadApplicable(const tinyxml2::XMLElement* first, int level, const char* co
   }
 }
 
-// The floor of the chipset decoder: the pass (or not) and the parse, what it
-// must read to select each parameter's value, the map of the selected
+// The floor of the chipset decoder: the load (with the pass, or not), what
+// it must read to select each parameter's value, the map of the selected
 // values, and its lines.
 void BM_ChipsetFloor(benchmark::State& state, bool withPass) {
   const XmlInput& in = ChipsetInput();
@@ -159,9 +165,8 @@ void BM_ChipsetFloor(benchmark::State& state, bool withPass) {
   const char* const device[3] = {kvbench::kPrism, kvbench::kModel, vendor.c_str()};
   size_t entries = 0;
   for (auto _ : state) {
-    if (withPass) benchmark::DoNotOptimize(PreParsePass(in.files[0]));
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.LoadFile(in.files[0].c_str()) != tinyxml2::XML_SUCCESS) state.SkipWithError("parse failed");
+    if (!Load(doc, in.files[0], withPass)) state.SkipWithError("parse failed");
     std::map<std::string, std::string> values;
     const tinyxml2::XMLElement* list = doc.RootElement()->FirstChildElement("ParaList");
     for (const tinyxml2::XMLElement* param = list->FirstChildElement("param"); param != nullptr;
@@ -178,39 +183,25 @@ void BM_ChipsetFloor(benchmark::State& state, bool withPass) {
 BENCHMARK_CAPTURE(BM_ChipsetFloor, pass, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ChipsetFloor, no_pass, false)->Unit(benchmark::kMillisecond);
 
-// The library's own pre-parse pass: a file of the same content that it reads
-// and passes over whole, then refuses for an element of too many attributes
-// at its end (with one error line), unparsed.
-std::string RefusedAtTheEnd(std::string xml) {
-  std::string element = "<item";
-  for (int i = 0; i <= 64; ++i) element += " a" + std::to_string(i) + "=\"0\"";
-  element += "/>\n";
-  return xml.insert(xml.rfind("</"), element);
-}
-
-void PassOnly(benchmark::State& state, const char* device, void (*decode)()) {
-  kvbench::UseDevice(device);
-  std::vector<kvbench::LogLine> lines = kvbench::CaptureLines(decode);
-  auto refusal = [](const kvbench::LogLine& line) { return line.text.find("attributes") != std::string::npos; };
-  if (std::none_of(lines.begin(), lines.end(), refusal)) {
-    state.SkipWithError("the file was not refused for its attributes");
-    return;
+// The library's own pass over the bytes of each file the call reads, as the
+// decoders make it on the bytes they have read, before parsing them.
+void PassOnly(benchmark::State& state, const XmlInput& in) {
+  std::vector<std::string> files;
+  for (const std::string& path : in.files) files.push_back(ReadWhole(path));
+  for (auto _ : state) {
+    for (const std::string& bytes : files) {
+      if (!kvril::MarkupWithinLimits("bench", "file", bytes.data(), bytes.size())) state.SkipWithError("refused");
+    }
   }
-  for (auto _ : state) decode();
 }
 
-void BM_ChipsetPassOnly(benchmark::State& state) {
-  static const std::string path = kvbench::Write("chipset-refused/cellular_cloud/quarry/chipset_prop.xml",
-                                                 RefusedAtTheEnd(kvbench::ChipsetXml(kChipsetParams)));
-  PassOnly(state, "chipset-refused", [] { KvrCloudPropXmlDecode(); });
-}
+void BM_ChipsetPassOnly(benchmark::State& state) { PassOnly(state, ChipsetInput()); }
 BENCHMARK(BM_ChipsetPassOnly)->Unit(benchmark::kMillisecond);
 
-void BM_BandPassOnly(benchmark::State& state) {
-  static const std::string path =
-      kvbench::Write("band-refused/cellular_cloud/quarry/BandInfo.xml", RefusedAtTheEnd(kvbench::BandXml(kBandRows)));
-  PassOnly(state, "band-refused", [] { KvrDecodeBandInfoXml(); });
-}
+void BM_FeaturePassOnly(benchmark::State& state) { PassOnly(state, FeatureInput()); }
+BENCHMARK(BM_FeaturePassOnly)->Unit(benchmark::kMillisecond);
+
+void BM_BandPassOnly(benchmark::State& state) { PassOnly(state, BandInput()); }
 BENCHMARK(BM_BandPassOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace

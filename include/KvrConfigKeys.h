@@ -4,6 +4,8 @@
 #ifndef KVRIL_CONFIGKEYS_H
 #define KVRIL_CONFIGKEYS_H
 
+#include "KvrExport.h"
+
 namespace kvril {
 
 inline constexpr char kKeyCallSelfcureSwitch[] = "switch";

@@ -2,11 +2,13 @@
 # Keeps the device build file Android.bp in step with the CMake build.
 #
 #   android-bp.sh check [BUILD_DIR]   fails (exit 1) when Android.bp is malformed
-#                                     or not as bpfmt writes it, when its srcs
-#                                     differ from the sources BUILD_DIR (default
-#                                     build) compiles, in their order, or when
-#                                     abi/libkvril.map.txt is not made from
-#                                     abi/*.syms
+#                                     or not as bpfmt writes it, when the
+#                                     library's srcs differ from the sources
+#                                     BUILD_DIR (default build) compiles, in
+#                                     their order, when abi/libkvril.map.txt is
+#                                     not made from abi/*.syms, or when the test
+#                                     module's tests are not those of tests/
+#                                     that run on a device
 #   android-bp.sh update              rewrites abi/libkvril.map.txt from abi/*.syms
 #
 # The device links against libc++, the host against libstdc++, and the two
@@ -76,9 +78,23 @@ device_map() {
   echo "};"
 }
 
-# Prints the srcs list of Android.bp, one per line (bpfmt's layout).
+# Prints the srcs list of module $1 of Android.bp, one per line (bpfmt's layout).
 bp_sources() {
-  sed -n '/^    srcs: \[$/,/^    \],$/p' "$root/Android.bp" | sed -n 's/^        "\(.*\)",$/\1/p'
+  sed -n "/^[a-z_]* {\$/,/^}\$/{/^    name: \"$1\",\$/,/^}\$/p}" "$root/Android.bp" |
+    sed -n '/^    srcs: \[$/,/^    \],$/s/^        "\(.*\)",$/\1/p'
+}
+
+# Prints the tests of tests/ that run on a device, in the order of the file
+# names: all but those of the host stand-ins and the tool (tests/platform/,
+# tests/tools/) and those that use the stand-ins' property store and
+# directories (HostEnv.h, also through Workload.h) or a path of the build.
+device_tests() {
+  local test
+  (cd "$root" && LC_ALL=C ls tests/*/*_test.cc) | while read -r test; do
+    [[ $test == tests/platform/* || $test == tests/tools/* ]] && continue
+    grep -qE '#include "(HostEnv|Workload)\.h"|KVRIL_LIBRARY_PATH|KVRIL_TEST_DATA_DIR' "$root/$test" && continue
+    echo "$test"
+  done
 }
 
 check() {
@@ -94,11 +110,20 @@ check() {
     echo "$cmake_list: missing; configure $build with CMake first" >&2
     return 1
   fi
-  if ! diff=$(diff <(bp_sources) "$cmake_list"); then
+  if ! diff=$(diff <(bp_sources libkvril_defaults) "$cmake_list"); then
     echo "Android.bp: srcs differ from the sources CMake compiles (<: Android.bp, >: CMake, in CMake's order):" >&2
     echo "$diff" >&2
     status=1
   fi
+  if ! diff=$(diff <(bp_sources libkvril_tests | grep '_test\.cc$') <(device_tests)); then
+    echo "Android.bp: libkvril_tests differs from the tests that run on a device (<: Android.bp, >: tests/):" >&2
+    echo "$diff" >&2
+    status=1
+  fi
+  local src
+  for src in $(bp_sources libkvril_tests); do
+    [ -f "$root/$src" ] || { echo "Android.bp: libkvril_tests names $src, which does not exist" >&2; status=1; }
+  done
   if ! diff=$(diff "$root/$map" <(device_map)); then
     echo "$map: not made from abi/*.syms (bash scripts/android-bp.sh update):" >&2
     echo "$diff" >&2
@@ -108,7 +133,7 @@ check() {
     echo "Android.bp: version_script is not \"$map\"" >&2
     status=1
   fi
-  [ $status -ne 0 ] || echo "Android.bp: formatted; srcs and version script as in the CMake build"
+  [ $status -ne 0 ] || echo "Android.bp: formatted; srcs and version script as in the CMake build; the device's tests"
   return $status
 }
 

@@ -46,7 +46,10 @@ void ReadDtsNode(const char* nodePath, unsigned int readLen, unsigned int cellIn
     return;
   }
   (void)std::fread(buf, 1, readLen, fp);  // bytes the file does not supply stay 0
-  if (cellIndex != 0) {
+  if (std::ferror(fp) != 0) {
+    // A read that failed, or would have waited, supplied no cell.
+    kvril::LogReadFailed("ReadDtsNode", nodePath);
+  } else if (cellIndex != 0) {
     uint64_t cellEnd = static_cast<uint64_t>(cellIndex) * kCellSize;
     if (cellEnd > readLen) {
       KVR_LOGE("%s: cell %u lies beyond the %u bytes read from %s", "ReadDtsNode", cellIndex, readLen, nodePath);

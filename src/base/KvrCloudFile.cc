@@ -21,14 +21,14 @@ CotaFileInfo* CotaFile::Release() {
   return info;
 }
 
-CotaFile LocateCfgFile(const char* owner, const char* cfgType, const char* cfgPath, const char* notFoundText) {
+CotaFile LocateCfgFile(const char* caller, const char* cfgType, const char* cfgPath, const char* notFoundText) {
   CotaFile record(vendor_get_download_cfg_file(cfgType, cfgPath));
   if (!record) {
-    KVR_LOGE("%s: %s", owner, kCotaNullText);
+    KVR_LOGE("%s: %s", caller, kCotaNullText);
     return record;
   }
   if (record.FoundByte() != 1) {
-    KVR_LOGE("%s: %s", owner, notFoundText);
+    KVR_LOGE("%s: %s", caller, notFoundText);
     return CotaFile();
   }
   return record;

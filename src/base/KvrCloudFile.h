@@ -4,8 +4,8 @@
 // Ownership: a CotaFile owns one CotaFileInfo from the customisation library
 // and frees it with free() when destroyed, on every path of its holder.
 // Thread safety: none needed; nothing here touches shared state.
-#ifndef KVRIL_SRC_FRAME_KVRCLOUDFILE_H
-#define KVRIL_SRC_FRAME_KVRCLOUDFILE_H
+#ifndef KVRIL_SRC_BASE_KVRCLOUDFILE_H
+#define KVRIL_SRC_BASE_KVRCLOUDFILE_H
 
 #include "KvrCustLib.h"
 
@@ -41,12 +41,12 @@ class CotaFile {
 };
 
 // Asks the customisation library for (cfgType, cfgPath). Returns the record
-// when its `found` is 1; otherwise logs "%s: %s" with `owner` and
+// when its `found` is 1; otherwise logs "%s: %s" with `caller` and
 // kCotaNullText or notFoundText at error priority, frees any record and
 // returns an empty CotaFile.
-CotaFile LocateCfgFile(const char* owner, const char* cfgType, const char* cfgPath,
+CotaFile LocateCfgFile(const char* caller, const char* cfgType, const char* cfgPath,
                        const char* notFoundText = kCotaNotFoundText);
 
 }  // namespace kvril
 
-#endif  // KVRIL_SRC_FRAME_KVRCLOUDFILE_H
+#endif  // KVRIL_SRC_BASE_KVRCLOUDFILE_H

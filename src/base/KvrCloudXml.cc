@@ -1,7 +1,10 @@
 #include "base/KvrCloudXml.h"
 
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <string_view>
 
 #include "base/KvrLog.h"
 #include "base/RegularFile.h"
@@ -10,167 +13,149 @@ namespace kvril {
 
 namespace {
 
-// Where the scan of a file's bytes stands. It follows tinyxml2's reading of
-// markup: comments, CDATA sections, declarations and other "<!" markup are
-// passed over to their ends; in a start or end tag (tinyxml2 reads
-// attributes on both) every '=' outside a quoted value begins one attribute
-// (tinyxml2 accepts no attribute without one), so their count is at least
-// the number of attributes tinyxml2 builds.
-enum class Scan {
-  kText,
-  kLess,          // "<"
-  kBang,          // "<!"
-  kBangDash,      // "<!-"
-  kComment,       // inside "<!--", until "-->"
-  kCommentDash,   // "-" inside a comment
-  kCommentDash2,  // "--" inside a comment
-  kCdataOpen,     // part of "<![CDATA[" matched
-  kCdata,         // until "]]>"
-  kCdataBracket,
-  kCdataBracket2,
-  kPi,  // "<?", until "?>"
-  kPiQuestion,
-  kMarkup,  // other "<!" markup (a declaration), until ">"
-  kStartTag,
-  kQuoted,  // a quoted value inside a start tag
+enum class Markup { kWithinLimits, kTooManyNodes, kTooManyAttributes };
+
+// The markup that tinyxml2 reads to a terminator of its own, by how it
+// begins after the '<', in the order tinyxml2 tells them apart: a comment,
+// a CDATA section, a declaration, other "<!" markup. Each is one node.
+struct Delimited {
+  std::string_view open;
+  std::string_view close;
 };
+constexpr Delimited kDelimited[] = {{"!--", "-->"}, {"![CDATA[", "]]>"}, {"?", "?>"}, {"!", ">"}};
 
-constexpr char kCdataOpenText[] = "[CDATA[";
-constexpr size_t kScanChunk = 4096;
-
-class AttributeScan {
- public:
-  // Takes the next byte; false once an element has too many attributes.
-  bool Take(unsigned char c) {
-    switch (mState) {
-      case Scan::kText:
-        if (c == '<') mState = Scan::kLess;
-        break;
-      case Scan::kLess:
-        if (c == '!') {
-          mState = Scan::kBang;
-        } else if (c == '?') {
-          mState = Scan::kPi;
-        } else if (c == '/') {
-          // tinyxml2 reads attributes on an end tag too (and checks them
-          // for duplicates): count and quote-track it as a start tag.
-          mState = Scan::kStartTag;
-          mAttributes = 0;
-        } else {
-          mState = c == '>' ? Scan::kText : Scan::kStartTag;
-          mAttributes = 0;
-          return TakeInStartTag(c);
-        }
-        break;
-      case Scan::kBang:
-        mMatched = 0;
-        mState = c == '-' ? Scan::kBangDash : Scan::kCdataOpen;
-        if (c != '-') return Take(c);
-        break;
-      case Scan::kBangDash:
-        mState = c == '-' ? Scan::kComment : Scan::kMarkup;
-        if (c == '>') mState = Scan::kText;
-        break;
-      case Scan::kComment:
-        if (c == '-') mState = Scan::kCommentDash;
-        break;
-      case Scan::kCommentDash:
-        mState = c == '-' ? Scan::kCommentDash2 : Scan::kComment;
-        break;
-      case Scan::kCommentDash2:
-        if (c == '>') mState = Scan::kText;
-        if (c != '-' && c != '>') mState = Scan::kComment;
-        break;
-      case Scan::kCdataOpen:
-        if (c == static_cast<unsigned char>(kCdataOpenText[mMatched])) {
-          if (++mMatched == sizeof(kCdataOpenText) - 1) mState = Scan::kCdata;
-        } else {
-          mState = c == '>' ? Scan::kText : Scan::kMarkup;
-        }
-        break;
-      case Scan::kCdata:
-        if (c == ']') mState = Scan::kCdataBracket;
-        break;
-      case Scan::kCdataBracket:
-        mState = c == ']' ? Scan::kCdataBracket2 : Scan::kCdata;
-        break;
-      case Scan::kCdataBracket2:
-        if (c == '>') mState = Scan::kText;
-        if (c != ']' && c != '>') mState = Scan::kCdata;
-        break;
-      case Scan::kPi:
-        if (c == '?') mState = Scan::kPiQuestion;
-        break;
-      case Scan::kPiQuestion:
-        if (c == '>') mState = Scan::kText;
-        if (c != '?' && c != '>') mState = Scan::kPi;
-        break;
-      case Scan::kMarkup:
-        if (c == '>') mState = Scan::kText;
-        break;
-      case Scan::kStartTag:
-        return TakeInStartTag(c);
-      case Scan::kQuoted:
-        if (c == mQuote) mState = Scan::kStartTag;
-        break;
-    }
-    return true;
+// What the pass looks for, by byte: white space as tinyxml2 skips it between
+// markup, and the bytes a tag is read for (its end, quotes and '='). Looked
+// up in a table: almost every byte of a file is none of them.
+enum : unsigned char { kSpace = 1, kTagStop = 2 };
+struct ByteClasses {
+  unsigned char of[256] = {};
+  constexpr ByteClasses() {
+    for (unsigned char c : {' ', '\t', '\n', '\r', '\v', '\f'}) of[c] = kSpace;
+    for (unsigned char c : {'>', '"', '\'', '='}) of[c] = kTagStop;
   }
-
- private:
-  bool TakeInStartTag(unsigned char c) {
-    if (c == '"' || c == '\'') {
-      mQuote = c;
-      mState = Scan::kQuoted;
-    } else if (c == '>') {
-      mState = Scan::kText;
-    } else if (c == '=') {
-      return ++mAttributes <= kMaxXmlAttributes;
-    }
-    return true;
-  }
-
-  Scan mState = Scan::kText;
-  size_t mAttributes = 0;
-  size_t mMatched = 0;
-  unsigned char mQuote = 0;
 };
+constexpr ByteClasses kClasses;
 
-// True when no element of the file fp carries more than kMaxXmlAttributes
-// attributes; reads it to its end.
-bool AttributesWithinLimit(FILE* fp) {
-  AttributeScan scan;
-  unsigned char chunk[kScanChunk];
-  for (size_t got = std::fread(chunk, 1, sizeof(chunk), fp); got > 0; got = std::fread(chunk, 1, sizeof(chunk), fp)) {
-    for (size_t i = 0; i < got; ++i) {
-      if (!scan.Take(chunk[i])) return false;
-    }
-  }
-  return true;
+bool Is(unsigned char byteClass, char c) { return kClasses.of[static_cast<unsigned char>(c)] == byteClass; }
+
+size_t Left(const char* p, const char* end) { return static_cast<size_t>(end - p); }
+
+// The first byte at or after p that is not white space, or end.
+const char* SkipSpace(const char* p, const char* end) {
+  while (p < end && Is(kSpace, *p)) ++p;
+  return p;
 }
 
-// Checks the opened file fp against the limits, logging a refusal.
-bool WithinLimits(const char* owner, const char* path, FILE* fp) {
-  long size = std::fseek(fp, 0L, SEEK_END) == 0 ? std::ftell(fp) : -1L;
-  if (size < 0 || std::fseek(fp, 0L, SEEK_SET) != 0) return false;
-  if (static_cast<unsigned long>(size) > kMaxCloudXmlSize) {
-    LogFileTooLarge(owner, path, static_cast<size_t>(size), kMaxCloudXmlSize);
-    return false;
-  }
-  if (!AttributesWithinLimit(fp)) {
-    KVR_LOGE("%s: %s has an element with more than %zu attributes", owner, path, kMaxXmlAttributes);
-    return false;
-  }
-  return std::fseek(fp, 0L, SEEK_SET) == 0;
+// The first '<' at or after p, or end: where a text ends.
+const char* TextEnd(const char* p, const char* end) {
+  const void* less = std::memchr(p, '<', Left(p, end));
+  return less != nullptr ? static_cast<const char*>(less) : end;
 }
+
+// Past the markup at p (after its '<') that begins with '!' or '?', all of
+// which kDelimited holds.
+const char* PassDelimited(const char* p, const char* end) {
+  for (const Delimited& markup : kDelimited) {
+    if (Left(p, end) < markup.open.size() || std::memcmp(p, markup.open.data(), markup.open.size()) != 0) continue;
+    p += markup.open.size();
+    const void* close = memmem(p, Left(p, end), markup.close.data(), markup.close.size());
+    return close != nullptr ? static_cast<const char*>(close) + markup.close.size() : end;
+  }
+  return end;
+}
+
+// Past the tag at p (after its '<' and any '/'), to its '>'. Counts into
+// *attributes every '=' outside a quoted value: each begins one attribute
+// (tinyxml2 takes no attribute without one). *selfClosed: the tag ends in
+// "/>".
+const char* PassTag(const char* p, const char* end, size_t* attributes, bool* selfClosed) {
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (!Is(kTagStop, c)) continue;
+    if (c == '>') {
+      *selfClosed = p[-1] == '/';
+      return p + 1;
+    }
+    if (c == '=') {
+      ++*attributes;
+    } else {
+      // A quoted value; values are short, so a loop finds their end sooner
+      // than memchr.
+      for (++p; p < end && *p != c;) ++p;
+      if (p == end) break;
+    }
+  }
+  return end;
+}
+
+// The pass over a file's bytes: the nodes tinyxml2 would build from them
+// and, per tag, its attributes. tinyxml2 reads attributes on end tags too,
+// so both are counted. An end tag's element is dropped as soon as it is
+// read, unless the tag closes with "/>": tinyxml2 keeps that as an element
+// of its own. White space between markup makes no text node.
+Markup PassFile(const char* p, size_t size) {
+  const char* const end = p + size;
+  size_t nodes = 0;
+  for (p = SkipSpace(p, end); p < end; p = SkipSpace(p, end)) {
+    ++nodes;  // a text, delimited markup or a tag's element
+    if (*p != '<') {
+      p = TextEnd(p, end);
+      continue;
+    }
+    ++p;
+    if (p < end && (*p == '!' || *p == '?')) {
+      p = PassDelimited(p, end);
+      continue;
+    }
+    const bool endTag = p < end && *p == '/';
+    size_t attributes = 0;
+    bool selfClosed = false;
+    p = PassTag(endTag ? p + 1 : p, end, &attributes, &selfClosed);
+    if (attributes > kMaxXmlAttributes) return Markup::kTooManyAttributes;
+    nodes += attributes;
+    if (endTag && !selfClosed) --nodes;
+    if (nodes > kMaxXmlNodes) return Markup::kTooManyNodes;
+  }
+  return nodes > kMaxXmlNodes ? Markup::kTooManyNodes : Markup::kWithinLimits;
+}
+
+struct FreeDeleter {
+  void operator()(char* bytes) const { std::free(bytes); }
+};
 
 }  // namespace
 
-bool LoadCloudXml(const char* owner, const char* path, tinyxml2::XMLDocument& doc) {
-  // Closed on every path, also when tinyxml2 runs out of memory.
-  std::unique_ptr<FILE, int (*)(FILE*)> fp(OpenRegularFile(owner, path), &std::fclose);
-  if (fp == nullptr) return false;
-  return WithinLimits(owner, path, fp.get()) && doc.LoadFile(fp.get()) == tinyxml2::XML_SUCCESS;
+bool MarkupWithinLimits(const char* caller, const char* path, const char* bytes, size_t size) {
+  switch (PassFile(bytes, size)) {
+    case Markup::kWithinLimits:
+      return true;
+    case Markup::kTooManyNodes:
+      KVR_LOGE("%s: %s has more than %zu nodes", caller, path, kMaxXmlNodes);
+      return false;
+    case Markup::kTooManyAttributes:
+      KVR_LOGE("%s: %s has an element with more than %zu attributes", caller, path, kMaxXmlAttributes);
+      return false;
+  }
+  return false;
+}
+
+bool LoadCloudXml(const char* caller, const char* path, tinyxml2::XMLDocument& doc) {
+  WholeFile file = ReadRegularFileAtMost(caller, path, kMaxCloudXmlSize);
+  // Freed on every path, also when tinyxml2 runs out of memory.
+  std::unique_ptr<char, FreeDeleter> bytes(file.data);
+  switch (file.status) {
+    case WholeFileStatus::kRead:
+      return MarkupWithinLimits(caller, path, bytes.get(), file.length) &&
+             doc.Parse(bytes.get(), file.length) == tinyxml2::XML_SUCCESS;
+    case WholeFileStatus::kTooLarge:
+      LogFileTooLarge(caller, path, file.fileSize, kMaxCloudXmlSize);
+      return false;
+    case WholeFileStatus::kNoMemory:
+      throw std::bad_alloc();
+    default:  // missing, not regular, empty or unreadable: nothing to parse
+      return false;
+  }
 }
 
 }  // namespace kvril

@@ -3,8 +3,8 @@
 //
 // Ownership: ElementList only points into a document that its caller keeps
 // alive for the walk; LoadCloudXml fills the caller's document.
-#ifndef KVRIL_SRC_FRAME_KVRCLOUDXML_H
-#define KVRIL_SRC_FRAME_KVRCLOUDXML_H
+#ifndef KVRIL_SRC_BASE_KVRCLOUDXML_H
+#define KVRIL_SRC_BASE_KVRCLOUDXML_H
 
 #include <tinyxml2.h>
 
@@ -12,28 +12,49 @@
 
 namespace kvril {
 
-// The largest cloud XML file that is parsed. The files of the cloud tree are
-// a few kilobytes to a few hundred; tinyxml2 takes about 13 times a file's
-// size in memory, so 16 MiB bounds a decode at about 200 MiB, and no real
-// configuration comes near it.
-inline constexpr size_t kMaxCloudXmlSize = 16 * 1024 * 1024;
-// The most attributes any element of a cloud XML file may carry. The
-// elements of these files carry one to three; tinyxml2 checks an element's
-// attributes for duplicates in time quadratic in their number, so a file
-// beyond this is refused before it is parsed.
+// The limits of a cloud XML file, far above any real one: the files of the
+// cloud tree are a few kilobytes to a few hundred and hold some thousands
+// of nodes, each element carrying one to three attributes. tinyxml2 keeps a
+// file's bytes and takes up to 121 bytes per node on top (an element's
+// share of its pools; attributes and texts take less), and a decode holds
+// the file twice while tinyxml2 copies it in, so the limits bound every
+// decode, the decoder's own tables included, below 48 MiB of heap beyond
+// what the library held before. The feature decode also copies the store it
+// may have to put back, which holds one file's settings and the signal keys
+// of earlier files, which are never removed.
+inline constexpr size_t kMaxCloudXmlSize = 4 * 1024 * 1024;
+// Nodes that tinyxml2 would build: elements, attributes, texts, comments,
+// CDATA sections, declarations and other "<!" markup, each one.
+inline constexpr size_t kMaxXmlNodes = 256 * 1024;
+// The most attributes any element may carry: tinyxml2 checks an element's
+// attributes for duplicates in time quadratic in their number.
 inline constexpr size_t kMaxXmlAttributes = 64;
 
-// Loads the cloud XML file at path into doc (tinyxml2's LoadFile on the
-// opened stream), parsing it only when it is a regular file (see
-// RegularFile.h) of at most kMaxCloudXmlSize bytes none of whose elements
-// carries more than kMaxXmlAttributes attributes. The attributes are counted
-// by one pass over the bytes, without parsing. A refusal is logged at error
-// priority as "%s: %s is %zu bytes, above the limit of %zu", "%s: %s is not a
-// regular file" or "%s: %s has an element with more than %zu attributes"
-// with owner and path; false then, and when the file cannot be opened or
-// parsed, which the caller reports as its own load failure. tinyxml2 may
-// throw std::bad_alloc.
-bool LoadCloudXml(const char* owner, const char* path, tinyxml2::XMLDocument& doc);
+// Loads the cloud XML file at path into doc, reading it once: only a regular
+// file (see RegularFile.h) of at most kMaxCloudXmlSize bytes, which
+// MarkupWithinLimits passes, is parsed, from the very bytes that were
+// counted, so a file that changes meanwhile is parsed as it was counted. A
+// refusal is logged at error priority as "%s: %s is %zu bytes, above the
+// limit of %zu", "%s: %s is not a regular file" or as MarkupWithinLimits
+// logs it, with caller and path; false then, and when the file cannot be
+// opened, read or parsed, which the caller reports as its own load failure.
+// The read and tinyxml2 may throw std::bad_alloc.
+//
+// The path is the one the customisation library located: links in it are
+// followed wherever they lead, unlike those of names composed under the
+// cloud directory (KvrCloudData.cc). Where a configuration file is taken
+// from is that library's to decide, and its bytes are only ever parsed
+// within the limits above, never handed to the daemon as they are.
+bool LoadCloudXml(const char* caller, const char* path, tinyxml2::XMLDocument& doc);
+
+// The pass over a file's bytes before it is parsed: counts, as tinyxml2
+// would read the markup, the nodes of the document and the attributes of
+// each element, never fewer than tinyxml2 builds (every '=' in a tag outside
+// a quoted value counts one attribute). True when they are within
+// kMaxXmlNodes and kMaxXmlAttributes; otherwise logs at error priority "%s:
+// %s has more than %zu nodes" or "%s: %s has an element with more than %zu
+// attributes" with caller, path and the limit, and returns false.
+bool MarkupWithinLimits(const char* caller, const char* path, const char* bytes, size_t size);
 
 // A list of the cloud files: the first child element of `parent` named
 // `firstName`, then every following sibling element whatever its name.
@@ -74,4 +95,4 @@ class ElementList {
 
 }  // namespace kvril
 
-#endif  // KVRIL_SRC_FRAME_KVRCLOUDXML_H
+#endif  // KVRIL_SRC_BASE_KVRCLOUDXML_H

@@ -21,33 +21,43 @@ size_t StreamSize(FILE* fp) {
   return static_cast<size_t>(status.st_size);
 }
 
+// Closes fd, keeping errno as it was.
+void CloseKeepingErrno(int fd) {
+  int err = errno;
+  close(fd);
+  errno = err;
+}
+
+// Opens the regular file that the O_PATH descriptor pathFd stands for, for
+// reading without waiting; -1 when pathFd is not a regular file (logged) or
+// it cannot be opened.
+int OpenForReading(const char* caller, const char* path, int pathFd) {
+  struct stat status;
+  if (fstat(pathFd, &status) != 0) return -1;
+  if (!S_ISREG(status.st_mode)) {
+    KVR_LOGE("%s: %s is not a regular file", caller, path);
+    errno = EINVAL;
+    return -1;
+  }
+  return open(NameOfDescriptor(pathFd).text, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+
 }  // namespace
 
-FILE* OpenRegularFile(const char* owner, const char* path) {
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+DescriptorName NameOfDescriptor(int fd) {
+  DescriptorName name = {};
+  std::snprintf(name.text, sizeof(name.text), "/proc/self/fd/%d", fd);
+  return name;
+}
+
+FILE* OpenRegularFile(const char* caller, const char* path) {
+  int pathFd = open(path, O_PATH | O_CLOEXEC);
+  if (pathFd < 0) return nullptr;
+  int fd = OpenForReading(caller, path, pathFd);
+  CloseKeepingErrno(pathFd);
   if (fd < 0) return nullptr;
-  struct stat status;
-  if (fstat(fd, &status) != 0) {
-    int err = errno;
-    close(fd);
-    errno = err;
-    return nullptr;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    close(fd);
-    KVR_LOGE("%s: %s is not a regular file", owner, path);
-    errno = EINVAL;
-    return nullptr;
-  }
-  // Reads of a regular file never wait anyway; stdio expects a blocking
-  // descriptor.
-  int flags = fcntl(fd, F_GETFL);
-  FILE* fp = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
-  if (fp == nullptr) {
-    int err = errno;
-    close(fd);
-    errno = err;
-  }
+  FILE* fp = fdopen(fd, "rb");
+  if (fp == nullptr) CloseKeepingErrno(fd);
   return fp;
 }
 
@@ -60,13 +70,13 @@ WholeFile ReadOpenFileAtMost(FILE* fp, size_t maxSize) {
   } else if ((file.data = static_cast<char*>(std::malloc(file.fileSize + 1))) == nullptr) {
     file.status = WholeFileStatus::kNoMemory;
   } else {
-    // A file that grew since it was measured is read up to its old size.
     // Only the bytes after those read are cleared: zeroing a 5 MiB buffer
     // that fread then overwrites is a large part of an operator-name miss.
     file.length = std::fread(file.data, 1, file.fileSize, fp);
     std::memset(file.data + file.length, 0, file.fileSize + 1 - file.length);
-    file.status = file.length > 0 ? WholeFileStatus::kRead : WholeFileStatus::kNothingRead;
-    if (file.length == 0) {
+    if (file.length == 0 || std::ferror(fp) != 0) {
+      file.status = WholeFileStatus::kReadFailed;
+      file.length = 0;
       std::free(file.data);
       file.data = nullptr;
     }
@@ -74,20 +84,24 @@ WholeFile ReadOpenFileAtMost(FILE* fp, size_t maxSize) {
   return file;
 }
 
-WholeFile ReadRegularFileAtMost(const char* owner, const char* path, size_t maxSize) {
-  FILE* fp = OpenRegularFile(owner, path);
+WholeFile ReadRegularFileAtMost(const char* caller, const char* path, size_t maxSize) {
+  FILE* fp = OpenRegularFile(caller, path);
   if (fp == nullptr) return {WholeFileStatus::kOpenFailed, 0, 0, nullptr};
   WholeFile file = ReadOpenFileAtMost(fp, maxSize);
   std::fclose(fp);
   return file;
 }
 
-void LogFileTooLarge(const char* owner, const char* path, size_t size, size_t limit) {
-  KVR_LOGE("%s: %s is %zu bytes, above the limit of %zu", owner, path, size, limit);
+void LogFileTooLarge(const char* caller, const char* path, size_t size, size_t limit) {
+  KVR_LOGE("%s: %s is %zu bytes, above the limit of %zu", caller, path, size, limit);
 }
 
-void LogOutOfMemory(const char* owner, const char* path) {
-  KVR_LOGE("%s: %s could not be decoded: out of memory", owner, path);
+void LogReadFailed(const char* caller, const char* path) {
+  KVR_LOGE("%s: %s could not be read: %s", caller, path, std::strerror(errno));
+}
+
+void LogOutOfMemory(const char* caller, const char* path) {
+  KVR_LOGE("%s: %s could not be decoded: out of memory", caller, path);
 }
 
 }  // namespace kvril

@@ -20,6 +20,10 @@
 
 namespace kvril::phyformat {
 
+// The largest command file read. A record holds at most 16 commands of 128
+// bytes (about 2 KiB); real files hold a few dozen records, a few KiB, and
+// this is room for some 500 records of the largest kind.
+inline constexpr size_t kMaxFileSize = 1024 * 1024;
 inline constexpr size_t kHeaderSize = 4;
 inline constexpr uint8_t kTagDevStateName = 2;
 inline constexpr uint8_t kTagDiagCmd = 3;

@@ -5,8 +5,10 @@
 // Names of pieces come from the daemon and from downloaded data, and the
 // tree may hold symbolic links, so what a name composes under the cloud
 // directory is read or counted only when its real path (links followed) lies
-// inside the cloud directory's real path, and the file or directory opened is
-// still the one that path names.
+// inside the cloud directory's real path. The download agent may change the
+// tree meanwhile, so that is asked twice: of the path before it is opened,
+// and of the opened descriptor itself (the path at which the kernel has the
+// opened file or directory), which a link swapped in cannot change.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,7 +41,7 @@ constexpr char kLeavesText[] = "name leaves the cloud directory:";
 // The real path of the cloud directory, and the name (as the daemon gave
 // it) that is being looked up inside it, for the refusal line.
 struct CloudScope {
-  const char* owner;
+  const char* caller;
   const char* realDir;
   const char* name;
 };
@@ -52,32 +54,30 @@ bool IsInside(const char* path, const char* dir) {
   return path[len] == '\0' || path[len] == '/' || (len > 0 && dir[len - 1] == '/');
 }
 
-// True when fd, opened from the resolved path `resolved`, is what that path
-// names now, and the path still lies inside the scope. A link swapped into
-// the path between resolving and opening leads the open elsewhere; then
-// either the path resolves elsewhere now or it names another file.
-bool OpenedInside(int fd, const char* resolved, const CloudScope& scope) {
-  char again[kResolvedPathSize] = {};
-  struct stat opened;
-  struct stat named;
-  return realpath(resolved, again) != nullptr && IsInside(again, scope.realDir) && fstat(fd, &opened) == 0 &&
-         stat(again, &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+// True when the file or directory open at fd lies inside the scope now:
+// the path of its descriptor is where the kernel has it, whatever link led
+// there, and it stays true of the opened file whatever the tree becomes.
+bool OpenedInside(int fd, const CloudScope& scope) {
+  char opened[kResolvedPathSize] = {};
+  ssize_t len = readlink(kvril::NameOfDescriptor(fd).text, opened, sizeof(opened));
+  if (len <= 0 || static_cast<size_t>(len) >= sizeof(opened)) return false;
+  return IsInside(opened, scope.realDir);
 }
 
-void LogLeaves(const CloudScope& scope) { KVR_LOGE("%s, %s %s\n", scope.owner, kLeavesText, scope.name); }
+void LogLeaves(const CloudScope& scope) { KVR_LOGE("%s, %s %s\n", scope.caller, kLeavesText, scope.name); }
 
 // Logs and returns false when the daemon passed no name.
-bool CheckCloudName(const char* owner, const char* rel) {
+bool CheckCloudName(const char* caller, const char* rel) {
   if (rel != nullptr) return true;
-  KVR_LOGE("%s, %s %s\n", owner, "name is nullptr.", "");
+  KVR_LOGE("%s, %s %s\n", caller, "name is nullptr.", "");
   return false;
 }
 
 // Resolves the cloud directory of the record into realDir (kResolvedPathSize
 // bytes); logs and returns false when it cannot be resolved.
-bool ResolveCloudDir(const char* owner, const CotaFile& cloudDir, char* realDir) {
+bool ResolveCloudDir(const char* caller, const CotaFile& cloudDir, char* realDir) {
   if (realpath(cloudDir.Path(), realDir) != nullptr) return true;
-  KVR_LOGE("%s, %s %s\n", owner, "realpath failed, errno = ", std::strerror(errno));
+  KVR_LOGE("%s, %s %s\n", caller, "realpath failed, errno = ", std::strerror(errno));
   return false;
 }
 
@@ -101,7 +101,7 @@ char* ReadCloudData(const char* filePath, const CloudScope* scope) {
     KVR_LOGE("%s, %s %s\n", "KvGetCloudData", "open file failed, errno = ", std::strerror(errno));
     return nullptr;
   }
-  if (scope != nullptr && !OpenedInside(fileno(file), resolved, *scope)) {
+  if (scope != nullptr && !OpenedInside(fileno(file), *scope)) {
     std::fclose(file);
     LogLeaves(*scope);
     return nullptr;
@@ -113,7 +113,7 @@ char* ReadCloudData(const char* filePath, const CloudScope* scope) {
       KVR_LOGE("%s: Error, so large a file, dataLen: %d\n", "KvGetCloudData",
                whole.fileSize > INT_MAX ? INT_MAX : static_cast<int>(whole.fileSize));
       break;
-    case kvril::WholeFileStatus::kNothingRead:
+    case kvril::WholeFileStatus::kReadFailed:
       KVR_LOGE("%s: %s", "KvGetCloudData", "read cloudData failed!!");
       break;
     case kvril::WholeFileStatus::kRead:
@@ -126,7 +126,9 @@ char* ReadCloudData(const char* filePath, const CloudScope* scope) {
 }
 
 // Counts the entries of dir that are not directories, with dirPath/name
-// composed for each; -1 when a composed path does not fit (logged).
+// composed for each; -1 when a composed path does not fit (logged). Each
+// entry is looked at in the opened directory, not by that path, which may
+// lead elsewhere by now.
 int CountEntries(DIR* dir, const char* dirPath) {
   int count = 0;
   for (const dirent* entry = readdir(dir); entry != nullptr; entry = readdir(dir)) {
@@ -136,7 +138,7 @@ int CountEntries(DIR* dir, const char* dirPath) {
       return -1;
     }
     struct stat status;
-    if (lstat(entryPath, &status) != 0 || S_ISDIR(status.st_mode)) continue;
+    if (fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(status.st_mode)) continue;
     ++count;
   }
   return count;
@@ -162,7 +164,7 @@ int CountCloudDir(const char* dirPath, const CloudScope& scope) {
     return 0;
   }
   int count = 0;
-  if (OpenedInside(dirfd(dir), resolved, scope)) {
+  if (OpenedInside(dirfd(dir), scope)) {
     count = CountEntries(dir, resolved);
   } else {
     LogLeaves(scope);
@@ -172,24 +174,24 @@ int CountCloudDir(const char* dirPath, const CloudScope& scope) {
 }
 
 // Reads piece `index` of the data set `name` of `kind` ("mcc", "dplmn");
-// emptyFormat reports a piece that cannot be read (owner, name, index).
-char* GetPieceData(const char* owner, const char* kind, const char* emptyFormat, const char* name, int index) {
+// emptyFormat reports a piece that cannot be read (caller, name, index).
+char* GetPieceData(const char* caller, const char* kind, const char* emptyFormat, const char* name, int index) {
   if (name == nullptr) {
-    KVR_LOGE("%s, %s %s\n", owner, "name is nullptr.", "");
+    KVR_LOGE("%s, %s %s\n", caller, "name is nullptr.", "");
     return nullptr;
   }
   char relPath[kCloudPathSize] = {};
   if (snprintf_s(relPath, sizeof(relPath), sizeof(relPath) - 1, "%s/%s/%s_%d", kind, name, name, index) == -1) {
-    KVR_LOGE("%s, %s %s\n", owner, "snprintf_s filePath fail", "");
+    KVR_LOGE("%s, %s %s\n", caller, "snprintf_s filePath fail", "");
     return nullptr;
   }
-  KVR_LOGD("%s filePath is: %s", owner, relPath);
+  KVR_LOGD("%s filePath is: %s", caller, relPath);
   char* data = KvrGetFileContent(relPath);
   // emptyFormat is one of the literal formats of this file's two callers, all
-  // taking (owner, name, index); the compiler cannot see through the parameter.
+  // taking (caller, name, index); the compiler cannot see through the parameter.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  if (data == nullptr) KVR_LOGE(emptyFormat, owner, name, index);
+  if (data == nullptr) KVR_LOGE(emptyFormat, caller, name, index);
 #pragma GCC diagnostic pop
   return data;
 }

@@ -1,6 +1,6 @@
 // Physical command file "phycomcfg.bin" and its ignore list, read once into
 // the command table. The command file is read into memory whole, up to
-// kMaxCmdFileSize bytes, and decoded from there; its layout is in
+// kMaxFileSize bytes, and decoded from there; its layout is in
 // PhyComCfgFormat.h.
 #include <cerrno>
 #include <charconv>
@@ -30,10 +30,6 @@ namespace {
 
 using namespace kvril::phyformat;
 
-// The largest command file read. A record holds at most 16 commands of 128
-// bytes (about 2 KiB); real files hold a few dozen records, a few KiB, and
-// this is room for some 500 records of the largest kind.
-constexpr size_t kMaxCmdFileSize = 1024 * 1024;
 constexpr size_t kIgnoreLineSize = 128;
 // Decimal text of a 16-bit bitmap: at most 5 digits.
 constexpr size_t kBitmapKeySize = 5;
@@ -219,7 +215,7 @@ int GetFileData(const char* filePath) noexcept {
     KVR_LOGD(" filePath is  NULL");
     return -1;
   }
-  kvril::WholeFile file = kvril::ReadRegularFileAtMost("GetFileData", filePath, kMaxCmdFileSize);
+  kvril::WholeFile file = kvril::ReadRegularFileAtMost("GetFileData", filePath, kMaxFileSize);
   switch (file.status) {
     case kvril::WholeFileStatus::kRead:
       break;
@@ -227,7 +223,7 @@ int GetFileData(const char* filePath) noexcept {
       KVR_LOGD("filePath is open fail!! %s", std::strerror(errno));
       return -1;
     case kvril::WholeFileStatus::kTooLarge:
-      kvril::LogFileTooLarge("GetFileData", filePath, file.fileSize, kMaxCmdFileSize);
+      kvril::LogFileTooLarge("GetFileData", filePath, file.fileSize, kMaxFileSize);
       return -1;
     case kvril::WholeFileStatus::kNoMemory:
       KVR_LOGD("%s: no memory for %zu bytes", filePath, file.fileSize);
@@ -264,6 +260,11 @@ int GetIgnorePhyCfgFileData(const char* filePath) noexcept {
   if (fp == nullptr) return 0;
   char line[kIgnoreLineSize] = {};
   (void)std::fgets(line, sizeof(line), fp);
+  if (std::ferror(fp) != 0) {
+    // A read that failed, or would have waited: the list stays as it was.
+    kvril::LogReadFailed("GetIgnorePhyCfgFileData", filePath);
+    return std::fclose(fp);
+  }
   // The line is copied before it replaces the list: running out of memory
   // leaves the list as it was.
   try {

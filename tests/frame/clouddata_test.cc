@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "HostEnv.h"
+#include "KvrFeatureConfig.h"
 #include "KvrFrame.h"
 #include "LogCapture.h"
 
@@ -222,6 +223,23 @@ TEST_F(CloudLinks, PiecesAndCountsFollowTheSameRule) {
           << c.kind << " " << c.name;
     }
   }
+}
+
+// The cloud XML files are read where the customisation library locates
+// them, links followed: a band file that is a link out of the tree is
+// decoded, while the same name is refused as cloud content.
+TEST_F(CloudLinks, XmlFilesAreReadWhereTheirLinksLead) {
+  root_.Write("outside/BandInfo.xml",
+              "<b><bandInfoList><item band=\"9\" minDownlink=\"0\" maxDownlink=\"9\"/></bandInfoList></b>");
+  root_.MakeDir("cellular_cloud/quarry");
+  ASSERT_EQ(symlink(root_.Join("outside/BandInfo.xml").c_str(), (CloudDir(root_) + "/quarry/BandInfo.xml").c_str()), 0);
+  kvtest::LogCapture log;
+  KvrDecodeBandInfoXml();
+  std::vector<int> bands;
+  KvrGetBandInfoByArfcn(5, bands);
+  EXPECT_EQ(bands, std::vector<int>{9});
+  EXPECT_EQ(Buffer(KvrGetFileContent("quarry/BandInfo.xml")), nullptr);
+  EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR, "KvrGetFileContent, name leaves the cloud directory: quarry/BandInfo.xml\n"));
 }
 
 TEST(PieceData, ReadsNumberedPiecesOfEachKind) {

@@ -1,5 +1,5 @@
 // Limits of the cloud XML files, checked before a file is parsed: its size,
-// and the number of attributes of each element.
+// the nodes of its document and the number of attributes of each element.
 #include <android/log.h>
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@ namespace {
 
 using Bands = std::vector<int>;
 
-constexpr size_t kSizeLimit = 16 * 1024 * 1024;
+constexpr size_t kSizeLimit = 4 * 1024 * 1024;
+constexpr size_t kNodeLimit = 256 * 1024;
 constexpr size_t kAttributeLimit = 64;
 
 Bands Lookup(uint32_t arfcn) {
@@ -81,7 +82,7 @@ TEST(CloudXmlLimits, AttributesAreCountedPerElementFromTheMarkup) {
   }
 }
 
-TEST(CloudXmlLimits, SizeLimitIsSixteenMebibytes) {
+TEST(CloudXmlLimits, SizeLimitIsFourMebibytes) {
   const std::string head = "<bandConfig><bandInfoList><item band=\"7\" minDownlink=\"0\" maxDownlink=\"9\"/>";
   const std::string tail = "</bandInfoList></bandConfig>";
   for (size_t size : {kSizeLimit + 1, kSizeLimit}) {  // refused first: the table keeps a load
@@ -99,13 +100,58 @@ TEST(CloudXmlLimits, SizeLimitIsSixteenMebibytes) {
   }
 }
 
+// Every node that tinyxml2 builds is counted, and only those: a file of
+// exactly the limit is parsed, one node more is refused. Each file holds a
+// band row of its own (six nodes with its two parents) and units of one
+// shape, topped up with "<a/>" to the count.
+TEST(CloudXmlLimits, NodesAreCountedAsTinyxml2BuildsThem) {
+  struct Case {
+    const char* unit;
+    size_t nodes;
+  } cases[] = {
+      {"<a/>", 1},
+      {"<a></a>", 1},  // an end tag leaves no node
+      {"x<a/>", 2},
+      {" \n\t<a/>", 1},  // white space between markup is no text node
+      {"&amp; <a/>", 2},
+      {"<a b=\"1\" c='2'/>", 3},
+      {"<a b=\"=\"/>", 2},
+      {"<!---->", 1},
+      {"<![CDATA[<a>]]>", 1},
+      {"<!x>", 1},
+  };
+  constexpr size_t kRowNodes = 6;
+  int band = 10;
+  for (const Case& c : cases) {
+    ++band;
+    for (size_t nodes : {kNodeLimit + 1, kNodeLimit}) {  // refused first: the table keeps the last load
+      std::string xml = "<r><bandInfoList><item band=\"" + std::to_string(band) +
+                        "\" minDownlink=\"0\" maxDownlink=\"9\"/></bandInfoList>";
+      size_t units = (nodes - kRowNodes) / c.nodes;
+      for (size_t i = 0; i < units; ++i) xml += c.unit;
+      for (size_t i = kRowNodes + units * c.nodes; i < nodes; ++i) xml += "<a/>";
+      xml += "</r>";
+      kvtest::CloudRoot cloud;
+      std::string path = cloud.WriteCloud("quarry/BandInfo.xml", xml);
+      kvtest::LogCapture log;
+      KvrDecodeBandInfoXml();
+      bool parsed = nodes <= kNodeLimit;
+      EXPECT_EQ(Lookup(5), parsed ? Bands{band} : Bands{band - 1 > 10 ? band - 1 : 1}) << c.unit << " " << nodes;
+      EXPECT_EQ(log.Has(ANDROID_LOG_ERROR, kvtest::Fmt("KvrDecodeBandInfoXml: %s has more than %zu nodes", path.c_str(),
+                                                       kNodeLimit)),
+                !parsed)
+          << c.unit << " " << nodes;
+    }
+  }
+}
+
 // A refused file is one that cannot be loaded: each decoder goes on as it
 // does for a file tinyxml2 cannot parse, and its values stay. Each file
 // would change them if it were parsed.
 TEST(CloudXmlLimits, EachDecoderTakesItsLoadFailurePath) {
   const std::string many = Attrs(kAttributeLimit);
   struct Decoder {
-    const char* owner;
+    const char* caller;
     const char* rel;
     std::string content;
     std::function<void(const kvtest::LogCapture&)> decodeAndCheck;
@@ -140,8 +186,8 @@ TEST(CloudXmlLimits, EachDecoderTakesItsLoadFailurePath) {
     kvtest::LogCapture log;
     d.decodeAndCheck(log);
     EXPECT_TRUE(log.Has(ANDROID_LOG_ERROR,
-                        kvtest::Fmt("%s: %s has an element with more than 64 attributes", d.owner, path.c_str())))
-        << d.owner;
+                        kvtest::Fmt("%s: %s has an element with more than 64 attributes", d.caller, path.c_str())))
+        << d.caller;
   }
 }
 

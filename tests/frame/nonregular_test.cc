@@ -1,16 +1,23 @@
 // Every entry point that opens a file returns at once, through its failure
 // path, when the file is a FIFO (with no writer, or with one that writes
-// nothing), a directory or a character device, and logs a line naming it.
+// nothing), a directory or a character device, and logs a line naming it; a
+// device node is refused without being opened; and a regular file whose
+// reads wait (a tracing pipe) is read without waiting.
 #include <android/log.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -223,6 +230,114 @@ TEST(NonRegularFiles, EveryEntryPointReturnsAtOnceThroughItsFailurePath) {
           what);
       if (writer >= 0) close(writer);
     }
+  }
+}
+
+// A character device whose major number no driver has (0): opening it
+// fails with ENXIO. So an entry point that opened it before looking at it
+// would take its open failure, not name it as no regular file. Making one
+// takes the right to make device nodes (root).
+TEST(NonRegularFiles, DeviceNodeIsRefusedWithoutBeingOpened) {
+  kvtest::TempDir probe;
+  if (mknod(probe.Join("dev").c_str(), S_IFCHR | 0600, makedev(0, 0)) != 0) {
+    GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
+  }
+  for (const EntryPoint& entry : kEntryPoints) {
+    kvtest::ResetHost();
+    Host host;
+    std::string path = entry.place(host);
+    std::string parent = path.substr(0, path.rfind('/'));
+    std::filesystem::create_directories(parent);
+    ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0600, makedev(0, 0)), 0) << path;
+    ExpectReturnsAtOnce(
+        [&] {
+          kvtest::LogCapture log;
+          return entry.call(path, log);
+        },
+        std::string(entry.name) + " on a device node without a driver");
+  }
+}
+
+// A tracing pipe is a regular file (of size 0) whose reads wait for trace
+// data. It is mounted in a mount namespace of this process alone, which
+// takes the right to mount (root).
+class TracingPipe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("nodev", tracing_.path().c_str(), "tracefs", 0, nullptr) != 0) {
+      GTEST_SKIP() << "tracefs cannot be mounted here: " << std::strerror(errno);
+    }
+    mounted_ = true;
+  }
+  // Unmounted before the directory is removed, which would otherwise
+  // reach into the tracing file system.
+  void TearDown() override {
+    if (mounted_) umount2(tracing_.path().c_str(), MNT_DETACH);
+  }
+  std::string Pipe() const { return tracing_.Join("trace_pipe"); }
+
+  kvtest::TempDir tracing_;
+  bool mounted_ = false;
+};
+
+// Each entry point that reads a file whatever its size, or read it before
+// parsing, takes its failure path at once; the others find it empty.
+TEST_F(TracingPipe, EntryPointsReadItWithoutWaiting) {
+  const EntryPoint readers[] = {
+      {"ReadDtsNode", [](const Host& h) { return h.cfg.Join("cells"); },
+       [](const std::string& p, const kvtest::LogCapture& log) {
+         unsigned int value = 7;
+         ReadDtsNode(p.c_str(), 4, 1, &value);
+         return value == 7 && log.HasFragment(p + " could not be read: ");
+       }},
+      {"IfAntControlSupported",
+       [](const Host& h) { return h.device.Join("proc/device-tree/fingerprint/fingerprint,lock_ant_support"); },
+       [](const std::string& p, const kvtest::LogCapture& log) {
+         return !IfAntControlSupported() && log.HasFragment(p + " could not be read: ");
+       }},
+      {"GetIgnorePhyCfgFileData", [](const Host& h) { return h.cfg.Join("ignorePhyComCfg"); },
+       [](const std::string& p, const kvtest::LogCapture& log) {
+         g_ignorePhyComCfg = "kept";
+         return GetIgnorePhyCfgFileData(p.c_str()) == 0 && g_ignorePhyComCfg == "kept" &&
+                log.HasFragment(p + " could not be read: ");
+       }},
+      {"GetFileData", [](const Host& h) { return h.cfg.Join("phycomcfg.bin"); },
+       [](const std::string& p, const kvtest::LogCapture&) { return GetFileData(p.c_str()) == -1; }},
+      {"KvGetCloudData", [](const Host& h) { return h.cfg.Join("data"); },
+       [](const std::string& p, const kvtest::LogCapture&) { return KvGetCloudData(p.c_str()) == nullptr; }},
+      {"KvrDecodeConfigXml", [](const Host& h) { return h.Cloud("brook/ril_feature_config.xml"); },
+       [](const std::string&, const kvtest::LogCapture& log) {
+         KvrDecodeConfigXml();
+         return log.Has(ANDROID_LOG_ERROR, "KvrDecodeConfigXml, configInfo is NULL\n");
+       }},
+      {"KvrDecodeBandInfoXml", [](const Host& h) { return h.Cloud("quarry/BandInfo.xml"); },
+       [](const std::string&, const kvtest::LogCapture& log) {
+         KvrDecodeBandInfoXml();
+         return log.Has(ANDROID_LOG_ERROR, "KvrDecodeBandInfoXml, configBandInfo is NULL\n");
+       }},
+      {"KvrCloudPropXmlDecode", [](const Host& h) { return h.Cloud("quarry/chipset_prop.xml"); },
+       [](const std::string&, const kvtest::LogCapture&) { return KvrCloudPropXmlDecode() == 0; }},
+      {"KvrLookupUECustomizedOns", [](const Host& h) { return h.device.Join("system/ons.bin"); },
+       [](const std::string&, const kvtest::LogCapture&) {
+         char longOns[512] = "x";
+         char shortOns[512] = "x";
+         KvrLookupUECustomizedOns("46000", longOns, shortOns);
+         return longOns[0] == '\0' && shortOns[0] == '\0';
+       }},
+  };
+  for (const EntryPoint& entry : readers) {
+    kvtest::ResetHost();
+    Host host;
+    std::string path = entry.place(host);
+    std::filesystem::create_directories(path.substr(0, path.rfind('/')));
+    ASSERT_EQ(symlink(Pipe().c_str(), path.c_str()), 0) << path;
+    ExpectReturnsAtOnce(
+        [&] {
+          kvtest::LogCapture log;
+          return entry.call(path, log);
+        },
+        std::string(entry.name) + " on a tracing pipe");
   }
 }
 

@@ -4,6 +4,7 @@
 // made to fail in turn, the first, the second and so on, until a call runs
 // to its end without reaching the failure.
 #include <android/log.h>
+#include <cutils/properties.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -20,6 +21,7 @@
 #include "KvrAntCtrl.h"
 #include "KvrChipsetParam.h"
 #include "KvrFeatureConfig.h"
+#include "KvrFrame.h"
 #include "KvrOperatorName.h"
 #include "KvrPhyComCfg.h"
 #include "KvrSignalSmooth.h"
@@ -296,6 +298,20 @@ TEST_F(AllocFail, FixedPathLookupsAnswerNothing) {
        [&] { return std::string(longName) + " " + shortName; }, "L S", " "},
       {"IfAntControlSupported", [&] { supported = IfAntControlSupported(); },
        [&] { return std::to_string(supported); }, "1"},
+  });
+}
+
+// A property written through the stand-in for libcutils, whose store
+// allocates: a write that runs out of memory fails, and the value stays.
+TEST_F(AllocFail, PropertyWritesThatRunOutOfMemoryFail) {
+  const std::string name = "persist.radio.kv.property.of.a.long.name";
+  SweepCalls({
+      {"KvrSetMSimProperty", [&] { KvrSetMSimProperty(1, name.c_str(), "value of slot 1"); },
+       [&] { return kvtest::GetProp(name); }, ",value of slot 1", std::nullopt,
+       [&] { kvtest::SetProp(name, ""); }},
+      {"KvrUpdateNitzProp", [] { KvrUpdateNitzProp(true, 0, 1); },
+       [] { return kvtest::GetProp("persist.radio.nitz_kv_name1"); }, "true", std::nullopt,
+       [] { kvhost_property_reset(); }},
   });
 }
 

@@ -1,9 +1,13 @@
-// Decodes and look-ups leave nothing on the heap beyond the state they keep,
-// and a decode needs little more heap than tinyxml2's document of its file.
+// Decodes and look-ups leave nothing on the heap beyond the state they keep;
+// a decode needs little more heap than its file, read once, and tinyxml2's
+// document of it, and no file takes a decode beyond the bound the README
+// states.
 #include <android/log.h>
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -24,6 +28,10 @@ namespace {
 using Heap = kvheap::RepeatUse;
 using kvheap::MeasureRepeat;
 
+// What a decode keeps beside the document: a few small buffers and one
+// container node or string per item, all freed or kept in the tables.
+constexpr size_t kDecodeSlack = 64 * 1024;
+
 size_t ParsePeak(const std::string& path) {
   return MeasureRepeat([&] {
            tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
@@ -32,15 +40,18 @@ size_t ParsePeak(const std::string& path) {
       .peak;
 }
 
+// What a decode of the file may take: its bytes, read once (and copied by
+// tinyxml2 as it parses them), tinyxml2's document of them, and slack.
+size_t ReadAndParsePeak(const std::string& path) {
+  return std::filesystem::file_size(path) + ParsePeak(path) + kDecodeSlack;
+}
+
 std::string Repeat(const std::string& unit, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += unit;
   return out;
 }
 
-// What a decode keeps beside the document: a few small buffers and one
-// container node or string per item, all freed or kept in the tables.
-constexpr size_t kDecodeSlack = 64 * 1024;
 
 // Each case runs in a process of its own, so the host starts clean. Log
 // lines are formatted as usual but dropped, since keeping them would take
@@ -57,7 +68,7 @@ class HeapTest : public ::testing::Test {
 TEST_F(HeapTest, FeatureDecodeLeavesNothingAndNeedsLittleBeyondTheDocument) {
   std::string xml = "<r><config switch=\"1\"><plmnlist>" + Repeat("<item plmn=\"46000\"/>", 2000) +
                     "</plmnlist></config><smsRetry smsRetrySwitch=\"1\">" +
-                    Repeat("<failcause code=\"8\"><plmnlist><item plmn=\"1\"/></plmnlist></failcause>", 500) +
+                    Repeat("<failcause code=\"######\"><plmnlist><item plmn=\"1\"/></plmnlist></failcause>", 500) +
                     "</smsRetry></r>";
   std::string path = cloud_.WriteCloud("brook/ril_feature_config.xml", xml);
   std::string band = cloud_.WriteCloud(
@@ -66,7 +77,7 @@ TEST_F(HeapTest, FeatureDecodeLeavesNothingAndNeedsLittleBeyondTheDocument) {
   Heap heap = MeasureRepeat([] { KvrDecodeConfigXml(); });
   EXPECT_EQ(heap.blocksLeft, 0);
   // The band file is decoded first, in a document of its own.
-  EXPECT_LE(heap.peak, std::max(ParsePeak(path), ParsePeak(band)) + kDecodeSlack);
+  EXPECT_LE(heap.peak, std::max(ReadAndParsePeak(path), ReadAndParsePeak(band)));
   EXPECT_EQ(KvrGetCallConfigPlmnArray().size(), 2000u);
 }
 
@@ -94,7 +105,7 @@ TEST_F(HeapTest, ChipsetDecodeLeavesNothingAndNeedsLittleBeyondTheDocument) {
                                      "</ParaList></c>");
   Heap heap = MeasureRepeat([] { EXPECT_EQ(KvrCloudPropXmlDecode(), 1); });
   EXPECT_EQ(heap.blocksLeft, 0);
-  EXPECT_LE(heap.peak, ParsePeak(path) + kDecodeSlack);
+  EXPECT_LE(heap.peak, ReadAndParsePeak(path));
 }
 
 TEST_F(HeapTest, CommandFileReadLeavesNothingOnRepeat) {
@@ -151,7 +162,8 @@ TEST_F(HeapTest, WholeFileReadsStayWithinTheirLimits) {
 }
 
 // An element with too many attributes is found without parsing: the decode
-// takes less heap than a copy of the file, which tinyxml2 would make first.
+// takes the file's bytes, read once, and nothing of a document (which would
+// take a copy of them and 80 bytes an attribute).
 TEST_F(HeapTest, TooManyAttributesAreRefusedWithoutParsing) {
   std::string attrs;
   for (int i = 0; i < 80000; ++i) attrs += " a" + std::to_string(i) + "=\"1\"";
@@ -159,8 +171,112 @@ TEST_F(HeapTest, TooManyAttributesAreRefusedWithoutParsing) {
   cloud_.WriteCloud("quarry/BandInfo.xml", xml);
   Heap heap = MeasureRepeat([] { KvrDecodeBandInfoXml(); });
   EXPECT_EQ(heap.blocksLeft, 0);
-  EXPECT_LT(heap.peak, kDecodeSlack);
+  EXPECT_LT(heap.peak, xml.size() + kDecodeSlack);
   EXPECT_GT(xml.size(), 10 * kDecodeSlack);
 }
+
+// The bound the README states: no decode takes more heap than this beyond
+// what the library held before it, whatever its file.
+constexpr size_t kDecodeBound = 48 * 1024 * 1024;
+constexpr size_t kSizeLimit = 4 * 1024 * 1024;
+constexpr size_t kNodeLimit = 256 * 1024;
+
+// The highest heap above what was in use before the call, over a first call
+// and two repeats: a repeat decodes with the tables of the one before in
+// place, which a decode keeps until it can commit its own.
+size_t PeakOfThree(const std::function<void()>& call) {
+  size_t worst = 0;
+  for (int i = 0; i < 3; ++i) {
+    size_t before = kvheap::LiveBytes();
+    kvheap::ResetPeak();
+    call();
+    worst = std::max(worst, kvheap::PeakBytes() - before);
+  }
+  return worst;
+}
+
+// The worst shapes of each file: the most expensive nodes tinyxml2 builds,
+// and the items each decoder stores most of.
+struct Shape {
+  const char* name;
+  const char* rel;
+  void (*decode)();
+  std::string head, unit, tail;
+  size_t frameNodes;  // nodes of head and tail
+  size_t unitNodes;
+};
+
+// head, units while the file holds at most `nodes` nodes and `size` bytes,
+// one comment filling it up to `size` bytes, tail. A run of '#' in the unit
+// becomes the unit's number, as many digits wide, so that names and codes
+// differ from unit to unit.
+std::string Fill(const Shape& shape, size_t nodes, size_t size) {
+  const std::string open = "<!--";
+  const std::string close = "-->";
+  const size_t frame = shape.head.size() + open.size() + close.size() + shape.tail.size();
+  const size_t digits = static_cast<size_t>(std::count(shape.unit.begin(), shape.unit.end(), '#'));
+  const size_t at = shape.unit.find('#');
+  std::string xml = shape.head;
+  std::string unit = shape.unit;
+  for (size_t n = shape.frameNodes + 1, i = 0; n + shape.unitNodes <= nodes && xml.size() + unit.size() + frame <= size;
+       n += shape.unitNodes, ++i) {
+    if (digits > 0) {
+      std::string number = std::to_string(i);
+      unit.replace(at, digits, std::string(digits - number.size(), '0') + number);
+    }
+    xml += unit;
+  }
+  if (xml.size() + frame < size) xml += open + std::string(size - xml.size() - frame, ' ') + close;
+  return xml + shape.tail;
+}
+
+void DecodeChipset() { KvrCloudPropXmlDecode(); }
+
+const Shape kShapes[] = {
+    {"EmptyElements", "quarry/BandInfo.xml", KvrDecodeBandInfoXml, "<r>", "<a/>", "</r>", 1, 1},
+    {"TextsBetweenElements", "quarry/BandInfo.xml", KvrDecodeBandInfoXml, "<r>", "x<a/>", "</r>", 1, 2},
+    {"BandRows", "quarry/BandInfo.xml", KvrDecodeBandInfoXml, "<r><bandInfoList>",
+     "<item band=\"1\" minDownlink=\"1\" maxDownlink=\"2\"/>", "</bandInfoList></r>", 2, 4},
+    {"PlmnItems", "brook/ril_feature_config.xml", KvrDecodeConfigXml, "<r><config><plmnlist>",
+     "<item plmn=\"46000\"/>", "</plmnlist></config></r>", 3, 2},
+    {"LongPlmnItems", "brook/ril_feature_config.xml", KvrDecodeConfigXml, "<r><config><plmnlist>",
+     "<item plmn=\"4600012345678901\"/>", "</plmnlist></config></r>", 3, 2},
+    {"NormalisedPlmnItems", "brook/ril_feature_config.xml", KvrDecodeConfigXml,
+     "<r><FacNotSuppAsNoNwFeature><plmnlist>", "<item plmn=\"460001\"/>", "</plmnlist></FacNotSuppAsNoNwFeature></r>",
+     3, 2},
+    {"SignalKeys", "brook/ril_feature_config.xml", KvrDecodeConfigXml, "<r><signalSmooth>",
+     "<item k######=\"1\"/>", "</signalSmooth></r>", 2, 2},
+    {"LongSignalKeys", "brook/ril_feature_config.xml", KvrDecodeConfigXml, "<r><signalSmooth>",
+     "<item k###############=\"1\"/>", "</signalSmooth></r>", 2, 2},
+    {"SmsRetryRules", "brook/ril_feature_config.xml", KvrDecodeConfigXml, "<r><smsRetry>",
+     "<failcause code=\"######\"><plmnlist><item plmn=\"1\"/></plmnlist></failcause>", "</smsRetry></r>", 2, 5},
+    {"ChipsetParameters", "quarry/chipset_prop.xml", DecodeChipset, "<c><ParaList>",
+     "<param group=\"p######\"><prism group=\"default\">1</prism></param>", "</ParaList></c>", 2, 5},
+    {"LongChipsetParameters", "quarry/chipset_prop.xml", DecodeChipset, "<c><ParaList>",
+     "<param group=\"p###############\"><prism group=\"default\">0123456789abcdef</prism></param>",
+     "</ParaList></c>", 2, 5},
+};
+
+// Names the case in test lists by its shape alone.
+void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
+
+class DecodeBound : public HeapTest, public ::testing::WithParamInterface<Shape> {};
+
+// A file of the shape at its limits (as many nodes and bytes as are
+// accepted) decodes within the bound; so do files of as many units as 4 and
+// 16 MiB hold, which are refused (for their nodes, for their size) unless
+// the units are too long to reach the node limit in 4 MiB.
+TEST_P(DecodeBound, AtAndBeyondTheLimits) {
+  const Shape& shape = GetParam();
+  for (size_t filled : {size_t{0}, kSizeLimit, 4 * kSizeLimit}) {
+    std::string xml = filled == 0 ? Fill(shape, kNodeLimit, kSizeLimit) : Fill(shape, SIZE_MAX, filled);
+    cloud_.WriteCloud(shape.rel, xml);
+    size_t peak = PeakOfThree(shape.decode);
+    EXPECT_LE(peak, kDecodeBound) << xml.size() << " bytes";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DecodeBound, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<Shape>& shape) { return std::string(shape.param.name); });
 
 }  // namespace

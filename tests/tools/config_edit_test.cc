@@ -51,6 +51,13 @@ TEST(ConfigEdit, SetsWhatTheLibraryReadsAndKeepsTheRest) {
   for (const Case& c : cases) EXPECT_EQ(SetSignalSmoothItems(c.in, kItems, "c", "f.xml"), c.out) << c.what;
 }
 
+// A comment may not hold "--" nor end in "-" before "-->": a log named so is
+// written apart, and the comment still reads back as one.
+TEST(ConfigEdit, CommentsHoldNoDoubleHyphen) {
+  EXPECT_EQ(XmlComment("tune on a--b.csv, c---d.csv"), "<!-- tune on a- -b.csv, c- - -d.csv -->");
+  EXPECT_EQ(XmlComment("ends-"), "<!-- ends- -->");
+}
+
 TEST(ConfigEdit, RefusesTextWithoutAWholeRoot) {
   for (const char* in : {"", "<!-- only -->", "<r><signalSmooth>", "<r><item a=\"1\"", "<r><!-- open"}) {
     EXPECT_THROW(SetSignalSmoothItems(in, kItems, "c", "f.xml"), ToolError) << in;

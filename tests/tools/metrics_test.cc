@@ -85,19 +85,19 @@ TEST(Metrics, FiguresOfEachSeries) {
     EXPECT_DOUBLE_EQ(f.MeanError(), e.absError / 13);
     EXPECT_DOUBLE_EQ(f.OverPerHour(), e.over / hours);
     EXPECT_EQ(f.drops, 2);
-    EXPECT_DOUBLE_EQ(f.ShownShare(), 1.0);
+    EXPECT_DOUBLE_EQ(f.MissedPercent(), 0.0);
     EXPECT_DOUBLE_EQ(f.LagMedian(), e.lagMedian);
     EXPECT_DOUBLE_EQ(f.LagP95(), e.lagP95);
-    EXPECT_DOUBLE_EQ(f.PassedShare(), e.passed);
+    EXPECT_DOUBLE_EQ(f.PassedPercent(), 100 * e.passed);
   }
 }
 
-// A drop the library never shows before the raw level comes back, one
-// shorter than 5 s that does not count, and a gap over 1 s that counts 1 s.
+// A drop the library never shows before the raw level comes back, and one
+// shorter than 5 s that does not count.
 //  t   raw  P  | raw lib
 //  0   100  P  |  3   3
-//  1   112     |  2   3   below 3 at t 1 and 4: 2 s, as the gap 1 -> 4
-//  4   112     |  2   3   weighs 1 s; not sustained
+//  1   112     |  2   3   below 3 at t 1 and 4: 4 s, as the gap 1 -> 4
+//  4   112     |  2   3   counts 3 s; not sustained
 //  5   100  P  |  3   3
 //  6   112     |  2   3   below 3 at t 6 to 10: 5 s, sustained, and the
 //  ...                    library's level stays 3: never shown
@@ -113,11 +113,10 @@ TEST(Metrics, UnshownAndShortDropsAndLongGaps) {
   for (long long s = 6; s <= 10; ++s) add(s, 112, false);
   add(11, 100, false);
   SeriesFigures lib = MeasureStream(trace, kAndroidLteThresholds).series[kSeriesLibrary];
-  EXPECT_DOUBLE_EQ(lib.measuredS, 10.0);  // 10 measurements of 1 s each
+  EXPECT_DOUBLE_EQ(lib.measuredS, 12.0);  // 0 to 11, and the last one's typical 1 s
   EXPECT_EQ(lib.drops, 1);
-  EXPECT_DOUBLE_EQ(lib.ShownShare(), 0.0);
   EXPECT_TRUE(std::isnan(lib.LagMedian()));
-  EXPECT_DOUBLE_EQ(FigureOf(lib, "missed"), 1.0);
+  EXPECT_DOUBLE_EQ(FigureOf(lib, kMissed), 100.0);
 }
 
 // A measurement every 2 s counts 2 s each, a gap no more than that: 100
@@ -137,6 +136,72 @@ TEST(Metrics, WeightsFollowTheMedianInterval) {
   EXPECT_DOUBLE_EQ(MeasureStream(trace, kAndroidLteThresholds).series[kSeriesRaw].measuredS, 202.0);
 }
 
+// A log of one measurement a second that skips a second now and then: the
+// phone kept showing its bars, so a 2 s gap counts 2 s; a gap over the cap
+// (5 s) counts the typical 1 s and ends a stretch, across which no level
+// change counts.
+TEST(Metrics, SkippedSecondsCountUpToTheCap) {
+  std::vector<StreamPoint> trace;
+  for (long long s : {0, 1, 2, 4, 5, 7, 8, 9}) trace.push_back(StreamPoint{s * 1000, 100, 100, true});
+  SeriesFigures raw = MeasureStream(trace, kAndroidLteThresholds).series[kSeriesRaw];
+  EXPECT_DOUBLE_EQ(raw.measuredS, 10.0);  // 9 s to the last, which counts 1 s
+  trace.push_back(StreamPoint{20000, 112, 112, true});  // 11 s later, a level lower
+  trace.push_back(StreamPoint{21000, 112, 112, true});
+  std::vector<PointLevels> levels = LevelsOf(trace, kAndroidLteThresholds);
+  EXPECT_TRUE(levels[8].stretchStart);
+  EXPECT_DOUBLE_EQ(levels[7].weightS, 1.0);
+  EXPECT_EQ(levels[8].reference, 2);  // the median of 112, 112 alone
+  raw = MeasureStream(trace, kAndroidLteThresholds).series[kSeriesRaw];
+  EXPECT_DOUBLE_EQ(raw.measuredS, 12.0);
+  EXPECT_EQ(raw.changes, 0);
+}
+
+// Whether a drop is sustained and its lag are taken on one clock: a drop
+// over three measurements 2 s apart lasts 6 s, and the library showing it
+// at the third is a lag of 4 s.
+//  t 0..9: raw 100 (level 3), passed at 0; t 10, 12, 14: raw 112 (level 2),
+//  passed at 14; t 16..25: raw 100, none passed.
+TEST(Metrics, ADropIsSustainedAndLagsOnOneClock) {
+  std::vector<StreamPoint> trace;
+  for (long long s = 0; s < 10; ++s) trace.push_back(StreamPoint{s * 1000, 100, 100, s == 0});
+  for (long long s : {10, 12, 14}) trace.push_back(StreamPoint{s * 1000, 112, 112, s == 14});
+  for (long long s = 16; s < 26; ++s) trace.push_back(StreamPoint{s * 1000, 100, 100, false});
+  SeriesFigures lib = MeasureStream(trace, kAndroidLteThresholds).series[kSeriesLibrary];
+  EXPECT_EQ(lib.drops, 1);
+  ASSERT_EQ(lib.lagsS.size(), 1u);
+  EXPECT_DOUBLE_EQ(lib.lagsS[0], 4.0);
+  // A gap over the cap ends the drop: at 10 and 11 it lasts 2 s, and the
+  // measurements after the gap start a stretch with no level before them.
+  std::vector<StreamPoint> gapped;
+  for (long long s = 0; s < 10; ++s) gapped.push_back(StreamPoint{s * 1000, 100, 100, true});
+  for (long long s : {10, 11, 18, 19, 20}) gapped.push_back(StreamPoint{s * 1000, 112, 112, true});
+  for (long long s = 21; s < 26; ++s) gapped.push_back(StreamPoint{s * 1000, 100, 100, true});
+  EXPECT_EQ(MeasureStream(gapped, kAndroidLteThresholds).series[kSeriesRaw].drops, 0);
+}
+
+// The library holding a weaker report than the reference shows is
+// under-statement: here level 2 against 3 for 10 s; the raw series has none.
+TEST(Metrics, UnderStatement) {
+  std::vector<StreamPoint> trace;
+  for (long long s = 0; s < 10; ++s) trace.push_back(StreamPoint{s * 1000, 100, 112, s == 0});
+  StreamFigures figures = MeasureStream(trace, kAndroidLteThresholds);
+  EXPECT_DOUBLE_EQ(figures.series[kSeriesLibrary].underLs, 10.0);
+  EXPECT_DOUBLE_EQ(figures.series[kSeriesLibrary].UnderPerHour(), 3600.0);
+  EXPECT_DOUBLE_EQ(figures.series[kSeriesLibrary].overLs, 0.0);
+  EXPECT_DOUBLE_EQ(figures.series[kSeriesRaw].underLs, 0.0);
+}
+
+// Nearest rank: of 20 lags the 95th percentile is the 19th, of 21 the 20th.
+TEST(Metrics, PercentileIsTheNearestRank) {
+  SeriesFigures f;
+  for (int i = 1; i <= 20; ++i) f.lagsS.push_back(i);
+  EXPECT_DOUBLE_EQ(f.LagP95(), 19.0);
+  EXPECT_DOUBLE_EQ(f.LagMedian(), 10.0);
+  f.lagsS.push_back(21);
+  EXPECT_DOUBLE_EQ(f.LagP95(), 20.0);
+  EXPECT_DOUBLE_EQ(f.LagMedian(), 11.0);
+}
+
 TEST(Metrics, PooledFiguresWeighEachMeasurementAlike) {
   StreamFigures one = MeasureStream(kTrace, kAndroidLteThresholds);
   StreamFigures pooled = one;
@@ -149,7 +214,7 @@ TEST(Metrics, PooledFiguresWeighEachMeasurementAlike) {
   EXPECT_DOUBLE_EQ(lib.measuredS, 17.0);
   EXPECT_EQ(lib.changes, 4);
   EXPECT_DOUBLE_EQ(lib.MeanError(), 11.0 / 17);
-  EXPECT_DOUBLE_EQ(lib.PassedShare(), 6.0 / 17);
+  EXPECT_DOUBLE_EQ(lib.PassedPercent(), 600.0 / 17);
   EXPECT_EQ(lib.drops, 2);
 }
 

@@ -6,6 +6,7 @@
 #       simout|FILE|ARGS...  run the tool, its stdout into FILE (must succeed)
 #       simin|FILE|ARGS...   run the tool with FILE as its standard input
 #       append|FILE|TEXT     append TEXT to FILE
+#       pad|FILE|N           append N bytes to FILE
 #       truncate|FILE|N      keep the first N bytes of FILE
 #       same|FILE|FILE       the two files must be equal
 #   -DEXPECT_RC=n             exit code of the last run (default 0)
@@ -72,6 +73,11 @@ foreach(i RANGE 1 ${last_step})
   if(kind STREQUAL "append")
     list(GET words 0 file)
     list(GET words 1 text)
+    file(APPEND "${file}" "${text}")
+  elseif(kind STREQUAL "pad")
+    list(GET words 0 file)
+    list(GET words 1 n)
+    string(REPEAT "Z" ${n} text)
     file(APPEND "${file}" "${text}")
   elseif(kind STREQUAL "truncate")
     list(GET words 0 file)

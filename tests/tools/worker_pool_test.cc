@@ -1,5 +1,6 @@
-// The worker pool: every task once, failures of every kind stop and reap
-// every worker before the error is seen, and no worker holds another's pipes.
+// The worker pool: every task once, the same workers for every run,
+// failures of every kind stop and reap every worker before the error is
+// seen, and no worker holds another's pipes.
 #include "WorkerPool.h"
 
 #include <dirent.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "Error.h"
@@ -19,23 +21,29 @@ namespace {
 
 constexpr uint64_t kTasks = 40;
 
-// Tasks 0..kTasks-1; `run` works each, the results are kept by task.
+// Tasks 0..kTasks-1, each with its number as its data; the results are
+// kept by task.
 struct Counting {
   uint64_t next = 0;
   std::map<uint64_t, std::string> results;
-  PoolWork Work(std::function<std::string(uint64_t)> run) {
-    PoolWork work;
-    work.next = [this](uint64_t* task) {
+  WorkerPool::Next Next() {
+    return [this](uint64_t* task, std::string* data) {
       if (next == kTasks) return false;
+      *data = std::to_string(next);
       *task = next++;
       return true;
     };
-    work.run = std::move(run);
-    work.done = [this](uint64_t task, const std::string& result) {
+  }
+  WorkerPool::Done Done() {
+    return [this](uint64_t task, const std::string& result) {
       EXPECT_TRUE(results.emplace(task, result).second) << "task " << task << " came back twice";
     };
-    work.noun = "candidate";
-    return work;
+  }
+  // A pool of `workers` running every task once, then closed.
+  void RunAll(int workers, const std::function<std::string(uint64_t)>& run) {
+    WorkerPool pool(workers, [run](uint64_t task, const std::string&) { return run(task); }, "candidate");
+    pool.Run(Next(), Done());
+    pool.Close();
   }
 };
 
@@ -56,9 +64,27 @@ int OpenDescriptors() {
 
 TEST(WorkerPool, EveryTaskOnceWithItsResult) {
   Counting c;
-  RunWorkers(4, c.Work([](uint64_t task) { return std::to_string(task * task); }));
+  WorkerPool pool(
+      4, [](uint64_t task, const std::string& data) { return std::to_string(task * std::stoull(data)); }, "candidate");
+  pool.Run(c.Next(), c.Done());
+  pool.Close();
   ASSERT_EQ(c.results.size(), kTasks);
   for (uint64_t t = 0; t < kTasks; ++t) EXPECT_EQ(c.results[t], std::to_string(t * t));
+  ExpectNoChildLeft();
+}
+
+// Forked once: the runs after the first are served by the same processes.
+TEST(WorkerPool, EveryRunHasTheSameWorkers) {
+  WorkerPool pool(3, [](uint64_t, const std::string&) { return std::to_string(getpid()); }, "candidate");
+  std::set<std::string> pids[2];
+  for (std::set<std::string>& run : pids) {
+    Counting c;
+    pool.Run(c.Next(), [&](uint64_t, const std::string& pid) { run.insert(pid); });
+  }
+  pool.Close();
+  EXPECT_LE(pids[0].size(), 3u);
+  EXPECT_FALSE(pids[0].count(std::to_string(getpid())));
+  for (const std::string& pid : pids[1]) EXPECT_TRUE(pids[0].count(pid)) << pid << " is new in the second run";
   ExpectNoChildLeft();
 }
 
@@ -66,7 +92,7 @@ TEST(WorkerPool, EveryTaskOnceWithItsResult) {
 // descriptors than the first one.
 TEST(WorkerPool, WorkersHoldOnlyTheirOwnPipes) {
   Counting c;
-  RunWorkers(6, c.Work([](uint64_t) { return std::to_string(OpenDescriptors()); }));
+  c.RunAll(6, [](uint64_t) { return std::to_string(OpenDescriptors()); });
   ASSERT_EQ(c.results.size(), kTasks);
   for (const auto& r : c.results) EXPECT_EQ(r.second, c.results.begin()->second) << "task " << r.first;
 }
@@ -101,7 +127,7 @@ TEST(WorkerPool, AnyFailureStopsAndReapsEveryWorker) {
     SCOPED_TRACE(f.name);
     Counting c;
     try {
-      RunWorkers(3, c.Work(f.run));
+      c.RunAll(3, f.run);
       ADD_FAILURE() << "no error";
     } catch (const ToolError& e) {
       EXPECT_NE(std::string(e.what()).find(f.message), std::string::npos) << e.what();
@@ -115,11 +141,12 @@ TEST(WorkerPool, AnyFailureStopsAndReapsEveryWorker) {
 // workers too, and what it threw comes through.
 TEST(WorkerPool, FailureOfTheCallerStopsTheWorkers) {
   Counting c;
-  PoolWork work = c.Work([](uint64_t) { return std::string("x"); });
-  work.done = [](uint64_t task, const std::string&) {
-    if (task >= 3) throw ToolError("cannot write");
-  };
-  EXPECT_THROW(RunWorkers(3, work), ToolError);
+  WorkerPool pool(3, [](uint64_t, const std::string&) { return std::string("x"); }, "candidate");
+  EXPECT_THROW(pool.Run(c.Next(),
+                        [](uint64_t task, const std::string&) {
+                          if (task >= 3) throw ToolError("cannot write");
+                        }),
+               ToolError);
   ExpectNoChildLeft();
 }
 

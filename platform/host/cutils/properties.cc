@@ -1,15 +1,20 @@
 // In-memory property store of the host stand-in for libcutils. Safe to call
 // from any thread, as the device's is: one lock guards the store. The store
 // is never destroyed, so calls still work while another thread runs exit().
+// Its functions are C functions, called from the library's noexcept ones: an
+// allocation that fails inside them is a failed call, never an exception.
 #include <cutils/properties.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -25,8 +30,11 @@ struct PropertyStore {
   bool loaded = false;  // guarded by lock
 };
 
+// Made in static storage, so that making it allocates nothing, and never
+// destroyed.
 PropertyStore& Store() {
-  static PropertyStore* store = new PropertyStore();
+  alignas(PropertyStore) static unsigned char storage[sizeof(PropertyStore)];
+  static PropertyStore* store = new (storage) PropertyStore();
   return *store;
 }
 
@@ -41,13 +49,14 @@ std::string Trim(const std::string& s) {
 // Reads "name=value" lines into map; a '#' at the start of a line makes it a
 // comment.
 void LoadFile(const char* path, PropertyMap& map) {
-  FILE* f = std::fopen(path, "r");
+  // Closed also when an allocation fails half-way.
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path, "r"), &std::fclose);
   if (f == nullptr) {
     std::fprintf(stderr, "host properties: cannot open %s\n", path);
     return;
   }
   char line[1024];
-  while (std::fgets(line, sizeof(line), f) != nullptr) {
+  while (std::fgets(line, sizeof(line), f.get()) != nullptr) {
     std::string text = Trim(line);
     if (text.empty() || text[0] == '#') continue;
     size_t eq = text.find('=');
@@ -57,15 +66,22 @@ void LoadFile(const char* path, PropertyMap& map) {
     if (name.empty() || value.size() > kMaxValueLen) continue;
     map[name] = value;
   }
-  std::fclose(f);
 }
 
-// Called with store.lock held.
+// Called with store.lock held. A file that cannot be read whole for want of
+// memory leaves the store empty.
 void EnsureLoaded(PropertyStore& store) {
   if (store.loaded) return;
   store.loaded = true;
   const char* file = std::getenv("KVRIL_PROPERTY_FILE");
-  if (file != nullptr && file[0] != '\0') LoadFile(file, store.map);
+  if (file == nullptr || file[0] == '\0') return;
+  try {
+    PropertyMap loaded;
+    LoadFile(file, loaded);
+    store.map.swap(loaded);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "host properties: out of memory reading %s\n", file);
+  }
 }
 
 int CopyOut(char* value, const char* text) {
@@ -96,7 +112,14 @@ extern "C" int property_set(const char* key, const char* value) {
   PropertyStore& store = Store();
   std::lock_guard<std::mutex> hold(store.lock);
   EnsureLoaded(store);
-  store.map[key] = value;
+  try {
+    // Both texts are made first: a failed allocation leaves the store as it was.
+    std::string name(key);
+    std::string text(value);
+    store.map.insert_or_assign(std::move(name), std::move(text));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
   return 0;
 }
 

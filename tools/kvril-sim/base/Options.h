@@ -14,6 +14,9 @@ struct OptionSpec {
   std::string name;       // without the leading "--"
   std::string valueName;  // empty for a flag
   std::string help;       // empty for an option that --help does not show
+  char letter = 0;        // a flag's one-letter form ("-v"), 0 for none
+  // The value only as "--name=VALUE"; "--name" alone is given with "".
+  bool optionalValue = false;
 };
 
 struct CommandSpec {
@@ -24,7 +27,12 @@ struct CommandSpec {
   std::vector<OptionSpec> options;
   size_t minArgs;
   size_t maxArgs;
+  // Command lines with what each does, one pair a line: "ARGS  # what".
+  std::vector<std::string> examples = {};
 };
+
+// What every command that loads the library says of the environment.
+extern const char kLibraryEnvironment[];
 
 class Args {
  public:
@@ -44,6 +52,10 @@ class Args {
 };
 
 Args ParseArgs(const CommandSpec& usage, const std::vector<std::string>& argv);
+// The names of the options --help shows ("--json", "-v"), for completion.
+std::vector<std::string> ShownOptionNames(const CommandSpec& usage);
+// The environment the command's runs depend on, "" for none.
+std::string EnvironmentText(const CommandSpec& usage);
 std::string HelpText(const CommandSpec& usage);
 
 }  // namespace kvsim

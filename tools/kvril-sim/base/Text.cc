@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -93,6 +94,9 @@ std::vector<std::string> ReadLines(const std::string& path) {
 Bytes ReadBytes(const std::string& path) {
   std::ifstream file;
   if (path != kStdio) {
+    // A directory opens as a stream that reads nothing: say what it is.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw ToolError(path + ": is a directory, not a file");
     file.open(path, std::ios::binary);
     if (!file) throw ToolError(OpenError(path, "open"));
   }
@@ -306,7 +310,7 @@ size_t EditDistance(const std::string& a, const std::string& b) {
   return row[b.size()];
 }
 
-std::string NearestName(const std::string& name, const std::vector<std::string>& known) {
+std::string Nearest(const std::string& name, const std::vector<std::string>& known) {
   const std::string* best = nullptr;
   size_t bestDistance = 0;
   for (const std::string& candidate : known) {
@@ -318,7 +322,12 @@ std::string NearestName(const std::string& name, const std::vector<std::string>&
   }
   // Close enough to be a slip of the keyboard or of letter case.
   if (best == nullptr || bestDistance == 0 || bestDistance > std::max<size_t>(2, best->size() / 3)) return "";
-  return " (did you mean '" + *best + "'?)";
+  return *best;
+}
+
+std::string NearestName(const std::string& name, const std::vector<std::string>& known) {
+  std::string nearest = Nearest(name, known);
+  return nearest.empty() ? "" : " (did you mean '" + nearest + "'?)";
 }
 
 std::string Joined(const std::vector<std::string>& items) {

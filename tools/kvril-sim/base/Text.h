@@ -53,6 +53,9 @@ std::string Quoted(const std::string& bytes, bool keepUtf8 = false);
 // The least number of one-byte insertions, deletions and substitutions
 // that turn one text into the other.
 size_t EditDistance(const std::string& a, const std::string& b);
+// The known name nearest to `name` by edit distance when it is close enough
+// to be a slip, else "".
+std::string Nearest(const std::string& name, const std::vector<std::string>& known);
 // " (did you mean 'x'?)" for the known name nearest to `name` by edit
 // distance, when it is close enough to be a slip; else "".
 std::string NearestName(const std::string& name, const std::vector<std::string>& known);

@@ -55,6 +55,7 @@ std::string WorkDir::MakeDir(const std::string& rel) const {
 }
 
 std::string WorkDir::CopyIn(const std::string& file, const std::string& rel) const {
+  if (file != kStdio && fs::is_directory(file)) throw ToolError(file + ": is a directory, not a file");
   if (file != kStdio && !fs::is_regular_file(file)) throw ToolError(file + ": no such file");
   std::string to = path_ + "/" + rel;
   std::error_code ec;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Text.h"
+#include "XmlScan.h"
 #include "formats/KvrCloudXmlNames.h"
 
 namespace kvsim {
@@ -52,10 +53,15 @@ CheckedFile::CheckedFile(const std::string& path) : path_(path) {
     if (text_[i] == '\n') lineStarts_.push_back(i + 1);
   }
   doc_.Parse(text_.data(), text_.size());
-  if (doc_.ErrorID() == tinyxml2::XML_ERROR_EMPTY_DOCUMENT) {
+  XmlFault fault = doc_.Error() ? FindXmlFault(text_) : XmlFault{};
+  if (!fault.message.empty()) {
+    error_ = "not well-formed XML: " + fault.message;
+    errorLine_ = fault.line;
+  } else if (doc_.ErrorID() == tinyxml2::XML_ERROR_EMPTY_DOCUMENT) {
     error_ = "the file holds no XML element";
   } else if (doc_.Error()) {
-    // tinyxml2's text repeats the error name and line; keep what it adds.
+    // What the scan does not tell: tinyxml2's text, less the error name and
+    // line it repeats.
     std::string text = doc_.ErrorStr();
     size_t at = text.find(": ");
     error_ = "not well-formed XML: " + (at == std::string::npos ? text : text.substr(at + 2));
@@ -122,12 +128,13 @@ int CheckedFile::Column(const tinyxml2::XMLElement& element, const tinyxml2::XML
   return 0;
 }
 
-void Checker::Add(Severity severity, const tinyxml2::XMLElement& at, const std::string& message) {
-  report_.findings.push_back(Finding{severity, at.GetLineNum(), file_.Column(at), message});
+void Checker::Add(Severity severity, const char* rule, const tinyxml2::XMLElement& at, const std::string& message) {
+  report_.findings.push_back(Finding{severity, rule, at.GetLineNum(), file_.Column(at), message});
 }
 
-void Checker::Warn(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& message) {
-  report_.findings.push_back(Finding{Severity::kWarning, attr.GetLineNum(), file_.Column(at, attr), message});
+void Checker::Warn(const char* rule, const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr,
+                   const std::string& message) {
+  report_.findings.push_back(Finding{Severity::kWarning, rule, attr.GetLineNum(), file_.Column(at, attr), message});
 }
 
 UsedValue& Checker::Use(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& name,
@@ -141,7 +148,7 @@ void Checker::IgnoredAttributes(const tinyxml2::XMLElement& element, const std::
     if (std::find(known.begin(), known.end(), attr->Name()) != known.end()) continue;
     std::string why = known.empty() ? "the library reads no attribute of <" + std::string(element.Name()) + ">"
                                     : "not an attribute the library reads on <" + std::string(element.Name()) + ">";
-    Warn(element, *attr,
+    Warn("unknown-attribute", element, *attr,
          "attribute '" + std::string(attr->Name()) + "' is ignored: " + why + NearestName(attr->Name(), known));
   }
 }
@@ -149,8 +156,9 @@ void Checker::IgnoredAttributes(const tinyxml2::XMLElement& element, const std::
 void Checker::IgnoredText(const tinyxml2::XMLElement& element) {
   for (const tinyxml2::XMLNode* node = element.FirstChild(); node != nullptr; node = node->NextSibling()) {
     if (node->ToText() == nullptr || Trim(node->Value()).empty()) continue;
-    Warn(element, "the text " + Quoted(Trim(node->Value()), true) + " of <" + element.Name() +
-                      "> is ignored: the library reads attributes only");
+    Warn("ignored-text", element,
+         "the text " + Quoted(Trim(node->Value()), true) + " of <" + element.Name() +
+             "> is ignored: the library reads attributes only");
     return;
   }
 }
@@ -161,15 +169,16 @@ std::vector<const tinyxml2::XMLElement*> Checker::List(const tinyxml2::XMLElemen
        child = child->NextSiblingElement()) {
     bool named = std::strcmp(child->Name(), firstName) == 0;
     if (items.empty() && !named) {
-      Warn(*child, "<" + std::string(child->Name()) + "> before the first <" + firstName + "> of <" + parent.Name() +
-                       "> is ignored: the library starts the list at the first <" + firstName + ">" +
-                       NearestName(child->Name(), {firstName}));
+      Warn("before-first-item", *child,
+           "<" + std::string(child->Name()) + "> before the first <" + firstName + "> of <" + parent.Name() +
+               "> is ignored: the library starts the list at the first <" + firstName + ">" +
+               NearestName(child->Name(), {firstName}));
       continue;
     }
     if (!named) {
-      Warn(*child, "<" + std::string(child->Name()) + "> is read as an <" + firstName +
-                       ">: the library takes every element after the first <" + firstName + "> of <" + parent.Name() +
-                       ">");
+      Warn("other-item-name", *child,
+           "<" + std::string(child->Name()) + "> is read as an <" + firstName +
+               ">: the library takes every element after the first <" + firstName + "> of <" + parent.Name() + ">");
     }
     items.push_back(child);
   }
@@ -181,33 +190,47 @@ const tinyxml2::XMLElement* Checker::Section(const tinyxml2::XMLElement& parent,
   if (first == nullptr) return nullptr;
   for (const tinyxml2::XMLElement* again = first->NextSiblingElement(name); again != nullptr;
        again = again->NextSiblingElement(name)) {
-    Warn(*again, "a second <" + std::string(name) + "> is ignored: the library reads only the first, at line " +
-                     std::to_string(first->GetLineNum()));
+    Warn("second-section", *again,
+         "a second <" + std::string(name) + "> is ignored: the library reads only the first, at line " +
+             std::to_string(first->GetLineNum()));
   }
   return first;
 }
 
-void Checker::UnknownChildren(const tinyxml2::XMLElement& parent, const std::vector<std::string>& known) {
+void Checker::UnknownChildren(const tinyxml2::XMLElement& parent, const std::vector<std::string>& known,
+                              const std::map<std::string, std::string>& follows) {
   for (const tinyxml2::XMLElement* child = parent.FirstChildElement(); child != nullptr;
        child = child->NextSiblingElement()) {
     if (std::find(known.begin(), known.end(), child->Name()) != known.end()) continue;
     std::string where = known.empty() ? "the library reads no element inside <" + std::string(parent.Name()) + ">"
                                       : "not an element the library reads inside <" + std::string(parent.Name()) + ">";
-    Warn(*child, "<" + std::string(child->Name()) + "> is ignored: " + where + NearestName(child->Name(), known));
+    auto then = follows.find(Nearest(child->Name(), known));
+    std::string consequence = then == follows.end() ? "" : ": " + then->second;
+    Warn("unknown-element", *child,
+         "<" + std::string(child->Name()) + "> is ignored: " + where + NearestName(child->Name(), known) + consequence);
   }
 }
 
 void Checker::IntText(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& read,
                       bool asUnsigned) {
   std::string value = "the value " + Quoted(attr.Value(), true) + " of '" + attr.Name() + "'";
+  // What the library reads past, a schema refuses: the two agree on what is
+  // clean.
+  bool padded = Trim(attr.Value()) != attr.Value();
+  if (padded && IsWholeInt(Trim(attr.Value()).c_str())) {
+    Warn("not-a-number", at, attr,
+         value + " has white space around the number: the library reads " + read +
+             ", but the schemas (xmllint) refuse it");
+    return;
+  }
   if (!IsWholeInt(attr.Value())) {
-    Warn(at, attr, value + " is not a whole number: the library reads " + read);
+    Warn("not-a-number", at, attr, value + " is not a whole number: the library reads " + read);
     return;
   }
   long long number = NumberOf(attr.Value());
   long long high = asUnsigned ? UINT32_MAX : INT_MAX;
   if (number < INT_MIN || number > high) {
-    Warn(at, attr,
+    Warn("out-of-range", at, attr,
          value + " is beyond the range " + std::to_string(INT_MIN) + ".." + std::to_string(high) +
              ": the library keeps its low 32 bits and reads " + read);
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Json.h"
+#include "LibraryLog.h"
 #include "Session.h"
 
 namespace kvsim {
@@ -24,9 +25,13 @@ enum class Severity { kWarning, kError };
 
 struct Finding {
   Severity severity;
+  // The rule, a stable name for --werror=NAME and --no-warn=NAME (as a
+  // compiler's -Wname); Rules() lists them.
+  std::string rule;
   int line;    // 0: the file as a whole
   int column;  // 0: not known
   std::string message;
+  bool promoted = false;  // a warning made an error by --werror
 };
 
 // One setting the library reads: where, what the file says, what the library
@@ -50,6 +55,7 @@ struct FileReport {
   std::vector<UsedValue> used;
   std::vector<Finding> findings;
   std::vector<std::string> lines;  // the kind's own report (band table, chipset winners)
+  std::vector<LogLine> log;        // the library's log lines while it read the file
   // Lists and rule sets the file replaces ("config/failcause", "smsRetry"),
   // with the line of the element that replaces them.
   std::map<std::string, int> replaced;
@@ -99,13 +105,18 @@ class Checker {
  public:
   Checker(const CheckedFile& file, FileReport& report) : file_(file), report_(report) {}
 
-  void Warn(const tinyxml2::XMLElement& at, const std::string& message) { Add(Severity::kWarning, at, message); }
-  void Error(const tinyxml2::XMLElement& at, const std::string& message) { Add(Severity::kError, at, message); }
-  void Warn(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& message);
+  void Warn(const char* rule, const tinyxml2::XMLElement& at, const std::string& message) {
+    Add(Severity::kWarning, rule, at, message);
+  }
+  void Error(const char* rule, const tinyxml2::XMLElement& at, const std::string& message) {
+    Add(Severity::kError, rule, at, message);
+  }
+  void Warn(const char* rule, const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr,
+            const std::string& message);
   // Records a used entry and returns it, for the caller to mark its role.
   UsedValue& Use(const tinyxml2::XMLElement& at, const tinyxml2::XMLAttribute& attr, const std::string& name,
                  const std::string& value, const std::string& note = "");
-  void Add(Severity severity, const tinyxml2::XMLElement& at, const std::string& message);
+  void Add(Severity severity, const char* rule, const tinyxml2::XMLElement& at, const std::string& message);
 
   // Warns of each attribute of `element` not among `known`, suggesting the
   // nearest known name.
@@ -118,8 +129,11 @@ class Checker {
   std::vector<const tinyxml2::XMLElement*> List(const tinyxml2::XMLElement& parent, const char* firstName);
   // The first child named `name`; later ones are warned of as ignored.
   const tinyxml2::XMLElement* Section(const tinyxml2::XMLElement& parent, const char* name);
-  // Warns of each child element whose name is not among `known`.
-  void UnknownChildren(const tinyxml2::XMLElement& parent, const std::vector<std::string>& known);
+  // Warns of each child element whose name is not among `known`; where the
+  // name is a slip of a known one that `follows` has, its text says what the
+  // phone does without that element.
+  void UnknownChildren(const tinyxml2::XMLElement& parent, const std::vector<std::string>& known,
+                       const std::map<std::string, std::string>& follows = {});
   // Warns when an int attribute's text is not read whole as a number, or
   // names a number beyond the int range (beyond 0..4294967295 when
   // `asUnsigned`: the library takes it as unsigned). `read` is what the
@@ -134,6 +148,15 @@ class Checker {
   const CheckedFile& file_;
   FileReport& report_;
 };
+
+// Every rule of check, with what it finds, in the order --help lists them.
+struct Rule {
+  const char* name;
+  Severity severity;
+  const char* finds;
+};
+const std::vector<Rule>& Rules();
+bool IsRule(const std::string& name);
 
 // True when the text reads whole as an int the way the library reads one
 // (white space, an optional sign, digits, nothing after them).

@@ -55,8 +55,9 @@ class BandChecker {
     c_.UnknownChildren(root, {names::kBandInfoList});
     const XMLElement* list = c_.Section(root, names::kBandInfoList);
     if (list == nullptr) {
-      c_.Error(root, "no <" + std::string(names::kBandInfoList) + "> under <" + root.Name() +
-                         ">: the library keeps the band table it has");
+      c_.Error("nothing-read", root,
+               "no <" + std::string(names::kBandInfoList) + "> under <" + root.Name() +
+                   ">: the library keeps the band table it has");
       return false;
     }
     c_.IgnoredAttributes(*list, {});
@@ -73,7 +74,7 @@ class BandChecker {
         if (found[i] == nullptr) missing += (missing.empty() ? "'" : ", '") + attrs[i] + "'";
       }
       if (!missing.empty()) {
-        c_.Warn(*item, "the row is skipped: it lacks " + missing);
+        c_.Warn("incomplete-item", *item, "the row is skipped: it lacks " + missing);
         continue;
       }
       Row row{item,
@@ -95,7 +96,7 @@ class BandChecker {
       rows.push_back(row);
     }
     if (rows.empty()) {
-      c_.Error(*list, "the band table becomes empty: every band look-up on the phone yields no band");
+      c_.Error("empty-table", *list, "the band table becomes empty: every band look-up on the phone yields no band");
     }
     return true;
   }
@@ -105,11 +106,12 @@ class BandChecker {
   void Judge(const Row& row, const std::vector<Row>& earlier) {
     std::string band = "band " + std::to_string(row.band);
     if (row.min > row.max) {
-      c_.Warn(*row.item, "the row of " + band + " never matches: minDownlink " + std::to_string(row.min) +
-                             " is above maxDownlink " + std::to_string(row.max) +
-                             (row.minText.find('-') != std::string::npos || row.maxText.find('-') != std::string::npos
-                                  ? " (a negative bound compares as a large unsigned number)"
-                                  : ""));
+      c_.Warn("row-never-matches", *row.item,
+              "the row of " + band + " never matches: minDownlink " + std::to_string(row.min) +
+                  " is above maxDownlink " + std::to_string(row.max) +
+                  (row.minText.find('-') != std::string::npos || row.maxText.find('-') != std::string::npos
+                       ? " (a negative bound compares as a large unsigned number)"
+                       : ""));
       return;
     }
     // A negative bound that still leaves min <= max reads as a large number
@@ -117,22 +119,25 @@ class BandChecker {
     for (const auto& [text, value, attr] : {std::tuple{row.minText, row.min, "minDownlink"},
                                             std::tuple{row.maxText, row.max, "maxDownlink"}}) {
       if (kvril::AtoiText(text.c_str()) >= 0) continue;
-      c_.Warn(*row.item, "the row of " + band + ": " + attr + " " + text + " is read as " + std::to_string(value) +
-                             " (a negative bound compares as a large unsigned number)");
+      c_.Warn("negative-bound", *row.item,
+              "the row of " + band + ": " + attr + " " + text + " is read as " + std::to_string(value) +
+                  " (a negative bound compares as a large unsigned number)");
     }
     for (const Row& other : earlier) {
       if (other.min > other.max || other.max < row.min || row.max < other.min) continue;
       std::string at = " of line " + std::to_string(other.item->GetLineNum());
       if (other.band == row.band && other.min <= row.min && row.max <= other.max) {
-        c_.Warn(*row.item, "the row of " + band + " adds nothing: it lies within the row" + at +
-                               " of the same band, so look-ups in " + Range(row.min, row.max) + " return band " +
-                               std::to_string(row.band) + " twice");
+        c_.Warn("redundant-row", *row.item,
+                "the row of " + band + " adds nothing: it lies within the row" + at +
+                    " of the same band, so look-ups in " + Range(row.min, row.max) + " return band " +
+                    std::to_string(row.band) + " twice");
         return;
       }
       uint32_t from = std::max(row.min, other.min);
       uint32_t to = std::min(row.max, other.max);
-      c_.Warn(*row.item, "the row of " + band + " overlaps the row" + at + " (band " + std::to_string(other.band) +
-                             "): look-ups in " + Range(from, to) + " return both");
+      c_.Warn("overlapping-row", *row.item,
+              "the row of " + band + " overlaps the row" + at + " (band " + std::to_string(other.band) +
+                  "): look-ups in " + Range(from, to) + " return both");
     }
   }
 
@@ -167,7 +172,7 @@ void CheckBand(const CheckedFile& file, const CheckContext& context, FileReport&
     api.byArfcn(arfcn, held);
     std::vector<int> expected = Lookup(rows, arfcn);
     if (held != expected) {
-      report.findings.push_back(Finding{Severity::kError, 0, 0,
+      report.findings.push_back(Finding{Severity::kError, "library-mismatch", 0, 0,
                                         "the library answers ARFCN " + std::to_string(arfcn) + " with " +
                                             BandList(held) + ", the checker expects " + BandList(expected) +
                                             ": please report this"});

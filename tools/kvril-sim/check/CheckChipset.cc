@@ -78,14 +78,16 @@ bool LetterDigitSlip(const std::string& a, const std::string& b) {
   return differ == 1 && slip;
 }
 
-// The names of a comma-separated pattern.
+// The names of a comma-separated pattern, without the blanks around them.
 std::vector<std::string> PatternNames(const std::string& group) {
   std::vector<std::string> names;
   size_t begin = 0;
   while (begin <= group.size()) {
     size_t end = group.find(',', begin);
     if (end == std::string::npos) end = group.size();
-    if (end > begin) names.push_back(group.substr(begin, end - begin));
+    // "RIDGE-N29, RIDGE-N39" names RIDGE-N39, not " RIDGE-N39".
+    std::string one = Trim(group.substr(begin, end - begin));
+    if (!one.empty()) names.push_back(one);
     begin = end + 1;
   }
   return names;
@@ -105,15 +107,17 @@ class ChipsetChecker {
     c_.UnknownChildren(root, {names::kParaList});
     const XMLElement* list = c_.Section(root, names::kParaList);
     if (list == nullptr) {
-      c_.Error(root, "no <" + std::string(names::kParaList) + "> under <" + root.Name() +
-                         ">: the library selects no parameter, every look-up falls back to its system property");
+      c_.Error("nothing-read", root,
+               "no <" + std::string(names::kParaList) + "> under <" + root.Name() +
+                   ">: the library selects no parameter, every look-up falls back to its system property");
       return false;
     }
     c_.IgnoredAttributes(*list, {});
     std::vector<const XMLElement*> elements = c_.List(*list, names::kParam);
     if (elements.empty()) {
-      c_.Error(*list, "no <" + std::string(names::kParam) +
-                          ">: the library selects no parameter, every look-up falls back to its system property");
+      c_.Error("nothing-read", *list,
+               "no <" + std::string(names::kParam) +
+                   ">: the library selects no parameter, every look-up falls back to its system property");
       return false;
     }
     for (const XMLElement* p : elements) {
@@ -121,13 +125,14 @@ class ChipsetChecker {
       const XMLAttribute* group = p->FindAttribute(names::kAttrGroup);
       if (group == nullptr) {
         const XMLAttribute* other = p->FirstAttribute();
-        c_.Warn(*p, "a <" + std::string(p->Name()) +
-                        "> without 'group' is skipped: 'group' holds the parameter's name" +
-                        (other != nullptr ? std::string(" ('") + other->Name() + "' is not read)" : ""));
+        c_.Warn("incomplete-item", *p,
+                "a <" + std::string(p->Name()) + "> without 'group' is skipped: 'group' holds the parameter's name" +
+                    (other != nullptr ? std::string(" ('") + other->Name() + "' is not read)" : ""));
         continue;
       }
       if (p->FirstChildElement(kLevels[0]) == nullptr) {
-        c_.Warn(*p, "the parameter " + Quoted(group->Value()) + " is skipped: it has no <" + kLevels[0] + ">");
+        c_.Warn("incomplete-item", *p,
+                "the parameter " + Quoted(group->Value()) + " is skipped: it has no <" + kLevels[0] + ">");
         c_.UnknownChildren(*p, {kLevels[0]});
         continue;
       }
@@ -191,15 +196,35 @@ class ChipsetChecker {
   void NeverWins(const std::set<const XMLElement*>& winners) {
     for (const XMLElement* e : stored_) {
       if (winners.count(e) != 0) continue;
-      c_.Warn(*e, "this alternative never wins for any device the file names: a later alternative always replaces it");
+      c_.Warn("never-wins", *e,
+              "this alternative never wins for any device the file names: a later alternative always replaces it");
     }
   }
 
-  void Fault(const Outcome& out, const std::string& param) {
-    std::string key = std::to_string(out.failedAt->GetLineNum()) + out.failure;
-    if (!faults_.insert(key).second) return;
-    c_.Error(*out.failedAt, out.failure + ": the library drops the parameter " + Quoted(param) +
-                                ", its look-ups fall back to the system property");
+  // A fault the walk of one device meets; Faults() reports each once.
+  void Fault(const Outcome& out, const std::string& param, const Device& device) {
+    std::string key = std::to_string(out.failedAt->GetLineNum()) + out.failure + param;
+    auto [it, fresh] = faults_.emplace(key, FaultSeen{out.failedAt, out.failure, param, 0, device.Label()});
+    if (fresh) faultOrder_.push_back(key);
+    ++it->second.devices;
+  }
+
+  // Each fault, with the devices it hits when the check covers many: an
+  // alternative reached by one release only drops the parameter for that
+  // release alone.
+  void Faults(size_t devices, bool everyNamed) {
+    for (const std::string& key : faultOrder_) {
+      const FaultSeen& f = faults_[key];
+      std::string scope;
+      if (everyNamed && f.devices == devices) scope = " for every device the file names";
+      if (everyNamed && f.devices < devices) {
+        scope = " for " + std::to_string(f.devices) + " of the " + std::to_string(devices) +
+                " devices the file names (e.g. " + f.example + ")";
+      }
+      c_.Error("dropped-param", *f.at,
+               f.failure + ": the library drops the parameter " + Quoted(f.param) + scope +
+                   ", its look-ups fall back to the system property");
+    }
   }
 
   // Release, model and vendor names of the file, per level.
@@ -222,9 +247,11 @@ class ChipsetChecker {
       std::string g = group->Value();
       bool isDefault = g == names::kGroupDefault;
       if (!isDefault && Lower(g) == names::kGroupDefault) {
-        c_.Warn(*e, *group, "'" + g + "' is a pattern, not the default marker (did you mean 'default'?)");
+        c_.Warn("default-marker", *e, *group,
+                "'" + g + "' is a pattern, not the default marker (did you mean 'default'?)");
       }
-      if (g.empty()) c_.Warn(*e, *group, "an empty 'group' applies only to a device whose value is empty");
+      if (g.empty())
+        c_.Warn("empty-group", *e, *group, "an empty 'group' applies only to a device whose value is empty");
       if (!isDefault) Name(g, level, *e);
       const char* text = ValueText(*e);
       bool isValue = isDefault || level == kVendorLevel;
@@ -242,7 +269,8 @@ class ChipsetChecker {
       if (isValue) {
         Value(*e);
         if (e->FirstChildElement() != nullptr) {
-          c_.Warn(*e->FirstChildElement(), "elements inside a value alternative are ignored: its text is the value");
+          c_.Warn("ignored-text", *e->FirstChildElement(),
+                  "elements inside a value alternative are ignored: its text is the value");
         }
         continue;
       }
@@ -255,17 +283,22 @@ class ChipsetChecker {
     if (text == nullptr) return;  // an error whenever it applies
     std::string value = text;
     if (value.size() >= kLookupBuffer) {
-      c_.Warn(e, "the value has " + std::to_string(value.size()) + " bytes: the daemon's look-ups read at most " +
-                     std::to_string(kLookupBuffer - 1) + " and fall back to the system property");
+      c_.Warn("long-value", e,
+              "the value has " + std::to_string(value.size()) + " bytes: the daemon's look-ups read at most " +
+                  std::to_string(kLookupBuffer - 1) + " and fall back to the system property");
     }
     if (Trim(value) != value) {
-      c_.Warn(e, "the value " + Quoted(value, true) +
-                     " has white space around it: it is stored as written (a boolean look-up of \" true\" is false)");
+      c_.Warn("value-blanks", e,
+              "the value " + Quoted(value, true) +
+                  " has white space around it: it is stored as written (a boolean look-up of \" true\" is false)");
     }
   }
 
   void Name(const std::string& group, int level, const XMLElement& e) {
     for (const std::string& one : PatternNames(group)) {
+      // A 'Default' pattern is a slip of the marker, warned of: no device is
+      // named so.
+      if (Lower(one) == names::kGroupDefault) continue;
       if (named[level].insert(one).second) firstAt_[level][one] = &e;
     }
   }
@@ -295,8 +328,9 @@ class ChipsetChecker {
   }
 
   void Slip(int level, const std::string& one, const std::string& other, const std::string& why) {
-    c_.Warn(*firstAt_[level][one],
-            "'" + one + "' and '" + other + "' (line " + std::to_string(firstAt_[level][other]->GetLineNum()) + ") " + why);
+    c_.Warn(
+        "pattern-slip", *firstAt_[level][one],
+        "'" + one + "' and '" + other + "' (line " + std::to_string(firstAt_[level][other]->GetLineNum()) + ") " + why);
   }
 
   static std::string Lower(std::string text) {
@@ -306,7 +340,15 @@ class ChipsetChecker {
 
   Checker c_;
   std::set<const XMLElement*> stored_;
-  std::set<std::string> faults_;
+  struct FaultSeen {
+    const XMLElement* at;
+    std::string failure;
+    std::string param;
+    size_t devices;
+    std::string example;
+  };
+  std::map<std::string, FaultSeen> faults_;
+  std::vector<std::string> faultOrder_;
   std::map<std::string, const XMLElement*> firstAt_[3];
 };
 
@@ -427,7 +469,7 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
       Outcome out;
       if (outcomes.count(p.name) == 0) names.push_back(p.name);
       if (!checker.Walk(p.element->FirstChildElement(kLevels[0]), 0, device, out)) {
-        checker.Fault(out, p.name);
+        checker.Fault(out, p.name, device);
         outcomes[p.name] = out;
       } else if (out.winner != nullptr) {
         outcomes[p.name] = out;
@@ -446,7 +488,7 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
       std::string held = FileText(api, context.session, name);
       std::string expected = source.compare(0, 4, "file") == 0 ? value : "";
       if (held != expected) {
-        report.findings.push_back(Finding{Severity::kError, 0, 0,
+        report.findings.push_back(Finding{Severity::kError, "library-mismatch", 0, 0,
                                           "for " + device.Label() + " the library holds " + Quoted(held, true) +
                                               " for " + Quoted(name) + ", the checker expects " +
                                               Quoted(expected, true) + ": please report this"});
@@ -470,7 +512,7 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
                                 Quoted(device.values[out.unmatchedLevel]);
         if (out.winner != nullptr) source += " (the default: " + unmatched + ")";
         if (out.winner != nullptr && !miss.empty()) {
-          report.findings.push_back(Finding{Severity::kWarning, out.unmatched->GetLineNum(),
+          report.findings.push_back(Finding{Severity::kWarning, "near-miss", out.unmatched->GetLineNum(),
                                             file.Column(*out.unmatched),
                                             "for " + Quoted(name) + " " + unmatched + miss + ": the default at line " +
                                                 std::to_string(out.winner->GetLineNum()) + " wins"});
@@ -478,9 +520,9 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
       }
       if (!given.empty() && out.failedAt == nullptr && out.winner == nullptr) {
         const XMLElement* at = FirstElement(params, name);
-        report.findings.push_back(Finding{Severity::kWarning, at->GetLineNum(), file.Column(*at),
-                                          "no alternative of " + Quoted(name) + " applies to " + device.Label() +
-                                              miss + ": its value comes from the system property"});
+        report.findings.push_back(Finding{Severity::kWarning, "property-fallback", at->GetLineNum(), file.Column(*at),
+                                          "no alternative of " + Quoted(name) + " applies to " + device.Label() + miss +
+                                              ": its value comes from the system property"});
       }
       report.sources[name] = source;
       std::string padded = name;
@@ -494,6 +536,7 @@ void CheckChipset(const CheckedFile& file, const CheckContext& context, const st
     }
   }
   if (!target.empty()) std::remove(target.c_str());
+  checker.Faults(devices.size(), everyNamed);
   if (everyNamed) {
     checker.NeverWins(winners);
     if (devices.size() < combinations) {

@@ -41,14 +41,15 @@ class FeatureChecker {
 
   void Run(const XMLElement& root) {
     std::vector<std::string> sections = Names(names::kFeatureSections);
-    c_.UnknownChildren(root, sections);
+    c_.UnknownChildren(root, sections, BuiltInSections(root, sections));
     bool any = false;
     for (const std::string& name : sections) any = any || root.FirstChildElement(name.c_str()) != nullptr;
     if (!any) {
       std::string list;
       for (const std::string& name : sections) list += (list.empty() ? "" : ", ") + name;
-      c_.Error(root, "no section the library reads under <" + std::string(root.Name()) +
-                         ">: the file changes nothing (sections: " + list + ")");
+      c_.Error("nothing-read", root,
+               "no section the library reads under <" + std::string(root.Name()) +
+                   ">: the file changes nothing (sections: " + list + ")");
     }
     if (const XMLElement* s = c_.Section(root, names::kSectionConfig)) Config(*s);
     if (const XMLElement* s = c_.Section(root, names::kSectionSignalSmooth)) SignalSmooth(*s);
@@ -70,6 +71,46 @@ class FeatureChecker {
   }
 
  private:
+  // What the phone keeps for each section the file does not have, where a
+  // misspelt element may have meant it.
+  std::map<std::string, std::string> BuiltInSections(const XMLElement& root, const std::vector<std::string>& sections) {
+    std::map<std::string, std::string> follows;
+    for (const std::string& name : sections) {
+      if (root.FirstChildElement(name.c_str()) != nullptr) continue;
+      std::string values;
+      auto add = [&](const std::string& key, const std::string& value) {
+        values += (values.empty() ? ": " : ", ") + key + " " + value;
+      };
+      if (name == names::kSectionSignalSmooth) {
+        for (const char* key : names::kSignalKeys) add(key, IntValue(api_.signalInt, key));
+        follows[name] = "smoothing keeps its built-in values" + values;
+      } else if (name == names::kSectionConfig) {
+        for (const char* key : {kvril::kKeyCallSelfcureSwitch, kvril::kKeyCallSelfcureTimer}) {
+          add(key, IntValue(api_.callSelfcureInt, key));
+        }
+        follows[name] = "call self-cure keeps its built-in values" + values + " and its built-in lists";
+      } else {
+        follows[name] = "the phone keeps its built-in values for <" + name + ">";
+      }
+    }
+    return follows;
+  }
+
+  // A window or a count with no number at all is read as 0: not a value
+  // anyone means.
+  bool NoNumber(const XMLElement& item, const XMLAttribute& attr) {
+    static const char* const kCounts[] = {kvril::kKeySmoothQueueSize, kvril::kKeyQuickDescendMaxNum,
+                                          kvril::kKeySlowSmoothCycle, kvril::kKeyFastSmoothCycle};
+    std::string text = attr.Value();
+    bool count = std::any_of(std::begin(kCounts), std::end(kCounts),
+                             [&](const char* key) { return std::strcmp(attr.Name(), key) == 0; });
+    if (!count || text.find_first_of("0123456789") != std::string::npos) return false;
+    c_.Error("no-number", item,
+             "the value " + Quoted(text, true) + " of '" + attr.Name() + "' holds no number: the library reads " +
+                 std::to_string(kvril::AtoiText(attr.Value())) + ", which no one means for a window or a count");
+    return true;
+  }
+
   // The section's own int attributes, held in the map of `section`.
   void Switches(const XMLElement& section, const std::vector<std::string>& keys, const std::string& note) {
     c_.IgnoredAttributes(section, keys);
@@ -116,11 +157,11 @@ class FeatureChecker {
       c_.UnknownChildren(*item, {});
       const XMLAttribute* value = item->FindAttribute(attr);
       if (value == nullptr) {
-        c_.Warn(*item, "an <" + std::string(item->Name()) + "> without '" + attr + "' is skipped");
+        c_.Warn("incomplete-item", *item, "an <" + std::string(item->Name()) + "> without '" + attr + "' is skipped");
         continue;
       }
       if (skip != nullptr && skip(value->Value())) {
-        c_.Warn(*item, *value,
+        c_.Warn("short-plmn", *item, *value,
                 "the PLMN " + Quoted(value->Value(), true) +
                     " is skipped: the library needs at least the three MCC digits");
         continue;
@@ -131,8 +172,9 @@ class FeatureChecker {
           .absent = index > held.size();
     }
     if (index != held.size()) {
-      c_.Error(list, "the library holds " + std::to_string(held.size()) + " entries for <" + list.Name() +
-                         ">, the checker counted " + std::to_string(index) + ": please report this");
+      c_.Error("library-mismatch", list,
+               "the library holds " + std::to_string(held.size()) + " entries for <" + list.Name() +
+                   ">, the checker counted " + std::to_string(index) + ": please report this");
     }
   }
 
@@ -156,20 +198,20 @@ class FeatureChecker {
       c_.UnknownChildren(*item, {});
       const XMLAttribute* first = item->FirstAttribute();
       if (first == nullptr) {
-        c_.Warn(*item, "an <" + std::string(item->Name()) + "> without attributes is skipped");
+        c_.Warn("incomplete-item", *item, "an <" + std::string(item->Name()) + "> without attributes is skipped");
         continue;
       }
       for (const XMLAttribute* more = first->Next(); more != nullptr; more = more->Next()) {
-        c_.Warn(*item, *more,
+        c_.Warn("unknown-attribute", *item, *more,
                 "attribute '" + std::string(more->Name()) +
                     "' is ignored: the library reads only the first attribute of an <item>");
       }
       std::string key = first->Name();
       std::string value = IntValue(api_.signalInt, key);
-      c_.IntText(*item, *first, std::to_string(kvril::AtoiText(first->Value())));
+      if (!NoNumber(*item, *first)) c_.IntText(*item, *first, std::to_string(kvril::AtoiText(first->Value())));
       std::string note;
       if (std::find(known.begin(), known.end(), key) == known.end()) {
-        c_.Warn(*item, *first,
+        c_.Warn("unknown-key", *item, *first,
                 "'" + key + "' is not a setting the library acts on: it is stored as a new key " +
                     "that nothing reads" + NearestName(key, known));
         note = kNoEffect;
@@ -179,7 +221,7 @@ class FeatureChecker {
       auto earlier = setAt.find(key);
       if (earlier != setAt.end()) {
         UsedValue& before = c_.Report().used[earlier->second];
-        c_.Warn(*item, *first,
+        c_.Warn("set-again", *item, *first,
                 "'" + key + "' is set again: this value replaces the one at line " + std::to_string(before.line));
         before.value = "(replaced)";
         before.role = "replaced";
@@ -198,7 +240,7 @@ class FeatureChecker {
         c_.Report().used[at->second].value != "(replaced)") {
       UsedValue& used = c_.Report().used[at->second];
       used.note = "bounded: the smoothing window holds " + std::to_string(window_);
-      c_.Report().findings.push_back(Finding{Severity::kWarning, used.line, used.column,
+      c_.Report().findings.push_back(Finding{Severity::kWarning, "bounded-window", used.line, used.column,
                                              "smoothQueueSize " + used.value +
                                                  " is out of range: the library bounds the window to " +
                                                  std::to_string(window_)});
@@ -232,7 +274,7 @@ class FeatureChecker {
           c_.IgnoredText(*item);
           const XMLAttribute* plmn = item->FindAttribute(kvril::kKeyPlmn);
           if (plmn == nullptr) {
-            c_.Warn(*item, "an <" + std::string(item->Name()) + "> without 'plmn' is skipped");
+            c_.Warn("incomplete-item", *item, "an <" + std::string(item->Name()) + "> without 'plmn' is skipped");
             continue;
           }
           ++plmns;
@@ -240,20 +282,21 @@ class FeatureChecker {
       }
       const XMLAttribute* codeAttr = cause->FindAttribute(kvril::kKeyCode);
       if (codeAttr == nullptr) {
-        c_.Warn(*cause, "a <" + std::string(cause->Name()) + "> without 'code' is dropped");
+        c_.Warn("dropped-rule", *cause, "a <" + std::string(cause->Name()) + "> without 'code' is dropped");
         continue;
       }
       int code = kvril::AtoiText(codeAttr->Value());
       c_.IntText(*cause, *codeAttr, std::to_string(code));
       std::string value;
       if (code == -1) {
-        c_.Warn(*cause, *codeAttr, "the rule is dropped: the library takes code -1 as no code");
+        c_.Warn("dropped-rule", *cause, *codeAttr, "the rule is dropped: the library takes code -1 as no code");
         value = kDropped;
       } else if (plmns == 0) {
-        c_.Warn(*cause, *codeAttr, "the rule for code " + std::to_string(code) + " is dropped: it has no PLMN");
+        c_.Warn("dropped-rule", *cause, *codeAttr,
+                "the rule for code " + std::to_string(code) + " is dropped: it has no PLMN");
         value = kDropped;
       } else if (firstLine.count(code) != 0) {
-        c_.Warn(*cause, *codeAttr,
+        c_.Warn("dropped-rule", *cause, *codeAttr,
                 "a second rule for code " + std::to_string(code) + " is dropped: the first one, at line " +
                     std::to_string(firstLine[code]) + ", wins");
         value = kDropped;

@@ -8,6 +8,8 @@
 
 #include "CommandTable.h"
 #include "Error.h"
+#include "Manual.h"
+#include "Text.h"
 
 namespace {
 
@@ -27,8 +29,9 @@ std::string Overview() {
   return text +
          "\nkvril-sim help COMMAND (or COMMAND --help) tells more of each. Where a file is read or\n"
          "written, - stands for standard input or output.\n"
-         "Exit status: 0 success; 1 warnings of check, or no setting of tune meets the limits;\n"
-         "2 errors (bad input, usage, a library that does not load, --strict or --werror).\n"
+         "Exit status, in every command: 0 success; 1 warnings (of check, of a look-up word the library\n"
+         "does not know, of a band file it reads nothing from) or no setting of tune meets the limits;\n"
+         "2 errors, said in words (bad input, usage, a library that does not load, --strict or --werror).\n"
          "Start with: kvril-sim run examples/device\n";
 }
 
@@ -50,9 +53,12 @@ std::string GroupHelp(const std::string& group) {
 // The command named by the first one or two words.
 const Command& FindCommand(const std::vector<std::string>& words, size_t* used) {
   std::string choices;
+  std::vector<std::string> firstWords;
+  std::vector<std::string> secondWords;
   for (const Command& command : AllCommands()) {
     const std::string& name = command.usage->name;
     size_t space = name.find(' ');
+    firstWords.push_back(name.substr(0, space));
     if (space == std::string::npos) {
       if (words[0] == name) {
         *used = 1;
@@ -66,13 +72,16 @@ const Command& FindCommand(const std::vector<std::string>& words, size_t* used) 
       return command;
     }
     choices += (choices.empty() ? "" : ", ") + name.substr(space + 1);
+    secondWords.push_back(name.substr(space + 1));
   }
   if (!choices.empty()) {
-    std::string given = words.size() > 1 ? "unknown '" + words[0] + "' command '" + words[1] + "'"
+    std::string given = words.size() > 1 ? "unknown '" + words[0] + "' command '" + words[1] + "'" +
+                                               kvsim::NearestName(words[1], secondWords)
                                          : "'" + words[0] + "' needs a command";
     throw kvsim::UsageError(given + " (" + choices + ")");
   }
-  throw kvsim::UsageError("unknown command '" + words[0] + "' (see: kvril-sim --help)");
+  throw kvsim::UsageError("unknown command '" + words[0] + "'" + kvsim::NearestName(words[0], firstWords) +
+                          " (see: kvril-sim --help)");
 }
 
 int RunCommand(const std::vector<std::string>& words);
@@ -90,6 +99,15 @@ int Main(const std::vector<std::string>& words) {
   }
   if (words[0] == "--version") {
     std::cout << "kvril-sim " KVRIL_VERSION "\n";
+    return 0;
+  }
+  // The build writes the manual page and the completion with these.
+  if (words[0] == "--man" && words.size() == 2) {
+    kvsim::WriteText(words[1], kvsim::ManualPage(Overview(), KVRIL_VERSION));
+    return 0;
+  }
+  if (words[0] == "--bash-completion" && words.size() == 2) {
+    kvsim::WriteText(words[1], kvsim::BashCompletion());
     return 0;
   }
   // "help CMD..." is "CMD... --help".

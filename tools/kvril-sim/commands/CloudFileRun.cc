@@ -1,5 +1,7 @@
 #include "CloudFileRun.h"
 
+#include <iostream>
+
 #include "Text.h"
 
 namespace kvsim {
@@ -19,6 +21,14 @@ const Session& CloudFileRun::Start(const Args& args) {
 std::string NotRead(const CheckedFile& file) {
   std::string line = file.ErrorLine() > 0 ? " (line " + std::to_string(file.ErrorLine()) + ")" : "";
   return "file not read: " + file.ErrorText() + line + "; the library keeps its values";
+}
+
+int ReadStatus(const CheckedFile& file, const std::string& path) {
+  if (file.Parsed()) return 0;
+  std::string line = file.ErrorLine() > 0 ? ":" + std::to_string(file.ErrorLine()) : "";
+  std::cout.flush();
+  std::cerr << "kvril-sim: error: " << path << line << ": " << file.ErrorText() << "; the library keeps its values\n";
+  return 2;
 }
 
 }  // namespace kvsim

@@ -41,6 +41,9 @@ class CloudFileRun {
 
 // Why the decoders do not read `file`: "file not read: ...".
 std::string NotRead(const CheckedFile& file);
+// The exit status of a command on `file`: 0 when it was read; else 2, with
+// the error, named by file and line, on stderr.
+int ReadStatus(const CheckedFile& file, const std::string& path);
 
 }  // namespace kvsim
 

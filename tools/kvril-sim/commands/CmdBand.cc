@@ -7,6 +7,7 @@
 
 #include "CloudFileRun.h"
 #include "Commands.h"
+#include "Error.h"
 #include "CommonOptions.h"
 #include "Json.h"
 #include "Lookups.h"
@@ -24,25 +25,34 @@ const CommandSpec kBand{"band",
                         "Without --file the library's built-in band table is used.",
                         WithLibrary({JsonOption(), {"file", "FILE", "decode this BandInfo.xml first"}}),
                         1,
-                        1000};
+                        1000,
+                        {"300 1949 653334                          # the built-in table",
+                         "--file BandInfo.xml 3000 6200            # a band file of the cloud"}};
 
 int RunBand(const Args& args) {
   std::vector<uint32_t> arfcns;
   for (const std::string& word : args.Positional()) {
-    arfcns.push_back(static_cast<uint32_t>(ParseInt(word, 0, UINT32_MAX, "ARFCN", "argument")));
+    try {
+      arfcns.push_back(static_cast<uint32_t>(ParseInt(word, 0, UINT32_MAX, "ARFCN", "band")));
+    } catch (const ToolError& e) {
+      throw UsageError(e.what());
+    }
   }
+  int status = 0;
   CloudFileRun run(args.Has("file") ? std::optional<std::string>(args.Get("file")) : std::nullopt,
                    kvril::kBandInfoPath);
   if (run.HasFile()) {
     const CheckedFile& file = run.File();
-    std::string why = !file.Parsed() ? file.ErrorText()
-                      : file.Doc().FirstChildElement()->FirstChildElement(kvril::xmlnames::kBandInfoList) == nullptr
-                          ? "no <" + std::string(kvril::xmlnames::kBandInfoList) + "> under the root"
-                          : "";
-    // The answers below are then the built-in table's, which the user did not ask for.
-    if (!why.empty()) {
-      std::cerr << "kvril-sim: warning: " << file.Path() << ": " << why
-                << ": the library does not read the file and answers from its built-in band table\n";
+    // A file that is not well-formed is bad input; one with no table is read
+    // and changes nothing, which is warned of. The answers are then the
+    // built-in table's, which the user did not ask for.
+    status = ReadStatus(file, args.Get("file"));
+    bool noTable = file.Parsed() &&
+                   file.Doc().FirstChildElement()->FirstChildElement(kvril::xmlnames::kBandInfoList) == nullptr;
+    if (noTable) {
+      std::cerr << "kvril-sim: warning: " << file.Path() << ": no <" << kvril::xmlnames::kBandInfoList
+                << "> under the root: the library does not read the file and answers from its built-in band table\n";
+      status = 1;
     }
   }
   const Session& session = run.Start(args);
@@ -62,10 +72,10 @@ int RunBand(const Args& args) {
     }
     doc.Set("lookups", lookups);
     std::cout << doc.Dump();
-    return 0;
+    return status;
   }
   for (uint32_t arfcn : arfcns) report.Step(BandLine(band, arfcn));
-  return 0;
+  return status;
 }
 
 }  // namespace

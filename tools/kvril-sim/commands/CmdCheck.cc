@@ -14,10 +14,21 @@
 #include "Json.h"
 #include "RadioLog.h"
 #include "Text.h"
+#include "XmlScan.h"
 #include "formats/KvrCloudPaths.h"
 
 namespace kvsim {
 namespace {
+
+// The rules, as --help lists them.
+std::string RuleList() {
+  std::string text = "rules (--werror=NAME makes a warning an error, --no-warn=NAME drops it):";
+  for (const Rule& rule : Rules()) {
+    text +=
+        "\n  " + Padded(rule.name, 20) + (rule.severity == Severity::kError ? "error    " : "warning  ") + rule.finds;
+  }
+  return text;
+}
 
 const CommandSpec kCheck{
     "check",
@@ -25,23 +36,32 @@ const CommandSpec kCheck{
     "Says what the library will do with cloud XML files, as a linter does.",
     "FILE is a ril_feature_config.xml, BandInfo.xml or chipset_prop.xml (told apart by the root's\n"
     "children, else by the file name, or --kind). Each file is decoded by the library; check prints\n"
-    "every setting it reads with the value it holds afterwards, then the findings, one a line:\n"
-    "  FILE:LINE:COL: error|warning: message\n"
+    "its findings, one a line, with the rule that found it:\n"
+    "  FILE:LINE:COL: error|warning: message [-Wrule]\n"
     "for XML errors (line only), names it ignores (with the nearest known one), duplicated sections,\n"
-    "list members it skips, values that do not read as numbers, and settings with no effect. For a\n"
-    "band file it prints the table and rows that never match or overlap; for a chipset file the\n"
-    "winning alternative of each parameter for the device given, or for every device the file names.\n"
+    "list members it skips, values that do not read as numbers, and settings with no effect; each\n"
+    "says what the phone does. --list adds every setting the library reads with the value it holds\n"
+    "afterwards; for a band file the table; for a chipset file the winning alternative of each\n"
+    "parameter for the device given, or for every device the file names.\n"
     "Exit status: 0 clean, 1 warnings, 2 errors (or warnings with --werror, or the check could not\n"
-    "run: library not loaded, out of memory). '-' reads standard input.",
+    "run: library not loaded, out of memory). '-' reads standard input.\n\n" +
+        RuleList(),
     WithLibrary({JsonOption(),
+                 {"list", "", "also list every setting read, the band table, the chipset winners", 'v'},
                  {"kind", "KIND", "read every FILE as feature, band or chipset"},
-                 {"werror", "", "warnings fail too (exit 2)"},
+                 {"werror", "NAME", "warnings fail too (exit 2); =NAME: those of that rule (repeatable)", 0, true},
+                 {"no-warn", "NAME", "drop the warnings of that rule (repeatable)"},
                  {"prism", "RELEASE", "chipset: the device's OS release line version"},
                  {"model", "MODEL", "chipset: the device's product model"},
                  {"vendor", "VENDOR", "chipset: the device's vendor"},
                  {"country", "COUNTRY", "chipset: the device's country"}}),
     1,
-    1000};
+    1000,
+    {"cloud/ril_feature_config.xml            # the findings; exit 1 on warnings",
+     "--list cloud/BandInfo.xml                # the band table the phone builds, and the findings",
+     "--werror --no-warn=unknown-key *.xml     # in CI: any warning but stray keys fails",
+     "chipset_prop.xml --prism 4.2.0 --model RIDGE-N29 --vendor kv --country cn   # one device",
+     "--json --kind feature - < pushed.xml     # standard input, as JSON"}};
 
 const char* const kKinds[] = {"feature", "band", "chipset"};
 
@@ -61,7 +81,7 @@ std::string Where(const FileReport& r, const Finding& f) {
 // The library's own refusal of the whole file (too large, too many
 // attributes, out of memory), from the error line it writes naming the
 // file; "" when it reads the file.
-std::string Refusal(const CheckContext& context, const std::string& kind, const CheckedFile& file) {
+std::string Refusal(const CheckContext& context, const std::string& kind, const CheckedFile& file, FileReport& report) {
   const char* rel = kind == "feature" ? kvril::kFeatureConfigPath
                     : kind == "band"  ? kvril::kBandInfoPath
                                       : kvril::kChipsetPropPath;
@@ -78,35 +98,73 @@ std::string Refusal(const CheckContext& context, const std::string& kind, const 
   }
   std::remove(target.c_str());
   std::string shown = std::string("<work>/cloud/") + rel;
+  std::string refusal;
   for (LogLine& line : context.session.TakeLog()) {
+    report.log.push_back(line);
     size_t at = line.text.find(shown + " ");
-    if (line.priority != ANDROID_LOG_ERROR || at == std::string::npos) continue;
-    return line.text.replace(at, shown.size(), "the file");
+    if (line.priority != ANDROID_LOG_ERROR || at == std::string::npos || !refusal.empty()) continue;
+    refusal = line.text;
+    refusal.replace(at, shown.size(), "the file");
   }
-  return "";
+  return refusal;
+}
+
+// The phone opens each kind under one name: a slip of it is never read.
+void FileName(const std::string& path, FileReport& report) {
+  std::vector<std::string> opened;
+  for (const char* rel : {kvril::kFeatureConfigPath, kvril::kBandInfoPath, kvril::kChipsetPropPath}) {
+    opened.push_back(std::filesystem::path(rel).filename().string());
+  }
+  std::string base = std::filesystem::path(path).filename().string();
+  std::string meant = Nearest(base, opened);
+  // A slip of a letter or two ("conifg"); a name of its own ("tuned.xml",
+  // "ril_feature_config_1.xml") is a draft.
+  size_t longer = std::max(base.size(), meant.size()) - std::min(base.size(), meant.size());
+  if (path == kStdio || meant.empty() || EditDistance(base, meant) > 2 || longer > 1) return;
+  report.findings.push_back(Finding{Severity::kWarning, "file-name", 0, 0,
+                                    "the phone opens no file named '" + base + "' (did you mean '" + meant +
+                                        "'?): pushed under this name it is never read"});
+}
+
+void Encoding(const CheckedFile& file, FileReport& report) {
+  std::string encoding = file.Parsed() ? OtherEncoding(file.Text()) : "";
+  if (encoding.empty()) return;
+  std::string what = encoding == "not UTF-8" ? "holds bytes that are not UTF-8" : "is in " + encoding;
+  report.findings.push_back(Finding{Severity::kWarning, "encoding", 0, 0,
+                                    "the file " + what +
+                                        ": the library reads UTF-8 and takes every byte as it stands: save it as "
+                                        "UTF-8"});
 }
 
 void CheckOne(const std::string& path, const Args& args, const CheckContext& context, FileReport& report) {
   report.file = path == "-" ? "<stdin>" : path;
+  FileName(path, report);
   CheckedFile file(path);
+  Encoding(file, report);
   if (!file.Parsed()) {
-    report.findings.push_back(Finding{Severity::kError, file.ErrorLine(), 0,
-                                      file.ErrorText() +
-                                          "; the library reads nothing from this file and keeps its values"});
+    report.findings.push_back(
+        Finding{Severity::kError, "not-well-formed", file.ErrorLine(), 0,
+                file.ErrorText() + "; the library reads nothing from this file and keeps its values"});
     return;
   }
   std::string kind = args.Has("kind") ? args.Get("kind") : KindOf(file);
   if (kind.empty()) {
-    report.findings.push_back(Finding{Severity::kError, file.Doc().FirstChildElement()->GetLineNum(), 0,
+    report.findings.push_back(Finding{Severity::kError, "unknown-kind", file.Doc().FirstChildElement()->GetLineNum(), 0,
                                       "cannot tell which file this is from its root element or name: use --kind "
                                       "feature|band|chipset"});
     return;
   }
-  std::string refusal = Refusal(context, kind, file);
+  std::string refusal = Refusal(context, kind, file, report);
   if (!refusal.empty()) {
     report.kind = kind;
-    report.findings.push_back(
-        Finding{Severity::kError, 0, 0, "the library refuses the file and keeps its values (" + refusal + ")"});
+    // The library names no element: the one with the most attributes is it.
+    CrowdedElement crowded;
+    if (refusal.find("attributes") != std::string::npos) crowded = MostAttributes(file.Text());
+    std::string which = crowded.line == 0 ? ""
+                                          : ": <" + crowded.name + "> at line " + std::to_string(crowded.line) +
+                                                " carries " + std::to_string(crowded.attributes);
+    report.findings.push_back(Finding{Severity::kError, "refused", crowded.line, 0,
+                                      "the library refuses the file and keeps its values (" + refusal + ")" + which});
     return;
   }
   if (kind == "feature") {
@@ -115,7 +173,7 @@ void CheckOne(const std::string& path, const Args& args, const CheckContext& con
     CheckBand(file, context, report);
   } else {
     std::vector<DeviceIdentity> devices;
-    if (args.Has("prism") || args.Has("model") || args.Has("vendor") || args.Has("country")) {
+    if (DeviceGiven(args)) {
       devices.push_back(DeviceIdentity{args.Get("prism"), args.Get("model"), args.Get("vendor"), args.Get("country")});
     }
     CheckChipset(file, context, devices, report);
@@ -138,28 +196,80 @@ size_t Count(const std::vector<FileReport>& reports, Severity severity) {
 
 const char* SeverityName(Severity s) { return s == Severity::kError ? "error" : "warning"; }
 
-void PrintText(const std::vector<FileReport>& reports) {
-  for (const FileReport& r : reports) {
-    if (!r.kind.empty()) std::cout << r.file << ": " << Describe(r.kind) << "\n";
-    // The band table shows its rows whole.
-    bool listUsed = !r.used.empty() && r.kind != "band";
-    if (listUsed) std::cout << "  read by the library (line:column  setting  file text -> value held):\n";
-    size_t width = 0;
-    for (const UsedValue& u : r.used) width = std::max(width, u.name.size());
-    for (const UsedValue& u : r.used) {
-      if (!listUsed) break;
-      std::string at = std::to_string(u.line) + ":" + std::to_string(u.column);
-      at.resize(std::max<size_t>(at.size(), 8), ' ');
-      std::string name = u.name;
-      name.resize(width, ' ');
-      bool plain =
-          std::none_of(u.value.begin(), u.value.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20; });
-      std::cout << "    " << at << name << "  " << Quoted(u.text, true) << " -> "
-                << (plain ? u.value : Quoted(u.value, true)) << (u.note.empty() ? "" : "  (" + u.note + ")") << "\n";
+// The findings as the options make them: --no-warn drops a rule's warnings,
+// --werror makes warnings errors, and records which were made so.
+void ApplyRuleOptions(const Args& args, std::vector<FileReport>& reports) {
+  std::vector<std::string> dropped = args.All("no-warn");
+  std::vector<std::string> failing = args.All("werror");
+  bool all = std::find(failing.begin(), failing.end(), "") != failing.end();
+  for (FileReport& r : reports) {
+    auto drop = [&](const Finding& f) {
+      return f.severity == Severity::kWarning && std::find(dropped.begin(), dropped.end(), f.rule) != dropped.end();
+    };
+    r.findings.erase(std::remove_if(r.findings.begin(), r.findings.end(), drop), r.findings.end());
+    for (Finding& f : r.findings) {
+      if (f.severity != Severity::kWarning) continue;
+      if (!all && std::find(failing.begin(), failing.end(), f.rule) == failing.end()) continue;
+      f.severity = Severity::kError;
+      f.promoted = true;
     }
-    for (const std::string& line : r.lines) std::cout << line << "\n";
+  }
+}
+
+// The rule names given to --werror= and --no-warn=: each a warning's rule.
+void CheckRuleNames(const Args& args) {
+  std::vector<std::string> names;
+  for (const Rule& rule : Rules()) names.push_back(rule.name);
+  for (const char* option : {"werror", "no-warn"}) {
+    for (const std::string& name : args.All(option)) {
+      if (name.empty() && std::string(option) == "werror") continue;
+      auto rule = std::find(names.begin(), names.end(), name);
+      if (rule == names.end()) {
+        throw UsageError("--" + std::string(option) + "=" + name + ": no such rule" + NearestName(name, names) +
+                         " (see: kvril-sim check --help)");
+      }
+      if (Rules()[static_cast<size_t>(rule - names.begin())].severity == Severity::kError) {
+        throw UsageError("--" + std::string(option) + "=" + name + ": " + name + " finds errors, not warnings");
+      }
+    }
+  }
+}
+
+std::string RuleTag(const Finding& f) {
+  if (f.promoted) return " [-Werror=" + f.rule + "]";
+  return f.severity == Severity::kWarning ? " [-W" + f.rule + "]" : " [" + f.rule + "]";
+}
+
+void PrintUsed(const FileReport& r) {
+  // The band table shows its rows whole.
+  if (r.used.empty() || r.kind == "band") return;
+  std::cout << "  read by the library (line:column  setting  file text -> value held):\n";
+  size_t width = 0;
+  for (const UsedValue& u : r.used) width = std::max(width, u.name.size());
+  for (const UsedValue& u : r.used) {
+    std::string at = std::to_string(u.line) + ":" + std::to_string(u.column);
+    at.resize(std::max<size_t>(at.size(), 8), ' ');
+    std::string name = u.name;
+    name.resize(width, ' ');
+    bool plain =
+        std::none_of(u.value.begin(), u.value.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20; });
+    std::cout << "    " << at << name << "  " << Quoted(u.text, true) << " -> "
+              << (plain ? u.value : Quoted(u.value, true)) << (u.note.empty() ? "" : "  (" + u.note + ")") << "\n";
+  }
+}
+
+void PrintText(const std::vector<FileReport>& reports, bool list, bool log) {
+  for (const FileReport& r : reports) {
+    if (list && !r.kind.empty()) std::cout << r.file << ": " << Describe(r.kind) << "\n";
+    if (list) PrintUsed(r);
+    if (list) {
+      for (const std::string& line : r.lines) std::cout << line << "\n";
+    }
+    for (const LogLine& line : r.log) {
+      if (log) std::cout << r.file << ": library: " << PriorityLetter(line.priority) << " " << line.text << "\n";
+    }
     for (const Finding& f : r.findings)
-      std::cout << Where(r, f) << ": " << SeverityName(f.severity) << ": " << f.message << "\n";
+      std::cout << Where(r, f) << ": " << SeverityName(f.severity) << ": " << f.message << RuleTag(f) << "\n";
   }
 }
 
@@ -181,6 +291,7 @@ Json ReportJson(const FileReport& r) {
   for (const Finding& f : r.findings) {
     findings.Push(Json::Object()
                       .Set("severity", SeverityName(f.severity))
+                      .Set("rule", f.rule)
                       .Set("line", f.line)
                       .Set("column", f.column)
                       .Set("message", f.message));
@@ -197,6 +308,8 @@ int CheckFiles(const Args& args) {
       throw UsageError("--kind takes feature, band or chipset, not '" + kind + "'");
     }
   }
+  CheckRuleNames(args);
+  DeviceGiven(args);
   WorkDir work;
   HostSetup host = HostIn(work);
   for (const char* rel : {kvril::kFeatureConfigPath, kvril::kBandInfoPath}) {
@@ -215,12 +328,15 @@ int CheckFiles(const Args& args) {
     } catch (const ToolError& e) {
       std::string message = e.what();
       if (message.compare(0, path.size() + 2, path + ": ") == 0) message.erase(0, path.size() + 2);
-      reports.back().findings.push_back(Finding{Severity::kError, 0, 0, message});
+      reports.back().findings.push_back(Finding{Severity::kError, "unreadable", 0, 0, message});
     }
+    std::vector<LogLine> rest = session.TakeLog();
+    reports.back().log.insert(reports.back().log.end(), rest.begin(), rest.end());
   }
+  ApplyRuleOptions(args, reports);
   size_t errors = Count(reports, Severity::kError);
   size_t warnings = Count(reports, Severity::kWarning);
-  int rc = errors > 0 || (warnings > 0 && args.Has("werror")) ? 2 : warnings > 0 ? 1 : 0;
+  int rc = errors > 0 ? 2 : warnings > 0 ? 1 : 0;
   if (args.Has("json")) {
     Json doc = JsonDocument("check");
     Json files = Json::Array();
@@ -228,7 +344,7 @@ int CheckFiles(const Args& args) {
     doc.Set("files", files).Set("errors", errors).Set("warnings", warnings).Set("exit", rc);
     std::cout << doc.Dump();
   } else {
-    PrintText(reports);
+    PrintText(reports, args.Has("list"), args.Has("log"));
     std::cout << errors << " error(s), " << warnings << " warning(s)\n";
   }
   return rc;

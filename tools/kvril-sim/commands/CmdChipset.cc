@@ -7,6 +7,7 @@
 #include "CloudFileRun.h"
 #include "Commands.h"
 #include "CommonOptions.h"
+#include "Error.h"
 #include "Json.h"
 #include "Lookups.h"
 #include "Report.h"
@@ -28,9 +29,12 @@ const CommandSpec kChipset{"chipset",
                                         {"vendor", "VENDOR", "the vendor (msc.sys.vendor)"},
                                         {"country", "COUNTRY", "the country (msc.sys.country)"}}),
                            1,
-                           1};
+                           1,
+                           {"chipset_prop.xml --prism 4.2.0 --model RIDGE-N29 --vendor kv --country cn",
+                            "chipset_prop.xml --prism 4.2.0 --model RIDGE-N29 --vendor kv --country '' --json"}};
 
 int RunChipset(const Args& args) {
+  if (!DeviceGiven(args)) throw UsageError("chipset needs the device: --prism, --model, --vendor and --country");
   const std::string& path = args.Positional()[0];
   CloudFileRun run(path, kvril::kChipsetPropPath);
   const CheckedFile& file = run.File();
@@ -63,7 +67,7 @@ int RunChipset(const Args& args) {
     for (const std::string& name : names) params.Push(ChipsetParamJson(chipset, name, explained.sources[name]));
     doc.Set("params", params);
     std::cout << doc.Dump();
-    return 0;
+    return ReadStatus(file, path);
   }
   std::vector<std::string> lines{head};
   if (!file.Parsed())
@@ -71,7 +75,7 @@ int RunChipset(const Args& args) {
   std::vector<std::string> rows = ChipsetLines(chipset, names, explained.sources);
   lines.insert(lines.end(), rows.begin(), rows.end());
   report.Step(lines);
-  return 0;
+  return ReadStatus(file, path);
 }
 
 }  // namespace

@@ -25,7 +25,10 @@ const CommandSpec kConfig{"config",
                           "comes from: built in, the file (with its line), or bounded by the library.",
                           WithLibrary({JsonOption(), {"key", "NAME", "also print this signal setting (repeatable)"}}),
                           1,
-                          1};
+                          1,
+                          {"ril_feature_config.xml                   # the store after the decode",
+                           "ril_feature_config.xml --key smoothQueSize --log   # a key of the file, the radio log",
+                           "--json ril_feature_config.xml"}};
 
 constexpr char kUnset[] = "(none)";
 
@@ -153,10 +156,10 @@ int RunConfig(const Args& args) {
     doc.Set("file", path).Set("read", file.Parsed()).Set("values", values).Set("lists", lists);
     doc.Set("smsRetryRules", JsonSource(Json::Object().Set("rules", jsonRules), ruleSource));
     std::cout << doc.Dump();
-    return 0;
+    return ReadStatus(file, path);
   }
   report.Step(lines);
-  return 0;
+  return ReadStatus(file, path);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // kvril-sim ons: build, dump and look up the operator-name database.
 #include <iostream>
 
-#include "BuilderWarnings.h"
+#include "BuilderDiagnostics.h"
 #include "Commands.h"
 #include "CommonOptions.h"
+#include "Error.h"
 #include "Json.h"
 #include "Lookups.h"
 #include "OnsFile.h"
@@ -25,27 +26,36 @@ const CommandSpec kOnsBuild{
     "310,001 are one record; duplicates), a UTF-8 byte-order mark, names empty or not UTF-8.",
     {StrictOption()},
     2,
-    2};
+    2,
+    {"ons.csv ons.bin", "--strict ons.csv ons.bin                 # warnings fail, as in CI"}};
 
-const CommandSpec kOnsDump{"ons dump",
-                           "BIN",
-                           "Prints an ons.bin as CSV (the input of 'ons build').",
-                           "A damaged file (not whole 264-byte records, a name without its end) is an error.",
-                           {JsonOption()},
-                           1,
-                           1};
+const CommandSpec kOnsDump{
+    "ons dump",
+    "BIN",
+    "Prints an ons.bin as CSV (the input of 'ons build').",
+    "A damaged file (not whole 264-byte records, a name without its end) is an error.",
+    {JsonOption()},
+    1,
+    1,
+    {"ons.bin > ons.csv                        # the CSV that builds it again", "--json ons.bin"}};
 
-const CommandSpec kOnsLookup{"ons lookup", "BIN MCCMNC...", "Looks network codes up in an ons.bin through the library.",
-                             "",           WithLibrary({}), 2,
-                             1000};
+const CommandSpec kOnsLookup{"ons lookup",
+                             "BIN MCCMNC...",
+                             "Looks network codes up in an ons.bin through the library.",
+                             "MCCMNC is a network code of digits, 5 (MCC and a 2-digit MNC) or 6 (a 3-digit MNC); the\n"
+                             "library answers other lengths too, with no name.",
+                             WithLibrary({JsonOption()}),
+                             2,
+                             1000,
+                             {"ons.bin 46001 310260", "--json ons.bin 46001"}};
 
 int RunOnsBuild(const Args& args) {
   const std::string& source = args.Positional()[0];
   const std::string& target = args.Positional()[1];
-  std::vector<std::string> warnings;
-  std::vector<OnsRecord> records = ReadOnsCsv(source, &warnings);
+  std::vector<std::string> diagnostics;
+  std::vector<OnsRecord> records = ReadOnsCsv(source, &diagnostics);
+  ReportDiagnostics(diagnostics, args, target);
   Bytes file = EncodeOns(records, source);
-  StopOnWarnings(warnings, args, target);
   WriteBytes(target, file);
   // With the file on standard output, the summary goes to stderr.
   (target == kStdio ? std::cerr : std::cout)
@@ -77,13 +87,25 @@ int RunOnsDump(const Args& args) {
 }
 
 int RunOnsLookup(const Args& args) {
+  std::vector<std::string> codes(args.Positional().begin() + 1, args.Positional().end());
+  for (const std::string& code : codes) {
+    if (code.empty() || code.find_first_not_of("0123456789") != std::string::npos) {
+      throw UsageError("'" + code + "' is not a network code: MCCMNC is 5 or 6 digits, e.g. 46001");
+    }
+  }
   WorkDir work;
   HostSetup host = HostIn(work);
   work.CopyIn(args.Positional()[0], "cfg/0/ons/ons.bin");
   Session session(args, host, work.Path());
   OnsApi ons = BindOns(session.Lib());
+  if (args.Has("json")) {
+    Json lookups = Json::Array();
+    for (const std::string& code : codes) lookups.Push(OnsJson(ons, code));
+    std::cout << JsonDocument("ons lookup").Set("file", args.Positional()[0]).Set("lookups", lookups).Dump();
+    return 0;
+  }
   Report report(std::cout, session);
-  for (size_t i = 1; i < args.Positional().size(); ++i) report.Step(OnsLine(ons, args.Positional()[i]));
+  for (const std::string& code : codes) report.Step(OnsLine(ons, code));
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // kvril-sim run: the whole example device, in the daemon's calling order.
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 #include "Check.h"
@@ -11,6 +12,7 @@
 #include "ScenarioPlayer.h"
 #include "Svg.h"
 #include "Text.h"
+#include "formats/KvrCloudPaths.h"
 
 namespace kvsim {
 namespace {
@@ -25,10 +27,15 @@ const CommandSpec kRun{
     "command table read, then the scenario played: measurement by measurement, with the device-state\n"
     "events and look-ups in between. The layout of a device directory is described in\n"
     "examples/device/README.md.",
-    WithLibrary(
-        {SvgOption(), {"work", "DIR", "build the device into DIR and keep it (default: a temporary directory)"}}),
+    WithLibrary({SvgOption(),
+                 {"config", "FILE", "decode this feature file in place of the device's ril_feature_config.xml"},
+                 {"work", "DIR", "build the device into DIR and keep it (default: a temporary directory)"}}),
     1,
-    1};
+    1,
+    {"examples/device                          # the example device in the daemon's order",
+     "examples/device --log --svg device.svg   # with the library's radio log, and the plot",
+     "examples/device --prop msc.sys.oemName=slate   # the bar phone, name-keyed commands",
+     "examples/device --config my_feature_config.xml   # the same run with another feature file"}};
 
 std::string YesNo(bool value) { return value ? "yes" : "no"; }
 
@@ -36,6 +43,13 @@ int RunDevice(const Args& args) {
   const std::string& dir = args.Positional()[0];
   WorkDir work(args.Get("work"));
   Device device = LayOutDevice(dir, work);
+  // Another feature file on the same device: the job "change a setting and
+  // see what it does" without copying the device.
+  std::string featureFile = device.host.custRoot + "/" + kvril::kFeatureConfigPath;
+  if (args.Has("config")) {
+    std::filesystem::create_directories(std::filesystem::path(featureFile).parent_path());
+    WriteBytes(featureFile, ReadBytes(args.Get("config")));
+  }
   std::vector<Sample> samples = ReadTrace(device.trace);
   std::vector<Event> events = device.events.empty() ? std::vector<Event>{} : ReadEvents(device.events);
 
@@ -62,7 +76,8 @@ int RunDevice(const Args& args) {
   smooth.init(1);
   report.Step("caches of slots 0 and 1 created");
 
-  report.Section("Feature configuration");
+  report.Section(args.Has("config") ? "Feature configuration: " + args.Get("config") + " in place of the device's"
+                                    : "Feature configuration");
   config.decode();
   std::vector<std::string> store = FeatureStoreLines(config, {});
   store.push_back("smoothing switch   " + std::string(smooth.enabled() ? "on" : "off"));

@@ -3,11 +3,14 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "ConfigEdit.h"
 #include "CommonOptions.h"
 #include "DriveLog.h"
 #include "DriveLogPlay.h"
 #include "Error.h"
 #include "FigureTable.h"
+#include "Json.h"
+#include "LevelTable.h"
 #include "LogFigures.h"
 #include "Lookups.h"
 #include "Report.h"
@@ -16,6 +19,7 @@
 #include "Text.h"
 #include "WorkDir.h"
 #include "formats/KvrCloudPaths.h"
+#include "formats/KvrCloudXmlNames.h"
 
 namespace kvsim {
 namespace {
@@ -27,15 +31,24 @@ const CommandSpec kSmooth{"smooth",
                               "\nExit status: 0 done, 2 bad input or usage (as tune).",
                           WithLibrary({SvgOption(),
                                        {"config", "FILE", "decode this feature configuration file first"},
+                                       {"compare", "FILE",
+                                        "replay the logs again under this feature file: its figures beside those of "
+                                        "--config (or the built-in settings)"},
                                        ThresholdsOption(),
                                        ColumnsOption(),
-                                       {"table", "", "print a row per measurement"},
+                                       ModesOption(),
+                                       {"table", "", "print a row per measurement with its levels"},
                                        {"json", "", "print the figures as JSON instead of the report"},
-                                       {"from", "TIME", "plot from this time (seconds, hh:mm[:ss] or a date)"},
+                                       {"from", "TIME", "plot from this time (seconds, hh:mm[:ss] or a date); the plot's header gives the figures of the window"},
                                        {"to", "TIME", "plot up to this time"},
                                        {"levels", "", "add a panel of the levels over time to the plot"}}),
                           1,
-                          1000};
+                          1000,
+                          {"drive/*.csv                              # the figures of every log, pooled",
+                           "--config ril_feature_config.xml drive/*.csv   # with the settings of a feature file",
+                           "--config now.xml --compare tuned.xml drive/*.csv   # two settings side by side",
+                           "--columns 'time=When,lte=LTE dBm,mode=Tech' log.csv   # columns of other names",
+                           "log.csv --svg plot.svg --from 10:00 --to 10:05 --levels   # a plot of five minutes"}};
 
 std::vector<std::string> FigureLines(const LogFigures& log) {
   std::vector<std::string> lines;
@@ -64,48 +77,82 @@ std::vector<std::string> PooledLines(const RatFigures& pooled) {
   return lines;
 }
 
-// The plot's header: per RAT, the library against the hysteresis.
-std::vector<std::string> Headline(const RatFigures& pooled) {
+// The plot's header: per RAT, the library against the hysteresis, over the
+// window plotted.
+std::vector<std::string> Headline(const LogFigures& figures) {
+  RatFigures window;
+  window.Add(figures);
   std::vector<std::string> lines;
   for (int rat : {kRatLte, kRatNr}) {
-    if (!pooled.has[rat]) continue;
-    const SeriesFigures& lib = pooled.rat[rat].series[kSeriesLibrary];
-    const SeriesFigures& hyst = pooled.rat[rat].series[kSeriesHysteresis];
+    if (!window.has[rat]) continue;
+    const SeriesFigures& lib = window.rat[rat].series[kSeriesLibrary];
+    const SeriesFigures& hyst = window.rat[rat].series[kSeriesHysteresis];
     lines.push_back(StreamName(0, rat) + " " + DurationText(lib.Hours()) + ", library (2 dB hysteresis): " +
-                    "changes/h " + FigureText(lib, "changes") + " (" + FigureText(hyst, "changes") + "), over/h " +
-                    FigureText(lib, "over") + " (" + FigureText(hyst, "over") + "), drop lag p50 " +
-                    FigureText(lib, "lag-median") + ", p95 " + FigureText(lib, "lag-p95") + ", missed " +
-                    FigureText(lib, "missed") + ", passed on " + FigureText(lib, "passed"));
+                    "changes/h " + FigureText(lib, kChanges) + " (" + FigureText(hyst, kChanges) + "), over/h " +
+                    FigureText(lib, kOver) + " (" + FigureText(hyst, kOver) + "), under/h " +
+                    FigureText(lib, kUnder) + " (" + FigureText(hyst, kUnder) + "), drop lag p50 " +
+                    FigureText(lib, kLagMedian) + ", p95 " + FigureText(lib, kLagP95) + ", missed " +
+                    FigureText(lib, kMissed) + ", passed on " + FigureText(lib, kPassed));
   }
   return lines;
 }
 
-std::string JsonLog(const DriveLog& log, const LogFigures& figures) {
-  std::string streams;
+const char* RatKey(int rat) { return rat == kRatLte ? "lte" : "nr"; }
+
+Json JsonModes(const DriveLog& log) {
+  const char* ratWords[] = {"none", "lte", "nr", "both"};
+  Json modes = Json::Array();
+  for (const ModeTally& m : log.modes) {
+    Json mode = Json::Object();
+    mode.Set("mode", m.text).Set("rows", m.rows).Set("rats", ratWords[m.rats]).Set("known", m.known);
+    modes.Push(mode.Set("firstLine", m.firstLine));
+  }
+  return modes;
+}
+
+Json JsonLog(const DriveLog& log, const LogFigures& figures) {
+  Json streams = Json::Array();
   for (int slot = 0; slot < kSlots; ++slot) {
     for (int rat : {kRatLte, kRatNr}) {
       if (!figures.has[slot][rat]) continue;
-      std::string thresholds;
-      for (int t : figures.thresholds[slot][rat]) thresholds += (thresholds.empty() ? "" : ", ") + std::to_string(-t);
-      streams += std::string(streams.empty() ? "" : ",\n") + "      {\"slot\": " + std::to_string(slot) +
-                 ", \"rat\": \"" + (rat == kRatLte ? "LTE" : "NR") + "\", \"thresholds_dbm\": [" + thresholds +
-                 "],\n       \"series\": " + JsonSeries(figures.streams[slot][rat]) + "}";
+      Json thresholds = Json::Array();
+      for (int t : figures.thresholds[slot][rat]) thresholds.Push(-t);
+      Json stream = Json::Object();
+      stream.Set("slot", slot).Set("rat", RatKey(rat)).Set("thresholdsDbm", thresholds);
+      streams.Push(JsonStream(figures.streams[slot][rat], stream));
     }
   }
-  std::string start = log.clockStartMs < 0 ? "null" : JsonString(FormatClock(log.clockStartMs));
-  return "    {\"path\": " + JsonString(log.path) + ", \"measurements\": " + std::to_string(figures.measurements) +
-         ", \"start\": " + start + ", \"mode_dropped\": {\"LTE\": " + std::to_string(log.modeDropped[kRatLte]) +
-         ", \"NR\": " + std::to_string(log.modeDropped[kRatNr]) + "}, \"streams\": [\n" + streams + "]}";
+  Json dropped = Json::Object();
+  for (int rat : {kRatLte, kRatNr}) dropped.Set(RatKey(rat), log.modeDropped[rat]);
+  Json out = Json::Object();
+  out.Set("path", log.path).Set("measurements", figures.measurements);
+  out.Set("start", log.clockStartMs < 0 ? Json() : Json(FormatClock(log.clockStartMs)));
+  Json columns = Json::Object();
+  for (const ColumnUse& use : log.columns) columns.Set(use.role, use.header.empty() ? Json() : Json(use.header));
+  Json unused = Json::Array();
+  for (const std::string& name : log.unused) unused.Push(name);
+  out.Set("columns", columns).Set("unusedColumns", unused);
+  out.Set("modes", JsonModes(log)).Set("modeDropped", dropped);
+  return out.Set("streams", streams);
 }
 
-std::string JsonPooled(const RatFigures& pooled) {
-  std::string out;
+Json JsonPooled(const RatFigures& pooled) {
+  Json out = Json::Object();
   for (int rat : {kRatLte, kRatNr}) {
-    if (!pooled.has[rat]) continue;
-    out += std::string(out.empty() ? "" : ",\n") + "    \"" + (rat == kRatLte ? "LTE" : "NR") +
-           "\": " + JsonSeries(pooled.rat[rat]);
+    if (pooled.has[rat]) out.Set(RatKey(rat), JsonStream(pooled.rat[rat]));
   }
-  return "{\n" + out + "}";
+  return out;
+}
+
+// The signalSmooth settings the replay ran under, as the library holds them.
+Json JsonSettings(const ConfigApi& config, bool enabled) {
+  Json settings = Json::Object();
+  for (const char* key : kvril::xmlnames::kSignalKeys) {
+    int value = 0;
+    config.signalInt(key, &value);
+    settings.Set(key, value);
+  }
+  return settings.Set("smoothingOn", enabled);
 }
 
 // A time of a log as it writes them: a date, or seconds.
@@ -135,12 +182,69 @@ PlotOptions PlotOptionsOf(const Args& args, const DriveLog& log) {
   return options;
 }
 
+// The logs replayed under a second feature file.
+struct Compared {
+  std::vector<LogFigures> logs;
+  RatFigures pooled;
+  std::string store;  // the signalSmooth settings, as a line
+  Json settings;
+};
+
+// The --compare file decoded over the built-in signalSmooth settings, not
+// over those of --config, which a decode keeps for every key the file does
+// not set; then every log replayed again.
+Compared ReplayCompared(const std::string& file, const ItemValues& builtIn, const WorkDir& work,
+                        const SmoothApi& smooth, const ConfigApi& config, const std::vector<DriveLog>& logs,
+                        const std::vector<Event>& start, Report& quiet) {
+  std::string rel = std::string("cloud/") + kvril::kFeatureConfigPath;
+  std::string target = work.MakeDir(rel.substr(0, rel.rfind('/'))) + rel.substr(rel.rfind('/'));
+  WriteText(target, SetSignalSmoothItems("<rilFeatureConfig/>", builtIn, "the built-in settings", rel));
+  config.decode();
+  work.CopyIn(file, rel);
+  config.decode();
+  Compared out{{}, {}, FeatureStoreLines(config, {})[0], JsonSettings(config, smooth.enabled())};
+  for (const DriveLog& log : logs) {
+    out.logs.push_back(FiguresOf(log.path, PlayDriveLog(log, smooth, quiet, start, false)));
+    out.pooled.Add(out.logs.back());
+  }
+  return out;
+}
+
+// Per stream, the library under each setting beside the series that do not
+// depend on it.
+std::vector<std::string> ComparedLines(const LogFigures& a, const LogFigures& b) {
+  std::vector<std::string> lines;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    for (int rat : {kRatLte, kRatNr}) {
+      if (!a.has[slot][rat]) continue;
+      lines.push_back(StreamName(slot, rat) + ": " + DurationText(a.streams[slot][rat].series[kSeriesRaw].Hours()) +
+                      " measured");
+      std::vector<std::string> table = ComparedTable(a.streams[slot][rat], b.streams[slot][rat]);
+      lines.insert(lines.end(), table.begin(), table.end());
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> ComparedPooledLines(const RatFigures& a, const RatFigures& b) {
+  std::vector<std::string> lines;
+  for (int rat : {kRatLte, kRatNr}) {
+    if (!a.has[rat]) continue;
+    lines.push_back(StreamName(0, rat) + " pooled: " + DurationText(a.rat[rat].series[kSeriesRaw].Hours()) +
+                    " measured");
+    std::vector<std::string> table = ComparedTable(a.rat[rat], b.rat[rat]);
+    lines.insert(lines.end(), table.begin(), table.end());
+  }
+  return lines;
+}
+
 int SmoothCommand(const Args& args) {
   const std::vector<std::string>& paths = args.Positional();
   if (args.Has("svg") && paths.size() > 1) throw UsageError("--svg plots one log; give one LOG");
   ColumnNames columns = ParseColumns(args.Get("columns"));
+  ModeMap modes = ParseModes(args.Get("modes"));
   std::vector<DriveLog> logs;
-  for (const std::string& path : paths) logs.push_back(ReadDriveLog(path, columns));
+  for (const std::string& path : paths) logs.push_back(ReadDriveLog(path, columns, modes));
   std::vector<Event> start = StartThresholds(args.All("thresholds"));
   bool json = args.Has("json");
   bool svgOut = args.Has("svg") && args.Get("svg") == "-";
@@ -161,35 +265,74 @@ int SmoothCommand(const Args& args) {
   report.Step("kvril-sim: smoothing" + names);
   smooth.init(0);
   smooth.init(1);
+  ItemValues builtIn;
+  for (const char* key : kvril::xmlnames::kSignalKeys) {
+    int value = 0;
+    config.signalInt(key, &value);
+    builtIn.emplace_back(key, std::to_string(value));
+  }
+  if (args.Has("compare")) ReadBytes(args.Get("compare"));  // a file that cannot be read stops it before the replay
   if (args.Has("config")) config.decode();
-  report.Step({FeatureStoreLines(config, {})[0], "smoothing switch   " + std::string(smooth.enabled() ? "on" : "off")});
+  std::string store = FeatureStoreLines(config, {})[0];
+  Json settings = JsonSettings(config, smooth.enabled());
+  report.Step({store, "smoothing switch   " + std::string(smooth.enabled() ? "on" : "off")});
 
   RatFigures pooled;
-  std::string jsonLogs;
+  std::vector<LogFigures> perLog;
+  Json jsonLogs = Json::Array();
   Transcript last;
   for (const DriveLog& log : logs) {
     std::string from = log.clockStartMs < 0 ? "" : ", from " + FormatClock(log.clockStartMs);
     report.Section(log.path + ": " + std::to_string(log.samples.size()) + " measurements" + from);
-    std::vector<std::string> dropped = ModeDroppedLines(log);
-    if (!dropped.empty()) report.Step(dropped);
-    last = PlayDriveLog(log, smooth, report, start, args.Has("table"));
+    std::vector<std::string> lines = ColumnLines(log);
+    for (const std::string& line : ModeLines(log.modes)) lines.push_back(line);
+    for (const std::string& line : ModeDroppedLines(log)) lines.push_back(line);
+    report.Step(lines);
+    last = PlayDriveLog(log, smooth, report, start, false);
+    if (args.Has("table")) report.Step(LevelTable(last));
     report.Summary(last);
     LogFigures figures = FiguresOf(log.path, last);
     report.Section("What the user would have seen: " + log.path);
     report.Step(FigureLines(figures));
     pooled.Add(figures);
-    jsonLogs += (jsonLogs.empty() ? "" : ",\n") + JsonLog(log, figures);
+    perLog.push_back(figures);
+    jsonLogs.Push(JsonLog(log, figures));
   }
   if (logs.size() > 1) {
     report.Section("Pooled: " + std::to_string(logs.size()) + " logs");
     report.Step(PooledLines(pooled));
   }
+  Compared compared;
+  if (args.Has("compare")) {
+    Report quiet(none, session);
+    compared = ReplayCompared(args.Get("compare"), builtIn, work, smooth, config, logs, start, quiet);
+    report.Section("Compared: A " + (args.Has("config") ? args.Get("config") : std::string("the built-in settings")) +
+                   ", B " + args.Get("compare"));
+    report.Step({"A " + store, "B " + compared.store});
+    for (size_t i = 0; i < logs.size(); ++i) {
+      report.Step(logs[i].path + ":");
+      report.Step(ComparedLines(perLog[i], compared.logs[i]));
+    }
+    if (logs.size() > 1) report.Step(ComparedPooledLines(pooled, compared.pooled));
+  }
   if (args.Has("svg")) {
-    plot.headline = Headline(pooled);
+    plot.headline = Headline(FiguresOf(paths.front(), last, plot.fromMs, plot.toMs));
     WriteText(args.Get("svg"), PlotSvg(last, "kvril-sim smooth " + paths.front(), plot));
     report.Step("plot written to " + args.Get("svg"));
   }
-  if (json) std::cout << "{\"logs\": [\n" << jsonLogs << "],\n \"pooled\": " << JsonPooled(pooled) << "}\n";
+  if (!json) return 0;
+  Json doc = JsonDocument("smooth");
+  doc.Set("toolVersion", KVRIL_VERSION);
+  doc.Set("config", args.Has("config") ? Json(args.Get("config")) : Json());
+  doc.Set("settings", settings);
+  doc.Set("logs", jsonLogs).Set("pooled", JsonPooled(pooled));
+  if (args.Has("compare")) {
+    Json logsB = Json::Array();
+    for (size_t i = 0; i < logs.size(); ++i) logsB.Push(JsonLog(logs[i], compared.logs[i]));
+    Json b = Json::Object().Set("config", args.Get("compare")).Set("settings", compared.settings);
+    doc.Set("compare", b.Set("logs", logsB).Set("pooled", JsonPooled(compared.pooled)));
+  }
+  std::cout << doc.Dump();
   return 0;
 }
 

@@ -18,11 +18,12 @@
 #include "DriveLogPlay.h"
 #include "Error.h"
 #include "FigureTable.h"
-#include "Text.h"
-#include "Choice.h"
+#include "Json.h"
 #include "Progress.h"
 #include "RadioLog.h"
+#include "Search.h"
 #include "ShardFile.h"
+#include "Text.h"
 #include "Tune.h"
 #include "formats/KvrCloudPaths.h"
 
@@ -31,60 +32,98 @@ namespace {
 
 const CommandSpec kTune{
     "tune",
-    "LOG... [-j N] | LOG... --shard I/N | --merge SHARD...",
+    "LOG... [-j N] [--shard I/N | --merge SHARD...]",
     "Searches the signalSmooth settings for the best trade-off on drive-test logs.",
-    "Every setting of the grid is written to a feature file of its own, decoded through the library\n"
-    "and the logs replayed under it; what does not depend on the settings is taken once per log. The\n"
-    "current settings run first in this process, then a pool of worker processes forked once, one\n"
-    "per CPU this process may run on unless -j N says otherwise (-j 1: one after another in this\n"
-    "process, each from both slots started afresh under its own file). Prints the current settings\n"
-    "against the raw value, the 2 dB hysteresis and the 5-sample average, the best setting that meets\n"
-    "the limits, and the trade-off table: the settings that no other beats on every figure of the\n"
-    "objective and limits.\n"
-    "The settings are generated as they are tried and only the trade-off front and the best are\n"
-    "kept, so a grid of any size runs in the memory of its front.\n"
-    "Past one machine: --shard I/N evaluates the grid's candidates I, I+N, I+2N, ... (of the\n"
-    "candidates numbered from 1) and writes their outcomes as JSON lines to standard output;\n"
-    "--merge SHARD... reads the N files and chooses from them exactly as one run would have, with\n"
-    "the objective, limits, --write, --config and --json given to it (the logs, grid, --rat,\n"
-    "--holdout, --thresholds and --columns come with the shards).\n"
-    "With --log the library's lines are formatted as on a device but not shown (a search writes\n"
+    "Every setting tried is written to a feature file of its own, decoded through the library and the\n"
+    "logs replayed under it; what does not depend on the settings is taken once per log. The current\n"
+    "settings run in this process, the others in a pool of worker processes forked once (the\n"
+    "library's state is process-wide), one per CPU this process may run on unless -j N says otherwise\n"
+    "(-j 1: one after another in this process, each from both slots started afresh under its own\n"
+    "file). The search tries the grid, then, from\n"
+    "the best setting so far, rounds of its neighbours: where the best sits on the edge of the values\n"
+    "tried for a key, one further out (the step doubled, within the values that change what the\n"
+    "library does), else halfway to the values beside it; each move alone and every two together;\n"
+    "until a round brings nothing better. Prints the current settings against the raw value, the\n"
+    "2 dB hysteresis and the 5-sample average per RAT, the best setting that meets the limits, the\n"
+    "trade-off table (the settings that no other beats on every figure of the objective and limits,\n"
+    "pooled) and, with --holdout, the same figures on the logs held out.\n"
+    "The grid's settings are generated as they are tried and only the best few, those that could\n"
+    "still be chosen and the trade-off front are kept, so a grid of any size runs in their memory.\n"
+    "Past one machine: --shard I/N evaluates the grid's settings I, I+N, I+2N, ... (numbered from 1)\n"
+    "and writes their outcomes as JSON lines to standard output, and nothing else; the same command\n"
+    "line with --merge and the N shard files in place of --shard reads the grid's outcomes from them\n"
+    "(checking that they are of this run: the same logs, grid and figures of the current settings),\n"
+    "runs the rounds after the grid itself and chooses exactly as one run would have.\n"
+    "With --log the library's lines are formatted as on a device but not shown (a search makes\n"
     "millions); without it they are not even formatted. The outcomes are the same either way.\n"
-    "Progress goes to standard error: a bar on a terminal, else a line every few seconds.\n"
+    "Progress of the grid goes to standard error: a bar on a terminal, else a line every few seconds.\n"
     "Exit status: 0 a setting meets the limits, 1 none does, 2 bad input or usage.\n\n"
-    "FIGURE is changes, error, over (or overstatement), lag-median, lag-p95, missed or passed (see\n"
-    "kvril-sim smooth --help); LIMIT a number (missed and passed in percent), or raw, hysteresis,\n"
-    "average or current: that series' own figure. The default grid, changed key by key with --grid:\n"
-    "  smoothQueueSize 1,4,8,12  quickAscendCriteria 1,3,6  quickDescendCriteria -3,-5,-8\n"
-    "  quickDescendMaxNum 1,3,6,10  descendReportCriteria -2,-5,-8  ascendReportCriteria 0,2\n"
-    "  GoodSignalThresh 100,105,110\n" +
+    "FIGURE is changes, error, over (or overstatement), under (or understatement), lag-median,\n"
+    "lag-p95, missed or passed (see kvril-sim smooth --help). LIMIT is a number (missed and passed in\n"
+    "percent); NUMx, that many times the figure of the current settings (those of --config or the\n"
+    "built-in ones: --max-changes 1.4x); or raw, hysteresis, average or current, that series' own\n"
+    "figure. Each limit holds for each RAT counted, on its own figure (--pool-limits: for the RATs\n"
+    "pooled); the objective is the figure of the RATs counted, pooled. The choice is held to the\n"
+    "limits with a margin (--margin, default 10%) on the logs that choose, as the figures of other\n"
+    "logs scatter; without a setting that meets them so, the best that meets them as given.\n"
+    "The default grid, changed key by key with --grid (a key given one value is held there):\n"
+    "  smoothQueueSize 2,4,8  quickAscendCriteria 3,10,30  quickDescendCriteria -1,-3,-5\n"
+    "  quickDescendMaxNum 1,3,6  descendReportCriteria 0,-2,-5  ascendReportCriteria 0,2,8\n"
+    "  GoodSignalThresh 100,110\n"
+    "The values that change what the library does, within which the search goes: smoothQueueSize\n"
+    "1..64, quickAscendCriteria -125..125, quickDescendCriteria -125..0, quickDescendMaxNum 1..60,\n"
+    "descendReportCriteria -126..126, ascendReportCriteria -126..125, GoodSignalThresh 31..157.\n" +
         std::string(kUntunedHelp) + "\n\n" + kLogFormatHelp,
-    WithLibrary({{"config", "FILE", "the feature configuration the settings start from"},
-                 ThresholdsOption(),
-                 ColumnsOption(),
-                 {"jobs", "N", "worker processes at a time (also -j N; default: the CPUs this process may run on)"},
-                 {"grid", "KEY=LIST", "the values tried for one setting, e.g. quickDescendMaxNum=1,2,3 (repeatable)"},
-                 {"minimise", "FIGURE", "the figure of the library to make least (default: over)"},
-                 {"max-changes", "LIMIT", "at most this many level changes per hour"},
-                 {"max-error", "LIMIT", "at most this mean level error"},
-                 {"max-over", "LIMIT", "at most this many level-seconds per hour over the reference"},
-                 {"max-lag-median", "LIMIT", "at most this median drop lag, in seconds"},
-                 {"max-lag-p95", "LIMIT", "at most this 95th-percentile drop lag, in seconds"},
-                 {"max-missed", "LIMIT", "at most this share of drops not shown, in percent"},
-                 {"max-passed", "LIMIT", "at most this share of measurements passed on, in percent"},
-                 {"rat", "lte|nr|both", "the RATs whose figures count (default: both)"},
-                 {"holdout", "FRACTION|FILE", "keep the last FRACTION of each log, or FILE, out of the choice"},
-                 {"write", "FILE", "write the best setting as a ril_feature_config.xml with its signalSmooth section"},
-                 {"json", "", "print the outcome as JSON"},
-                 {"shard", "I/N", "evaluate shard I of N of the candidates; their outcomes as JSON lines"},
-                 {"merge", "", "choose from the shard files given as arguments (made by --shard)"}}),
+    WithLibrary(
+        {{"config", "FILE", "the feature configuration the settings start from"},
+         ThresholdsOption(),
+         ColumnsOption(),
+         ModesOption(),
+         {"jobs", "N", "worker processes at a time (also -j N; default: the CPUs this process may run on)"},
+         {"grid", "KEY=LIST", "the values tried first for one setting, e.g. quickDescendMaxNum=1,2,3 (repeatable)"},
+         {"minimise", "FIGURE", "the figure of the library to make least (default: over)"},
+         {"max-changes", "LIMIT", "at most this many level changes per hour"},
+         {"max-error", "LIMIT", "at most this mean level error"},
+         {"max-over", "LIMIT", "at most this many level-seconds per hour over the reference"},
+         {"max-under", "LIMIT", "at most this many level-seconds per hour under the reference"},
+         {"max-lag-median", "LIMIT", "at most this median drop lag, in seconds"},
+         {"max-lag-p95", "LIMIT", "at most this 95th-percentile drop lag, in seconds"},
+         {"max-missed", "LIMIT", "at most this share of drops missed, in percent"},
+         {"max-passed", "LIMIT", "at most this share of measurements passed on, in percent"},
+         {"pool-limits", "", "the limits hold for the RATs pooled, not for each RAT"},
+         {"margin", "PERCENT", "of each limit to spare on the logs that choose (default 10)"},
+         {"tolerance", "PERCENT",
+          "above the least objective, within which the setting with the most room under the limits is chosen "
+          "(default 50)"},
+         {"rat", "lte|nr|both", "the RATs whose figures count (default: both)"},
+         {"holdout", "FRACTION|FILE|@LIST",
+          "keep the last FRACTION of each log, or a log (repeatable), or the logs a file lists one a line, "
+          "out of the choice"},
+         {"write", "FILE", "write the best setting as a ril_feature_config.xml with its signalSmooth section"},
+         {"json", "", "print the outcome as JSON"},
+         {"shard", "I/N", "evaluate shard I of N of the grid; their outcomes as JSON lines"},
+         {"merge", "SHARD|@LIST",
+          "take the grid's outcomes from a shard file made by --shard, or the files a list names one a line "
+          "(repeatable)"}}),
     1,
-    1000};
+    1000,
+    {"drive/*.csv --minimise over --max-changes hysteresis --max-lag-p95 10 --holdout 0.3",
+     "drive/*.csv --config ril_feature_config.xml --write tuned.xml   # the file to push",
+     "drive/*.csv -j 4 --json > tune.json      # four workers, figures as JSON"}};
 
 const char* const kShortKeys[kTunedCount] = {"queue", "asc", "desc", "hold", "dRep", "aRep", "good"};
 const char* const kBaselines[] = {"raw", "hysteresis", "average"};
+const char* const kGroupNames[kGroupCount] = {"LTE", "NR", "pooled"};
+const char* const kGroupKeys[kGroupCount] = {"lte", "nr", "pooled"};
+const char* const kSetKeys[kSetCount] = {"choosing", "heldOut"};
 constexpr int kMinQueueSize = 1;
 constexpr int kMaxQueueSize = 64;
+
+int FigureOfName(const std::string& name) {
+  if (name == "overstatement") return kOver;
+  if (name == "understatement") return kUnder;
+  return FigureIndex(name);
+}
 
 std::vector<int> ParseList(const std::string& text, const std::string& where) {
   std::vector<int> values;
@@ -102,7 +141,6 @@ std::vector<int> ParseList(const std::string& text, const std::string& where) {
   return values;
 }
 
-// The grid: the default one changed key by key with --grid.
 std::vector<std::vector<int>> GridOf(const Args& args) {
   std::vector<std::vector<int>> grid(std::begin(kDefaultGrid), std::end(kDefaultGrid));
   for (const std::string& item : args.All("grid")) {
@@ -129,40 +167,56 @@ std::vector<std::vector<int>> GridOf(const Args& args) {
   return grid;
 }
 
-// The limits against the current settings' outcome: a number, or the
-// figure of a series (raw, hysteresis, average) or of the current settings.
-std::vector<Limit> LimitsOf(const Args& args, const Outcome& current) {
+// The limits as given: a number, NUMx, or a series' name.
+std::vector<Limit> LimitsOf(const Args& args) {
   std::vector<Limit> limits;
   for (int f = 0; f < kFigureCount; ++f) {
     std::string option = std::string("max-") + kFigureNames[f];
     if (!args.Has(option)) continue;
     std::string text = args.Get(option);
-    int series = -1;
-    for (int s = 0; s < 3; ++s) series = text == kBaselines[s] ? s : series;
-    if (text == "current") series = kSeriesLibrary;
-    if (series >= 0) {
-      double value = Comparable(current.figures[0][series][f], f, current.drops[0]);
-      if (std::isinf(value)) {
-        throw ToolError("--" + option + " " + text + ": " + text + " has no " + kFigureNames[f] +
-                        " figure on these logs to limit by");
-      }
-      limits.push_back(Limit{f, value, text + " " + ValueText(value, kFigureNames[f])});
+    Limit limit{f, 0, -1, 1, text};
+    for (int s = 0; s < 3; ++s) limit.series = text == kBaselines[s] ? s : limit.series;
+    if (text == "current") limit.series = kSeriesLibrary;
+    if (limit.series >= 0) {
+      limits.push_back(limit);
       continue;
     }
+    bool relative = !text.empty() && text.back() == 'x';
+    std::string number = relative ? text.substr(0, text.size() - 1) : text;
     char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0') {
-      throw UsageError("--" + option + " " + text + ": expected a number, raw, hysteresis, average or current");
+    double value = std::strtod(number.c_str(), &end);
+    if (number.empty() || *end != '\0' || !std::isfinite(value) || value < 0) {
+      throw UsageError("--" + option + " " + text +
+                       ": expected a number, NUMx (times the current settings' figure), raw, hysteresis, average "
+                       "or current");
     }
-    if (f == FigureIndex("missed") || f == FigureIndex("passed")) value /= 100;  // given in percent
-    limits.push_back(Limit{f, value, text});
+    if (relative) {
+      limit.series = kSeriesLibrary;
+      limit.factor = value;
+    } else {
+      limit.number = value;
+    }
+    limits.push_back(limit);
   }
   return limits;
 }
 
+// A limit taken from a series that has no such figure limits nothing.
+void RequireBounds(const Plan& plan) {
+  for (const Limit& l : plan.limits) {
+    for (int g : LimitGroups(plan, kChoosing)) {
+      if (!std::isinf(Bound(l, plan, kChoosing, g))) continue;
+      std::string series = l.factor == 1 && l.source != "1x" ? l.source : "the current settings";
+      throw ToolError("--max-" + std::string(kFigureNames[l.figure]) + " " + l.source + ": " + series + " has no " +
+                      kFigureNames[l.figure] + " figure" + (plan.pooled ? "" : std::string(" for ") + kGroupNames[g]) +
+                      " on these logs to limit by");
+    }
+  }
+}
+
 std::string FiguresRow(const double* figures) {
   std::string row;
-  for (int f = 0; f < kFigureCount; ++f) row += Format(" %8s", ValueText(figures[f], kFigureNames[f]).c_str());
+  for (int f = 0; f < kFigureCount; ++f) row += Format(" %8s", ValueText(figures[f], f).c_str());
   return row;
 }
 
@@ -176,55 +230,113 @@ std::string TableHeader(const char* first) {
   std::string row = Format("  %-11s", first);
   for (const char* k : kShortKeys) row += Format(" %5s", k);
   row += "  |";
-  for (const char* f : {"changes/h", "error", "over/h", "lag p50", "lag p95", "missed", "passed"})
+  for (const char* f : {"changes/h", "error", "over/h", "under/h", "lag p50", "lag p95", "missed", "passed"})
     row += Format(" %8s", f);
   return row;
 }
 
-std::vector<std::string> BaselineRows(const Outcome& current, int set) {
-  std::vector<std::string> rows;
-  rows.push_back(Format("  %-11s", "current") + SettingRow(current.setting) + "  |" +
-                 FiguresRow(current.figures[set][kSeriesLibrary]));
-  for (int s = 0; s < 3; ++s) {
-    rows.push_back(Format("  %-11s", kBaselines[s]) + std::string(6 * kTunedCount, ' ') + "  |" +
-                   FiguresRow(current.figures[set][s]));
-  }
-  return rows;
+Json JsonSetting(const Setting& s) {
+  Json out = Json::Object();
+  for (int k = 0; k < kTunedCount; ++k) out.Set(kTunedKeys[k], s[k]);
+  return out;
 }
 
-std::string JsonOutcome(const Outcome& o, int set, int series) {
-  std::string out = "{";
-  for (int f = 0; f < kFigureCount; ++f) {
-    out += std::string(f == 0 ? "" : ", ") + "\"" + kFigureNames[f] + "\": " + JsonNumber(o.figures[set][series][f]);
-  }
-  return out + "}";
+Json JsonFiguresOf(const double* figures) {
+  const char* keys[kFigureCount] = {"changes", "error", "over", "under", "lagMedian", "lagP95", "missed", "passed"};
+  Json out = Json::Object();
+  for (int f = 0; f < kFigureCount; ++f) out.Set(keys[f], Json::Number(figures[f]));
+  return out;
 }
 
-std::string JsonSetting(const Setting& s) {
-  std::string out = "{";
-  for (int k = 0; k < kTunedCount; ++k)
-    out += std::string(k == 0 ? "" : ", ") + "\"" + kTunedKeys[k] + "\": " + std::to_string(s[k]);
-  return out + "}";
+// {"lte": {...}, "nr": {...}, "pooled": {...}} of one series on one set,
+// the RATs without a measurement left out.
+Json JsonGroups(const Outcome& o, int set, int series) {
+  Json out = Json::Object();
+  for (int g = 0; g < kGroupCount; ++g) {
+    if (o.hours[set][g] > 0) out.Set(kGroupKeys[g], JsonFiguresOf(o.figures[set][g][series]));
+  }
+  return out;
 }
 
-// The logs held out: a file of its own, or the last fraction of each log.
-void SplitHoldout(const std::string& value, const ColumnNames& columns, std::vector<DriveLog>& choice,
-                  std::vector<DriveLog>& holdout) {
-  if (std::filesystem::is_regular_file(value)) {
-    holdout.push_back(ReadDriveLog(value, columns));
-    return;
+Json JsonSets(const Outcome& o, int series, bool holdout) {
+  Json out = Json::Object();
+  out.Set(kSetKeys[kChoosing], JsonGroups(o, kChoosing, series));
+  if (holdout) out.Set(kSetKeys[kHeldOut], JsonGroups(o, kHeldOut, series));
+  return out;
+}
+
+// The logs held out: the last fraction of each log, or logs of their own
+// (given one by one or listed in a file), taken out of those that choose.
+struct Holdout {
+  double fraction = 0;  // 0: whole logs
+  std::vector<std::string> files;
+};
+
+Holdout HoldoutOf(const Args& args) {
+  Holdout holdout;
+  for (const std::string& value : args.All("holdout")) {
+    if (!value.empty() && value[0] == '@') {
+      std::string list = value.substr(1);
+      std::ifstream in(list);
+      if (!in) throw UsageError("--holdout " + value + ": cannot read the list " + list);
+      std::filesystem::path folder = std::filesystem::path(list).parent_path();
+      for (std::string line; std::getline(in, line);) {
+        line = Trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        std::filesystem::path path(line);
+        holdout.files.push_back(path.is_absolute() || folder.empty() ? line : (folder / path).string());
+      }
+      continue;
+    }
+    if (std::filesystem::is_regular_file(value)) {
+      holdout.files.push_back(value);
+      continue;
+    }
+    char* end = nullptr;
+    double fraction = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !(fraction > 0 && fraction < 1)) {
+      throw UsageError("--holdout " + value + ": expected a fraction between 0 and 1, a log file or @LIST");
+    }
+    if (holdout.fraction > 0) throw UsageError("--holdout " + value + ": a fraction is given once");
+    holdout.fraction = fraction;
   }
-  char* end = nullptr;
-  double fraction = std::strtod(value.c_str(), &end);
-  if (value.empty() || *end != '\0' || !(fraction > 0 && fraction < 1)) {
-    throw UsageError("--holdout " + value + ": expected a fraction between 0 and 1, or a log file");
+  if (holdout.fraction > 0 && !holdout.files.empty())
+    throw UsageError("--holdout: either a fraction of each log or logs of their own, not both");
+  return holdout;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return a == b || std::filesystem::equivalent(a, b, error);
+}
+
+void SplitHoldout(const Holdout& holdout, const std::vector<std::string>& paths, const ColumnNames& columns,
+                  const ModeMap& modes, TuneJob& job) {
+  for (const std::string& path : paths) {
+    bool held = std::any_of(holdout.files.begin(), holdout.files.end(),
+                            [&](const std::string& file) { return SameFile(path, file); });
+    if (!held) job.choice.push_back(ReadDriveLog(path, columns, modes));
   }
-  for (DriveLog& log : choice) {
-    size_t keep = static_cast<size_t>(std::llround(static_cast<double>(log.samples.size()) * (1 - fraction)));
-    DriveLog tail{log.path + " (last " + Format("%.0f%%", fraction * 100) + ")", {}, log.clockStartMs};
+  for (const std::string& file : holdout.files) {
+    bool again = std::any_of(job.holdout.begin(), job.holdout.end(),
+                             [&](const DriveLog& log) { return SameFile(log.path, file); });
+    if (!again) job.holdout.push_back(ReadDriveLog(file, columns, modes));
+  }
+  if (job.choice.empty()) throw UsageError("--holdout holds out every LOG: none is left to choose by");
+  if (holdout.fraction == 0) return;
+  for (DriveLog& log : job.choice) {
+    size_t keep = static_cast<size_t>(std::llround(static_cast<double>(log.samples.size()) * (1 - holdout.fraction)));
+    // Its columns and modes are the whole log's, said once for it.
+    DriveLog tail{log.path + " (last " + Format("%.0f%%", holdout.fraction * 100) + ")",
+                  {},
+                  log.clockStartMs,
+                  {0, 0},
+                  {},
+                  {},
+                  {}};
     tail.samples.assign(log.samples.begin() + static_cast<long>(keep), log.samples.end());
     log.samples.resize(keep);
-    holdout.push_back(tail);
+    job.holdout.push_back(tail);
   }
 }
 
@@ -279,94 +391,188 @@ std::string LimitText(const Plan& plan) {
   return text;
 }
 
-struct Result {
-  const RunInfo& run;
-  const Outcome& current;
-  const std::optional<Ranked>& best;
-  std::vector<Ranked> front;
+// What each limit comes to on the logs that choose, per RAT.
+std::string BoundsText(const Plan& plan) {
+  std::string text;
+  for (const Limit& l : plan.limits) {
+    if (l.series < 0) continue;
+    for (int g : LimitGroups(plan, kChoosing)) {
+      text += (text.empty() ? "" : ", ") + std::string(kGroupNames[g]) + " " + kFigureNames[l.figure] + " <= " +
+              ValueText(Bound(l, plan, kChoosing, g), l.figure);
+    }
+  }
+  return text;
+}
+
+struct Tuned {
+  const Plan& plan;
+  const SearchResult& search;
+  const TuneJob& job;
 };
 
-std::string JsonResult(const Result& r, const Plan& plan) {
-  const Outcome& current = r.current;
-  bool holdout = !r.run.holdout.empty();
-  std::string out = "{\"settings_tried\": " + std::to_string(r.run.candidates) + ", \"objective\": \"" +
-                    kFigureNames[plan.objective] + "\",\n \"current\": {\"setting\": " + JsonSetting(current.setting) +
-                    ", \"figures\": " + JsonOutcome(current, 0, kSeriesLibrary) + "},\n";
-  for (int s = 0; s < 3; ++s) out += std::string(" \"") + kBaselines[s] + "\": " + JsonOutcome(current, 0, s) + ",\n";
-  if (holdout) {
-    out += " \"holdout\": {\"current\": " + JsonOutcome(current, 1, kSeriesLibrary);
-    for (int s = 0; s < 3; ++s) out += std::string(", \"") + kBaselines[s] + "\": " + JsonOutcome(current, 1, s);
-    out += "},\n";
+std::vector<int> GroupsShown(const Outcome& current, int set) {
+  std::vector<int> groups;
+  for (int g : {kGroupLte, kGroupNr}) {
+    if (current.hours[set][g] > 0) groups.push_back(g);
   }
-  out += " \"best\": ";
-  if (!r.best) {
-    out += "null";
-  } else {
-    const Outcome& b = r.best->outcome;
-    out += "{\"setting\": " + JsonSetting(b.setting) + ", \"figures\": " + JsonOutcome(b, 0, kSeriesLibrary) +
-           (holdout ? ", \"holdout\": " + JsonOutcome(b, 1, kSeriesLibrary) : "") + "}";
-  }
-  out += ",\n \"front\": [";
-  for (size_t i = 0; i < r.front.size(); ++i) {
-    const Outcome& o = r.front[i].outcome;
-    out += std::string(i == 0 ? "\n" : ",\n") + "   {\"setting\": " + JsonSetting(o.setting) +
-           ", \"figures\": " + JsonOutcome(o, 0, kSeriesLibrary) + "}";
-  }
-  return out + "]}\n";
+  return groups;
 }
 
-std::string OutcomeRow(const char* label, const Outcome& o, int set) {
-  return Format("  %-11s", label) + SettingRow(o.setting) + "  |" + FiguresRow(o.figures[set][kSeriesLibrary]) + "\n";
-}
-
-// The current settings, the other series and the best setting on one set.
-std::string Comparison(const Result& r, int set) {
-  std::string out = TableHeader("") + "\n";
-  for (const std::string& row : BaselineRows(r.current, set)) out += row + "\n";
-  if (r.best) out += OutcomeRow("best", r.best->outcome, set);
+// Per RAT: the current settings, the other series and the best setting.
+std::string Comparison(const Tuned& t, int set) {
+  const Outcome& current = t.plan.current;
+  std::string out;
+  for (int g : GroupsShown(current, set)) {
+    out += std::string(kGroupNames[g]) + " (" + DurationText(current.hours[set][g]) + ")\n" + TableHeader("") + "\n";
+    out += Format("  %-11s", "current") + SettingRow(current.setting) + "  |" +
+           FiguresRow(current.figures[set][g][kSeriesLibrary]) + "\n";
+    for (int s = 0; s < 3; ++s) {
+      out += Format("  %-11s", kBaselines[s]) + std::string(6 * kTunedCount, ' ') + "  |" +
+             FiguresRow(current.figures[set][g][s]) + "\n";
+    }
+    if (t.search.best) {
+      const Outcome& b = *t.search.best;
+      out += Format("  %-11s", "best") + SettingRow(b.setting) + "  |" + FiguresRow(b.figures[set][g][kSeriesLibrary]) +
+             "\n";
+    }
+  }
   return out;
 }
 
-// `how` says where the candidates ran ("3 worker processes").
-std::string TextResult(const Result& r, const Plan& plan, const std::string& how) {
+std::string LogNames(const std::vector<DriveLog>& logs) {
+  std::string names;
+  for (const DriveLog& log : logs) names += (names.empty() ? "" : ", ") + log.path;
+  return names;
+}
+
+std::string TextResult(const Tuned& t, const std::string& heading) {
   constexpr size_t kMaxRows = 25;
-  const RunInfo& run = r.run;
-  std::string frontNames;
-  for (int f : plan.front) frontNames += (frontNames.empty() ? "" : ", ") + std::string(kFigureNames[f]);
-  std::string rats = run.rat == "both" ? "LTE and NR" : run.rat == "lte" ? "LTE" : "NR";
-  std::string out = "kvril-sim tune: " + std::to_string(run.candidates) + " settings on " +
-                    std::to_string(run.logs.size()) + " log(s), " + rats + ", " + how + "\n";
-  for (const std::string& note : run.notes) out += note + "\n";
+  const Plan& plan = t.plan;
+  const SearchResult& r = t.search;
+  std::string out = heading + "choosing: " + LogNames(t.job.choice) + "\n";
+  if (!t.job.holdout.empty()) out += "held out: " + LogNames(t.job.holdout) + "\n";
+  out += "values tried:\n";
   for (int k = 0; k < kTunedCount; ++k) {
     out += Format("  %-5s %-22s", kShortKeys[k], kTunedKeys[k]);
-    for (int v : run.grid[static_cast<size_t>(k)]) out += " " + std::to_string(v);
+    for (int v : r.tried[static_cast<size_t>(k)]) out += " " + std::to_string(v);
     out += "\n";
   }
   std::string limits = LimitText(plan);
+  std::string bounds = BoundsText(plan);
   out += std::string(kUntunedHelp) + "\nobjective: least " + kFigureNames[plan.objective] +
-         (limits.empty() ? "" : "; limits: " + limits) + "\n\n" + Comparison(r, 0);
-  out += "\n== Trade-off: the settings no other beats on all of " + frontNames + " (" + std::to_string(r.front.size()) +
-         ")\n" + TableHeader("limits") + "\n";
+         (limits.empty() ? "" : "; limits: " + limits + (plan.pooled ? " (pooled)" : " (each RAT)")) +
+         (bounds.empty() ? "" : "; on these logs " + bounds) +
+         (limits.empty() ? "" : Format("; chosen with a margin of %g%%", plan.marginPercent)) + "\n";
+  out += Format("%llu settings tried (the grid, then %d round(s) around the best), %llu meet the limits\n",
+                static_cast<unsigned long long>(r.settingsTried), r.rounds, static_cast<unsigned long long>(r.met));
+  if (r.best && !r.withMargin && !plan.limits.empty())
+    out += "warning: no setting meets the limits with the margin; the best shown meets them as given\n";
+  for (const std::string& line : r.edges) out += line + "\n";
+  out += "\n" + Comparison(t, kChoosing);
+  std::string frontNames;
+  for (int f : FrontFigures(plan)) frontNames += (frontNames.empty() ? "" : ", ") + std::string(kFigureNames[f]);
+  out += "\n== Trade-off: the settings no other beats on all of " + frontNames + ", pooled (" +
+         std::to_string(r.front.size()) + ")\n" + TableHeader("limits") + "\n";
   for (size_t i = 0; i < r.front.size() && i < kMaxRows; ++i) {
-    const Outcome& o = r.front[i].outcome;
-    out += OutcomeRow(Meets(o, plan.limits) ? "met" : "-", o, 0);
+    const Outcome& o = r.front[i];
+    out += Format("  %-11s", Meets(o, plan, kChoosing) ? "met" : "-") + SettingRow(o.setting) + "  |" +
+           FiguresRow(o.figures[kChoosing][kGroupPooled][kSeriesLibrary]) + "\n";
   }
   if (r.front.size() > kMaxRows)
     out += "  ... " + std::to_string(r.front.size() - kMaxRows) + " more (--json lists them all)\n";
-  if (!run.holdout.empty()) {
-    std::string names;
-    for (const std::string& name : run.holdout) names += (names.empty() ? "" : ", ") + name;
-    out += "\n== Held out, not used in the choice: " + names + "\n" + Comparison(r, 1);
+  if (!t.job.holdout.empty()) {
+    out += "\n== Held out, not used in the choice: " + LogNames(t.job.holdout) + "\n" + Comparison(t, kHeldOut);
+    if (r.best) {
+      bool met = Meets(*r.best, plan, kHeldOut);
+      out += std::string("the best setting ") + (met ? "meets" : "does not meet") + " the limits on the logs held out\n";
+    }
   }
   return out;
+}
+
+Json JsonResult(const Tuned& t, const Args& args) {
+  const Plan& plan = t.plan;
+  const SearchResult& r = t.search;
+  bool holdout = !t.job.holdout.empty();
+  Json doc = JsonDocument("tune");
+  doc.Set("toolVersion", KVRIL_VERSION);
+  doc.Set("config", args.Has("config") ? Json(args.Get("config")) : Json());
+  Json logs = Json::Object();
+  for (int set = 0; set < kSetCount; ++set) {
+    Json paths = Json::Array();
+    for (const DriveLog& log : set == kChoosing ? t.job.choice : t.job.holdout) paths.Push(log.path);
+    logs.Set(kSetKeys[set], paths);
+  }
+  doc.Set("logs", logs);
+  Json hours = Json::Object();
+  for (int set = 0; set < (holdout ? kSetCount : 1); ++set) {
+    Json perRat = Json::Object();
+    for (int g = 0; g < kGroupCount; ++g) perRat.Set(kGroupKeys[g], Json::Number(plan.current.hours[set][g]));
+    hours.Set(kSetKeys[set], perRat);
+  }
+  doc.Set("hours", hours);
+  doc.Set("objective", kFigureNames[plan.objective]);
+  Json limits = Json::Array();
+  for (const Limit& l : plan.limits) {
+    Json limit = Json::Object();
+    limit.Set("figure", kFigureNames[l.figure]).Set("limit", l.source);
+    Json bounds = Json::Object();
+    for (int g : LimitGroups(plan, kChoosing)) bounds.Set(kGroupKeys[g], Json::Number(Bound(l, plan, kChoosing, g)));
+    limits.Push(limit.Set("bounds", bounds));
+  }
+  doc.Set("limits", limits).Set("pooledLimits", plan.pooled).Set("marginPercent", Json::Number(plan.marginPercent));
+  Json search = Json::Object();
+  Json tried = Json::Object();
+  for (int k = 0; k < kTunedCount; ++k) {
+    Json values = Json::Array();
+    for (int v : r.tried[static_cast<size_t>(k)]) values.Push(v);
+    tried.Set(kTunedKeys[k], values);
+  }
+  search.Set("settingsTried", static_cast<size_t>(r.settingsTried)).Set("settingsMet", static_cast<size_t>(r.met)).Set("rounds", r.rounds);
+  Json edges = Json::Array();
+  for (const std::string& line : r.edges) edges.Push(line);
+  doc.Set("search", search.Set("valuesTried", tried).Set("edges", edges));
+  Json current = Json::Object();
+  current.Set("settings", JsonSetting(plan.current.setting));
+  doc.Set("current", current.Set("figures", JsonSets(plan.current, kSeriesLibrary, holdout)));
+  Json baselines = Json::Object();
+  for (int s = 0; s < 3; ++s) baselines.Set(kBaselines[s], JsonSets(plan.current, s, holdout));
+  doc.Set("baselines", baselines);
+  if (!r.best) {
+    doc.Set("best", Json());
+  } else {
+    const Outcome& b = *r.best;
+    Json best = Json::Object();
+    best.Set("settings", JsonSetting(b.setting)).Set("withMargin", r.withMargin);
+    best.Set("figures", JsonSets(b, kSeriesLibrary, holdout));
+    if (holdout) best.Set("metHeldOut", Meets(b, plan, kHeldOut));
+    doc.Set("best", best);
+  }
+  Json front = Json::Array();
+  for (const Outcome& o : r.front) {
+    Json row = Json::Object();
+    row.Set("settings", JsonSetting(o.setting)).Set("met", Meets(o, plan, kChoosing));
+    front.Push(row.Set("figures", JsonGroups(o, kChoosing, kSeriesLibrary)));
+  }
+  return doc.Set("front", front);
 }
 
 // The chosen setting: into the --config file as it stands, or as a file
 // of the signalSmooth section alone.
-void WriteChoice(const Args& args, const Plan& plan, const Setting& setting) {
+// The comment says what made the choice, to find it again: the tool's
+// version, the logs that chose and the --holdout given, the objective and
+// the limits.
+void WriteChoice(const Args& args, const Plan& plan, const Setting& setting, const std::vector<DriveLog>& logs) {
   std::string limits = LimitText(plan);
-  std::string chosen = "chosen by kvril-sim tune: least " + std::string(kFigureNames[plan.objective]) +
-                       (limits.empty() ? "" : " with " + limits);
+  std::string bounds = BoundsText(plan);
+  std::string names;
+  for (const DriveLog& log : logs) names += (names.empty() ? "" : ", ") + log.path;
+  std::string holdout;
+  for (const std::string& given : args.All("holdout")) holdout += (holdout.empty() ? " (holdout " : ", ") + given;
+  if (!holdout.empty()) holdout += ")";
+  std::string chosen = "chosen by kvril-sim " KVRIL_VERSION " tune on " + names + holdout + ": least " +
+                       std::string(kFigureNames[plan.objective]) + (limits.empty() ? "" : " with " + limits) +
+                       (bounds.empty() ? "" : " (" + bounds + ")");
   if (!args.Has("config")) {
     WriteText(args.Get("write"),
               SettingXml(setting, "signalSmooth settings " + chosen +
@@ -383,97 +589,102 @@ void WriteChoice(const Args& args, const Plan& plan, const Setting& setting) {
   WriteText(args.Get("write"), SetSignalSmoothItems(xml, items, "signalSmooth items " + chosen, path));
 }
 
-// The objective, the limits (against the current settings' figures where
-// they name a series) and the figures the trade-off weighs.
-Plan PlanOf(const Args& args, const Outcome& current) {
-  Plan plan;
-  plan.objective = FigureIndex(args.Get("minimise", "over"));
-  if (plan.objective < 0) throw UsageError("--minimise " + args.Get("minimise") + ": not a figure (see --help)");
-  plan.limits = LimitsOf(args, current);
-  plan.front = {plan.objective};
-  for (const Limit& l : plan.limits) {
-    if (std::find(plan.front.begin(), plan.front.end(), l.figure) == plan.front.end()) plan.front.push_back(l.figure);
-  }
-  if (plan.front.size() == 1) plan.front.push_back(plan.objective == 0 ? FigureIndex("over") : 0);
-  return plan;
+double PercentOf(const Args& args, const std::string& option, double def, double below) {
+  if (!args.Has(option)) return def;
+  char* end = nullptr;
+  std::string text = args.Get(option);
+  double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(value >= 0 && value < below))
+    throw UsageError("--" + option + " " + text + ": expected a percent from 0 to below " + Format("%g", below));
+  return value;
 }
 
-// The options of the choice, which a shard leaves to the merge.
-std::vector<std::string> ChoiceOptions() {
-  std::vector<std::string> names{"minimise", "write", "json"};
-  for (const char* f : kFigureNames) names.push_back(std::string("max-") + f);
-  return names;
-}
-
-// Prints the choice and writes it with --write; the exit status.
-int Choose(const Args& args, const RunInfo& run, const Outcome& current, const Choice& choice, const Plan& plan,
-           const std::string& how) {
-  Result result{run, current, choice.Best(), choice.Front()};
-  if (args.Has("write") && result.best) WriteChoice(args, plan, result.best->outcome.setting);
-  if (args.Has("json")) {
-    std::cout << JsonResult(result, plan);
-  } else {
-    std::cout << TextResult(result, plan, how);
-    if (args.Has("write") && result.best) std::cout << "\nsignalSmooth settings written to " << args.Get("write") << "\n";
+// The shard files --merge names, each given or listed in a file.
+std::vector<std::string> ShardFilesOf(const Args& args) {
+  std::vector<std::string> files;
+  for (const std::string& value : args.All("merge")) {
+    if (value.empty() || value[0] != '@') {
+      files.push_back(value);
+      continue;
+    }
+    std::ifstream in(value.substr(1));
+    if (!in) throw UsageError("--merge " + value + ": cannot read the list " + value.substr(1));
+    std::filesystem::path folder = std::filesystem::path(value.substr(1)).parent_path();
+    for (std::string line; std::getline(in, line);) {
+      line = Trim(line);
+      if (line.empty() || line[0] == '#') continue;
+      std::filesystem::path path(line);
+      files.push_back(path.is_absolute() || folder.empty() ? line : (folder / path).string());
+    }
   }
-  if (result.best) return 0;
-  std::cout.flush();
-  std::cerr << "kvril-sim: no setting meets the limits " << LimitText(plan) << "\n";
-  return 1;
-}
-
-int MergeCommand(const Args& args) {
-  for (const char* option : {"shard", "grid", "rat", "holdout", "thresholds", "columns", "jobs", "log"}) {
-    if (args.Has(option)) throw UsageError(std::string("--") + option + " is not for --merge: it comes with the shards");
-  }
-  ShardSet shards(args.Positional());
-  Plan plan = PlanOf(args, shards.Current());
-  Choice choice(plan);
-  shards.Outcomes([&](uint64_t candidate, const Outcome& outcome) { choice.Add(candidate, outcome); });
-  return Choose(args, shards.Run(), shards.Current(), choice, plan,
-                "merged from " + std::to_string(args.Positional().size()) + " shard(s)");
+  return files;
 }
 
 RunInfo RunInfoOf(const TuneJob& job, const Grid& grid, const std::string& rat) {
   RunInfo run;
   run.candidates = grid.Count();
-  for (int k = 0; k < kTunedCount; ++k) run.grid.push_back(grid.Values(k));
+  run.grid = grid.Values();
   run.rat = rat;
   for (const DriveLog& log : job.choice) run.logs.push_back(log.path);
   for (const DriveLog& log : job.holdout) run.holdout.push_back(log.path);
-  for (const std::vector<DriveLog>* set : {&job.choice, &job.holdout}) {
-    for (const DriveLog& log : *set) {
-      for (const std::string& line : ModeDroppedLines(log)) run.notes.push_back(log.path + ": " + line);
-    }
-  }
   return run;
 }
 
+// A shard: the current settings' outcome and those of its share of the
+// grid, as they are done.
+int ShardCommand(const Shard& shard, const RunInfo& run, const Grid& grid, const Outcome& current, Evaluator& evaluator) {
+  std::cout << ShardHead(run, shard) << OutcomeLine(0, current);
+  ShardCandidates candidates(shard, grid.Count());
+  Progress progress("tune", "settings", ShardCandidates::Size(shard, grid.Count()), isatty(STDERR_FILENO) != 0);
+  uint64_t count = 0;
+  evaluator.Run(
+      [&](uint64_t* number, Setting* setting) {
+        if (!candidates.Next(number)) return false;
+        *setting = grid.At(*number);
+        return true;
+      },
+      [&](uint64_t number, const Outcome& outcome) {
+        std::cout << OutcomeLine(number, outcome);
+        ++count;
+        progress.Step();
+      });
+  evaluator.Close();
+  std::cout << ShardEnd(count);
+  return 0;
+}
+
 int TuneCommand(const Args& args) {
-  if (args.Has("merge")) return MergeCommand(args);
   std::vector<std::string> paths = args.Positional();
   int jobs = JobsOf(args, paths);
   std::optional<Shard> shard;
   if (args.Has("shard")) {
     shard = ParseShard(args.Get("shard"));
-    for (const std::string& option : ChoiceOptions()) {
-      if (args.Has(option)) throw UsageError("--" + option + " is for --merge: a shard only evaluates its candidates");
+    for (const char* option : {"merge", "write", "json"}) {
+      if (args.Has(option))
+        throw UsageError(std::string("--") + option + " is not for --shard: a shard only evaluates its settings");
     }
   }
+  std::vector<std::string> shardFiles = ShardFilesOf(args);
   ColumnNames columns = ParseColumns(args.Get("columns"));
-  Grid grid(GridOf(args));
-  if (!shard && FigureIndex(args.Get("minimise", "over")) < 0)
-    throw UsageError("--minimise " + args.Get("minimise") + ": not a figure (see --help)");
+  ModeMap modes = ParseModes(args.Get("modes"));
+  Plan plan;
+  plan.grid = GridOf(args);
+  Grid grid(plan.grid);
+  plan.objective = FigureOfName(args.Get("minimise", "over"));
+  if (plan.objective < 0) throw UsageError("--minimise " + args.Get("minimise") + ": not a figure (see --help)");
+  plan.limits = LimitsOf(args);
+  plan.pooled = args.Has("pool-limits");
+  plan.marginPercent = PercentOf(args, "margin", kDefaultMarginPercent, 100);
+  plan.tolerancePercent = PercentOf(args, "tolerance", kDefaultTolerancePercent, 1e6);
   std::string rat = args.Get("rat", "both");
   if (rat != "lte" && rat != "nr" && rat != "both") throw UsageError("--rat " + rat + ": expected lte, nr or both");
+  plan.rats = rat == "lte" ? 1 : rat == "nr" ? 2 : 3;
 
   TuneJob job;
-  for (const std::string& path : paths) job.choice.push_back(ReadDriveLog(path, columns));
-  if (args.Has("holdout")) SplitHoldout(args.Get("holdout"), columns, job.choice, job.holdout);
-  job.rats = rat == "lte" ? 1 : rat == "nr" ? 2 : 3;
+  SplitHoldout(HoldoutOf(args), paths, columns, modes, job);
+  job.rats = plan.rats;
   RequireMeasurements(job.choice, job.rats);
   job.start = StartThresholds(args.All("thresholds"));
-  RunInfo run = RunInfoOf(job, grid, rat);
 
   WorkDir work;
   HostSetup host = HostIn(work);
@@ -490,34 +701,69 @@ int TuneCommand(const Args& args) {
   job.smooth = BindSmooth(session.Lib());
   job.config = BindConfig(session.Lib());
   PrepareJob(job);
-  Outcome current = EvaluateCurrent(job);
-  if (!current.enabled)
+  plan.current = EvaluateCurrent(job);
+  if (!plan.current.enabled)
     throw ToolError("signal smoothing is off (signalSmoothSwitch or the run mode): nothing to tune");
+  RequireBounds(plan);
+  RunInfo run = RunInfoOf(job, grid, rat);
+  // The shards are read before any worker starts: a wrong one stops the
+  // merge at once.
+  std::optional<ShardSet> shards;
+  if (!shardFiles.empty()) shards.emplace(shardFiles, run, plan.current);
+  Evaluator evaluator(job, jobs);
+  if (shard) return ShardCommand(*shard, run, grid, plan.current, evaluator);
 
-  Shard share = shard.value_or(Shard{1, 1});
-  ShardCandidates candidates(share, grid.Count());
-  Progress progress("tune", "candidates", ShardCandidates::Size(share, grid.Count()), isatty(STDERR_FILENO) != 0);
-  auto next = [&](uint64_t* candidate) { return candidates.Next(candidate); };
-  if (shard) {
-    std::cout << ShardHead(run, share) << OutcomeLine(0, current);
-    uint64_t count = 0;
-    RunCandidates(job, grid, jobs, next, [&](uint64_t candidate, const Outcome& outcome) {
-      std::cout << OutcomeLine(candidate, outcome);
-      ++count;
-      progress.Step();
-    });
-    std::cout << ShardEnd(count);
-    return 0;
+  EvaluateGrid evaluateGrid = [&](const Grid& g, const std::function<void(uint64_t, const Outcome&)>& each) {
+    if (shards) {
+      shards->Outcomes(each);
+      return;
+    }
+    Progress progress("tune", "settings of the grid", g.Count(), isatty(STDERR_FILENO) != 0);
+    uint64_t next = 1;
+    evaluator.Run(
+        [&](uint64_t* number, Setting* setting) {
+          if (next > g.Count()) return false;
+          *number = next++;
+          *setting = g.At(*number);
+          return true;
+        },
+        [&](uint64_t number, const Outcome& outcome) {
+          each(number, outcome);
+          progress.Step();
+        });
+  };
+  SearchResult search =
+      Search(plan, evaluateGrid, [&](const std::vector<Setting>& batch) { return evaluator.Batch(batch); });
+  evaluator.Close();
+  Tuned tuned{plan, search, job};
+
+  if (args.Has("write") && search.best) WriteChoice(args, plan, search.best->setting, job.choice);
+  if (args.Has("json")) {
+    std::cout << JsonResult(tuned, args).Dump();
+  } else {
+    std::string how = jobs == 1 ? std::string("one after another in this process")
+                                : std::to_string(jobs) + " worker processes";
+    if (shards) how += ", the grid merged from " + std::to_string(shardFiles.size()) + " shard(s)";
+    std::string heading = "kvril-sim tune: " + std::to_string(job.choice.size()) + " log(s) choose, " +
+                          (rat == "both"  ? "LTE and NR"
+                           : rat == "lte" ? "LTE"
+                                          : "NR") +
+                          ", " + how + "\n";
+    for (const std::vector<DriveLog>* set : {&job.choice, &job.holdout}) {
+      for (const DriveLog& log : *set) {
+        for (const std::string& line : ColumnLines(log)) heading += log.path + ": " + line + "\n";
+        for (const std::string& line : ModeLines(log.modes)) heading += log.path + ": " + line + "\n";
+        for (const std::string& line : ModeDroppedLines(log)) heading += log.path + ": " + line + "\n";
+      }
+    }
+    std::cout << TextResult(tuned, heading);
+    if (args.Has("write") && search.best)
+      std::cout << "\nsignalSmooth settings written to " << args.Get("write") << "\n";
   }
-  Plan plan = PlanOf(args, current);
-  Choice choice(plan);
-  RunCandidates(job, grid, jobs, next, [&](uint64_t candidate, const Outcome& outcome) {
-    choice.Add(candidate, outcome);
-    progress.Step();
-  });
-  return Choose(args, run, current, choice, plan,
-                jobs == 1 ? std::string("one after another in this process")
-                          : std::to_string(jobs) + " worker processes");
+  if (search.best) return 0;
+  std::cout.flush();
+  std::cerr << "kvril-sim: no setting meets the limits " << LimitText(plan) << "\n";
+  return 1;
 }
 
 }  // namespace

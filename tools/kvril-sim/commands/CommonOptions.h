@@ -18,7 +18,13 @@ OptionSpec StrictOption();
 OptionSpec SvgOption();
 // Of the commands that read drive logs.
 OptionSpec ColumnsOption();
+OptionSpec ModesOption();
 OptionSpec ThresholdsOption();
+// The device of the chipset parameters, from --prism --model --vendor
+// --country; a UsageError when some are given and not all (an empty value
+// matches every pattern, so the outcome would be no phone's). False when
+// none is given.
+bool DeviceGiven(const Args& args);
 
 }  // namespace kvsim
 

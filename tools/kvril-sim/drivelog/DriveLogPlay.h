@@ -1,8 +1,9 @@
 // Replays drive-test logs through the library (their figures: LogFigures.h).
 //
 // Each log starts afresh, as after the daemon's slot initialisation: both
-// slots initialised, then the threshold lists handed over (the --thresholds
-// given, Android's defaults for a slot that none names), as a phone would.
+// slots initialised, then the threshold lists handed over to each slot the
+// log measures (the --thresholds given, Android's defaults for a slot that
+// none names), as a phone would.
 #ifndef KVRIL_TOOLS_SIM_DRIVELOGPLAY_H
 #define KVRIL_TOOLS_SIM_DRIVELOGPLAY_H
 
@@ -27,13 +28,17 @@ std::vector<Event> StartThresholds(const std::vector<std::string>& options);
 Transcript PlayDriveLog(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start,
                         bool rows);
 
+// The start of a replay of `log` and no measurement: the thresholds each
+// slot it measures is judged under.
+Transcript PlayStart(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start);
+
 // The library series of `log` replayed from a fresh start, for a search:
 // per slot and RAT that `basis` has, the level shown at each measurement and
-// the measurements with a raw value passed on. The buffers of `out` are
-// reused from one call to the next.
+// whether it was passed on. The buffers of `out` are reused from one call
+// to the next.
 struct LibrarySeries {
   std::vector<int8_t> shown[kSlots][2];
-  long passed[kSlots][2];
+  std::vector<uint8_t> passed[kSlots][2];
 };
 void PlayLibrarySeries(const DriveLog& log, const LogBasis& basis, const SmoothApi& smooth, Report& report,
                        const std::vector<Event>& start, LibrarySeries& out);

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "Error.h"
-#include "FigureTable.h"
+#include "Json.h"
 #include "JsonText.h"
 #include "Text.h"
 
@@ -13,18 +13,16 @@ namespace {
 
 constexpr char kShardKey[] = ", \"shard\": ";
 
-std::string Exact(double value) { return std::isnan(value) ? "null" : Format("%.17g", value); }
-
-std::string Strings(const std::vector<std::string>& items) {
-  std::string out;
-  for (const std::string& item : items) out += (out.empty() ? "" : ", ") + JsonString(item);
-  return "[" + out + "]";
+Json Strings(const std::vector<std::string>& items) {
+  Json out = Json::Array();
+  for (const std::string& item : items) out.Push(item);
+  return out;
 }
 
-std::string Ints(const std::vector<int>& items) {
-  std::string out;
-  for (int item : items) out += (out.empty() ? "" : ", ") + std::to_string(item);
-  return "[" + out + "]";
+Json Ints(const std::vector<int>& items) {
+  Json out = Json::Array();
+  for (int item : items) out.Push(item);
+  return out;
 }
 
 const std::vector<JsonValue>& Items(const JsonValue& v, size_t size, const std::string& where) {
@@ -39,27 +37,26 @@ double Number(const JsonValue& v, const std::string& where) {
   return v.number;
 }
 
-std::vector<std::string> StringList(const JsonValue& v, const std::string& where) {
-  std::vector<std::string> out;
-  for (const JsonValue& item : Items(v, 0, where)) out.push_back(item.text);
-  return out;
-}
-
 Outcome OutcomeOf(const JsonValue& line, const std::string& where) {
   Outcome o{};
   o.enabled = line.At("enabled", where).flag;
   const std::vector<JsonValue>& setting = Items(line.At("setting", where), kTunedCount, where);
   for (int k = 0; k < kTunedCount; ++k) o.setting[k] = static_cast<int>(Number(setting[k], where));
-  const std::vector<JsonValue>& sets = Items(line.At("figures", where), 2, where);
-  for (int set = 0; set < 2; ++set) {
-    const std::vector<JsonValue>& series = Items(sets[set], kSeriesCount, where);
-    for (int s = 0; s < kSeriesCount; ++s) {
-      const std::vector<JsonValue>& figures = Items(series[s], kFigureCount, where);
-      for (int f = 0; f < kFigureCount; ++f) o.figures[set][s][f] = Number(figures[f], where);
+  const std::vector<JsonValue>& sets = Items(line.At("figures", where), kSetCount, where);
+  const std::vector<JsonValue>& drops = Items(line.At("drops", where), kSetCount, where);
+  const std::vector<JsonValue>& hours = Items(line.At("hours", where), kSetCount, where);
+  for (int set = 0; set < kSetCount; ++set) {
+    const std::vector<JsonValue>& groups = Items(sets[set], kGroupCount, where);
+    for (int g = 0; g < kGroupCount; ++g) {
+      const std::vector<JsonValue>& series = Items(groups[g], kSeriesCount, where);
+      for (int s = 0; s < kSeriesCount; ++s) {
+        const std::vector<JsonValue>& figures = Items(series[s], kFigureCount, where);
+        for (int f = 0; f < kFigureCount; ++f) o.figures[set][g][s][f] = Number(figures[f], where);
+      }
+      o.drops[set][g] = Number(Items(drops[set], kGroupCount, where)[g], where);
+      o.hours[set][g] = Number(Items(hours[set], kGroupCount, where)[g], where);
     }
   }
-  const std::vector<JsonValue>& drops = Items(line.At("drops", where), 2, where);
-  for (int set = 0; set < 2; ++set) o.drops[set] = Number(drops[set], where);
   return o;
 }
 
@@ -98,69 +95,66 @@ uint64_t ShardCandidates::Size(const Shard& shard, uint64_t candidates) {
 }
 
 std::string ShardHead(const RunInfo& run, const Shard& shard) {
-  std::string grid;
-  for (const std::vector<int>& values : run.grid) grid += (grid.empty() ? "" : ", ") + Ints(values);
-  return "{\"tune_run\": {\"candidates\": " + std::to_string(run.candidates) + ", \"grid\": [" + grid +
-         "], \"rat\": " + JsonString(run.rat) + ", \"logs\": " + Strings(run.logs) +
-         ", \"holdout\": " + Strings(run.holdout) + ", \"notes\": " + Strings(run.notes) + "}" + kShardKey + "\"" +
-         std::to_string(shard.index) + "/" + std::to_string(shard.count) + "\"}\n";
+  Json grid = Json::Array();
+  for (const std::vector<int>& values : run.grid) grid.Push(Ints(values));
+  Json head = Json::Object();
+  head.Set("candidates", static_cast<size_t>(run.candidates)).Set("grid", grid).Set("rat", run.rat);
+  head.Set("logs", Strings(run.logs)).Set("holdout", Strings(run.holdout));
+  Json line = Json::Object();
+  line.Set("tune_run", head).Set("shard", std::to_string(shard.index) + "/" + std::to_string(shard.count));
+  return line.Line();
 }
 
 std::string OutcomeLine(uint64_t candidate, const Outcome& o) {
-  std::string sets;
-  for (int set = 0; set < 2; ++set) {
-    std::string series;
-    for (int s = 0; s < kSeriesCount; ++s) {
-      std::string figures;
-      for (int f = 0; f < kFigureCount; ++f) figures += (f == 0 ? "" : ", ") + Exact(o.figures[set][s][f]);
-      series += (s == 0 ? "[" : ", [") + figures + "]";
+  Json figures = Json::Array(), drops = Json::Array(), hours = Json::Array();
+  for (int set = 0; set < kSetCount; ++set) {
+    Json groups = Json::Array(), setDrops = Json::Array(), setHours = Json::Array();
+    for (int g = 0; g < kGroupCount; ++g) {
+      Json series = Json::Array();
+      for (int s = 0; s < kSeriesCount; ++s) {
+        Json values = Json::Array();
+        for (int f = 0; f < kFigureCount; ++f) values.Push(Json::Exact(o.figures[set][g][s][f]));
+        series.Push(values);
+      }
+      groups.Push(series);
+      setDrops.Push(Json::Exact(o.drops[set][g]));
+      setHours.Push(Json::Exact(o.hours[set][g]));
     }
-    sets += (set == 0 ? "[" : ", [") + series + "]";
+    figures.Push(groups);
+    drops.Push(setDrops);
+    hours.Push(setHours);
   }
-  return "{\"candidate\": " + std::to_string(candidate) + ", \"enabled\": " + (o.enabled ? "true" : "false") +
-         ", \"setting\": " + Ints(std::vector<int>(o.setting.begin(), o.setting.end())) + ", \"figures\": [" + sets +
-         "], \"drops\": [" + Exact(o.drops[0]) + ", " + Exact(o.drops[1]) + "]}\n";
+  Json line = Json::Object();
+  line.Set("candidate", static_cast<size_t>(candidate)).Set("enabled", o.enabled);
+  line.Set("setting", Ints(std::vector<int>(o.setting.begin(), o.setting.end())));
+  return line.Set("figures", figures).Set("drops", drops).Set("hours", hours).Line();
 }
 
 std::string ShardEnd(uint64_t count) { return "{\"shard_done\": " + std::to_string(count) + "}\n"; }
 
-ShardSet::ShardSet(const std::vector<std::string>& files) : files_(files) {
-  std::string runText, currentText;
+ShardSet::ShardSet(const std::vector<std::string>& files, const RunInfo& run, const Outcome& current)
+    : files_(files), candidates_(run.candidates) {
+  std::string runText = ShardHead(run, Shard{1, 1});
+  runText = runText.substr(0, runText.rfind(kShardKey));
+  std::string currentText = OutcomeLine(0, current);
+  currentText.pop_back();
   std::vector<bool> seen;
   for (const std::string& file : files_) {
     std::ifstream in(file);
     if (!in) throw ToolError(file + ": cannot open");
-    std::string head, current;
+    std::string head, line;
     std::getline(in, head);
-    std::getline(in, current);
+    std::getline(in, line);
     size_t cut = head.rfind(kShardKey);
     if (head.rfind("{\"tune_run\": ", 0) != 0 || cut == std::string::npos)
       throw ToolError(file + ":1: not a shard of tune (made by tune --shard I/N)");
-    JsonValue h = ParseJson(head, At(file, 1));
-    Shard shard = ParseShard(h.At("shard", At(file, 1)).text);
-    if (runText.empty()) {
-      runText = head.substr(0, cut);
-      currentText = current;
-      const JsonValue& run = h.At("tune_run", At(file, 1));
-      run_.candidates = Count(run.At("candidates", At(file, 1)), At(file, 1));
-      for (const JsonValue& key : Items(run.At("grid", At(file, 1)), kTunedCount, At(file, 1))) {
-        std::vector<int> values;
-        for (const JsonValue& v : Items(key, 0, At(file, 1))) values.push_back(static_cast<int>(Number(v, file)));
-        run_.grid.push_back(values);
-      }
-      run_.rat = run.At("rat", At(file, 1)).text;
-      run_.logs = StringList(run.At("logs", At(file, 1)), At(file, 1));
-      run_.holdout = StringList(run.At("holdout", At(file, 1)), At(file, 1));
-      run_.notes = StringList(run.At("notes", At(file, 1)), At(file, 1));
-      JsonValue c = ParseJson(current, At(file, 2));
-      if (Count(c.At("candidate", At(file, 2)), At(file, 2)) != 0)
-        throw ToolError(At(file, 2) + ": not the current settings' outcome");
-      current_ = OutcomeOf(c, At(file, 2));
-      seen.assign(shard.count, false);
-    } else if (head.substr(0, cut) != runText || current != currentText) {
-      throw ToolError(file + ": a shard of another run than " + files_.front() +
-                      " (other logs, grid or options)");
-    }
+    Shard shard = ParseShard(ParseJson(head, At(file, 1)).At("shard", At(file, 1)).text);
+    if (head.substr(0, cut) != runText)
+      throw ToolError(file + ": a shard of another run (other logs, grid or --rat than this one's)");
+    if (line != currentText)
+      throw ToolError(file + ":2: the current settings' figures differ from this run's (another --config, "
+                      "--thresholds, --columns, --modes or --holdout?)");
+    if (seen.empty()) seen.assign(shard.count, false);
     if (shard.count != seen.size())
       throw ToolError(file + ": shard " + std::to_string(shard.index) + "/" + std::to_string(shard.count) + ", but " +
                       files_.front() + " is one of " + std::to_string(seen.size()));
@@ -177,7 +171,7 @@ void ShardSet::Outcomes(const std::function<void(uint64_t, const Outcome&)>& eac
   for (size_t i = 0; i < files_.size(); ++i) {
     const std::string& file = files_[i];
     const Shard& shard = shards_[i];
-    uint64_t expected = ShardCandidates::Size(shard, run_.candidates);
+    uint64_t expected = ShardCandidates::Size(shard, candidates_);
     std::ifstream in(file);
     std::string line;
     std::getline(in, line);
@@ -193,7 +187,7 @@ void ShardSet::Outcomes(const std::function<void(uint64_t, const Outcome&)>& eac
         continue;
       }
       uint64_t candidate = Count(v.At("candidate", At(file, n)), At(file, n));
-      if (candidate < shard.index || candidate > run_.candidates || (candidate - shard.index) % shard.count != 0)
+      if (candidate < shard.index || candidate > candidates_ || (candidate - shard.index) % shard.count != 0)
         throw ToolError(At(file, n) + ": candidate " + std::to_string(candidate) + " is not one of this shard's");
       each(candidate, OutcomeOf(v, At(file, n)));
       ++count;

@@ -1,17 +1,17 @@
-// tune's shard files: the outcomes of one share of a run's candidates, as
-// JSON lines on standard output, for tune --merge. Shard I of N takes the
-// candidates I, I+N, I+2N, ... of the grid (numbered from 1, as Grid
-// numbers them). The lines:
+// tune's shard files: the outcomes of one share of a run's grid, as JSON
+// lines on standard output, for tune --merge. Shard I of N takes the
+// settings I, I+N, I+2N, ... of the grid (numbered from 1, as Grid numbers
+// them). The lines:
 //
 //   {"tune_run": RUN, "shard": "I/N"}    what a merge reports of the run
 //   {"candidate": 0, ...}                the current settings' outcome
 //   {"candidate": K, ...}                each candidate of the share, as done
 //   {"shard_done": COUNT}                the share is whole
 //
-// RUN is {"candidates", "grid", "rat", "logs", "holdout", "notes"}; an
-// outcome line holds "enabled", "setting" (the 7 values as the store held
-// them), "figures" ([set][series][figure], null for none, 17 digits so that
-// they read back exactly) and "drops" (of the choosing and held-out sets).
+// RUN is {"candidates", "grid", "rat", "logs", "holdout"}; an outcome line
+// holds "enabled", "setting" (the 7 values as the store held them),
+// "figures" ([set][RAT group][series][figure], null for none, 17 digits so
+// that they read back exactly), "drops" and "hours" ([set][RAT group]).
 //
 // Ownership: the reader keeps only the file names and the run's head.
 #ifndef KVRIL_TOOLS_SIM_SHARDFILE_H
@@ -26,14 +26,13 @@
 
 namespace kvsim {
 
-// What a merge reports of the run besides the outcomes.
+// What a merge checks of the run the shards come from.
 struct RunInfo {
   uint64_t candidates = 0;
   std::vector<std::vector<int>> grid;
   std::string rat;                   // "lte", "nr" or "both"
   std::vector<std::string> logs;     // that choose
   std::vector<std::string> holdout;  // held out
-  std::vector<std::string> notes;    // "LOG: 3 NR values dropped by the network mode"
 };
 
 struct Shard {
@@ -61,20 +60,18 @@ std::string ShardEnd(uint64_t count);
 
 // The shards of one run, read back. The constructor reads the first two
 // lines of each file and checks that the files are of one run, every shard
-// of it once; Outcomes() streams the candidates' outcomes, checking that
-// each belongs to its shard and each shard is whole.
+// of it once, and of the run `run` with the current settings' outcome
+// `current`; Outcomes() streams the candidates' outcomes, checking that each
+// belongs to its shard and each shard is whole.
 class ShardSet {
  public:
-  explicit ShardSet(const std::vector<std::string>& files);
-  const RunInfo& Run() const { return run_; }
-  const Outcome& Current() const { return current_; }
+  ShardSet(const std::vector<std::string>& files, const RunInfo& run, const Outcome& current);
   void Outcomes(const std::function<void(uint64_t, const Outcome&)>& each) const;
 
  private:
   std::vector<std::string> files_;
   std::vector<Shard> shards_;
-  RunInfo run_;
-  Outcome current_{};
+  uint64_t candidates_;
 };
 
 }  // namespace kvsim

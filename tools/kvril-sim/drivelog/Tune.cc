@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 
+#include "ConfigEdit.h"
 #include "DriveLogPlay.h"
 #include "Error.h"
 #include "LogFigures.h"
@@ -21,10 +23,6 @@ const char* const kTunedKeys[kTunedCount] = {"smoothQueueSize",    "quickAscendC
                                              "quickDescendMaxNum", "descendReportCriteria", "ascendReportCriteria",
                                              "GoodSignalThresh"};
 
-const std::vector<int> kDefaultGrid[kTunedCount] = {
-    {1, 4, 8, 12}, {1, 3, 6}, {-3, -5, -8}, {1, 3, 6, 10}, {-2, -5, -8}, {0, 2}, {100, 105, 110},
-};
-
 const char kUntunedHelp[] =
     "Not searched: signalSmoothSwitch (0 passes the raw values on: the raw series shows that);\n"
     "slowSmoothCycle and fastSmoothCycle (they only tell the daemon when to measure next, and a log\n"
@@ -38,7 +36,12 @@ void Decode(const TuneJob& job, const std::string& cloud) {
   job.config.decode();
 }
 
-// The streams of a set whose figures count: those of the RATs asked for.
+const std::vector<DriveLog>& LogsOf(const TuneJob& job, int set) {
+  return set == kChoosing ? job.choice : job.holdout;
+}
+
+// The streams of a set whose figures count, those of the RATs asked for, in
+// the order their sums are taken.
 template <typename Each>
 void ForEachStream(const TuneJob& job, int set, Each each) {
   for (size_t log = 0; log < job.bases[set].size(); ++log) {
@@ -50,9 +53,7 @@ void ForEachStream(const TuneJob& job, int set, Each each) {
   }
 }
 
-const std::vector<DriveLog>& LogsOf(const TuneJob& job, int set) { return set == 0 ? job.choice : job.holdout; }
-
-// What a process keeps from one candidate to the next: the buffer of the
+// What a process keeps from one candidate to the next: the buffers of the
 // library's levels, and a cloud root of its own, made at its first
 // candidate, whose feature file each candidate overwrites.
 struct Scratch {
@@ -70,29 +71,29 @@ Outcome Evaluate(const TuneJob& job, const Setting* setting, uint64_t index, Scr
           std::filesystem::path(scratch.cloud + "/" + kvril::kFeatureConfigPath).parent_path());
     }
     OverwriteText(scratch.cloud + "/" + kvril::kFeatureConfigPath,
-              SettingXml(*setting, "candidate " + std::to_string(index)));
+                  SettingXml(*setting, "candidate " + std::to_string(index)));
     Decode(job, scratch.cloud);
   }
-  LibrarySeries& series = scratch.series;
-  Outcome outcome{};
+  Outcome outcome = job.fixed;
   outcome.enabled = job.smooth.enabled();
   for (int k = 0; k < kTunedCount; ++k) job.config.signalInt(kTunedKeys[k], &outcome.setting[k]);
   std::ostream none(nullptr);
   Report report(none, *job.session);
-  for (int set = 0; set < 2; ++set) {
-    SeriesFigures library;
+  LibrarySeries& series = scratch.series;
+  for (int set = 0; set < kSetCount; ++set) {
+    SeriesFigures library[kGroupCount];
     const std::vector<DriveLog>& logs = LogsOf(job, set);
     size_t played = logs.size();
     ForEachStream(job, set, [&](size_t log, int slot, int rat) {
       if (played != log) PlayLibrarySeries(logs[log], job.bases[set][log], job.smooth, report, job.start, series);
       played = log;
-      library.Add(SeriesOf(job.bases[set][log].streams[slot][rat], series.shown[slot][rat], series.passed[slot][rat]));
+      SeriesFigures f = SeriesOf(job.bases[set][log].streams[slot][rat], series.shown[slot][rat], &series.passed[slot][rat]);
+      library[rat].Add(f);
+      library[kGroupPooled].Add(f);
     });
-    for (int s = 0; s < kSeriesLibrary; ++s) {
-      for (int f = 0; f < kFigureCount; ++f) outcome.figures[set][s][f] = job.fixedFigures[set][s][f];
+    for (int g = 0; g < kGroupCount; ++g) {
+      for (int f = 0; f < kFigureCount; ++f) outcome.figures[set][g][kSeriesLibrary][f] = FigureOf(library[g], f);
     }
-    for (int f = 0; f < kFigureCount; ++f) outcome.figures[set][kSeriesLibrary][f] = FigureOf(library, kFigureNames[f]);
-    outcome.drops[set] = job.drops[set];
   }
   return outcome;
 }
@@ -100,47 +101,36 @@ Outcome Evaluate(const TuneJob& job, const Setting* setting, uint64_t index, Scr
 }  // namespace
 
 std::string SettingXml(const Setting& setting, const std::string& comment) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- " + comment + " -->\n<rilFeatureConfig>\n";
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + XmlComment(comment) + "\n<rilFeatureConfig>\n";
   xml += "  <signalSmooth signalSmoothSwitch=\"1\">\n";
   for (int k = 0; k < kTunedCount; ++k) xml += Format("    <item %s=\"%d\"/>\n", kTunedKeys[k], setting[k]);
   return xml + "  </signalSmooth>\n</rilFeatureConfig>\n";
 }
 
-Grid::Grid(const std::vector<std::vector<int>>& values) : values_(values), count_(1) {
-  long double exact = 1;
-  for (const std::vector<int>& v : values_) exact *= static_cast<long double>(v.size());
-  if (exact > static_cast<long double>(UINT64_MAX)) {
-    throw UsageError(Format("--grid: %.3Lg settings, more than can be counted: narrow the grid", exact));
-  }
-  for (const std::vector<int>& v : values_) count_ *= v.size();
-}
-
-Setting Grid::At(uint64_t candidate) const {
-  Setting s{};
-  uint64_t rest = candidate - 1;
-  for (int k = kTunedCount - 1; k >= 0; --k) {
-    const std::vector<int>& v = values_[static_cast<size_t>(k)];
-    s[static_cast<size_t>(k)] = v[rest % v.size()];
-    rest /= v.size();
-  }
-  return s;
-}
-
 void PrepareJob(TuneJob& job) {
   std::ostream none(nullptr);
   Report report(none, *job.session);
-  Transcript start = PlayDriveLog(DriveLog{"", {}, -1}, job.smooth, report, job.start, false);
-  for (int set = 0; set < 2; ++set) {
+  job.fixed = Outcome{};
+  for (int set = 0; set < kSetCount; ++set) {
     job.bases[set].clear();
-    for (const DriveLog& log : LogsOf(job, set)) job.bases[set].push_back(BasisOfLog(log.samples, start));
-    StreamFigures fixed;
+    for (const DriveLog& log : LogsOf(job, set))
+      job.bases[set].push_back(BasisOfLog(log.samples, PlayStart(log, job.smooth, report, job.start)));
+    StreamFigures fixed[kGroupCount];
     ForEachStream(job, set, [&](size_t log, int slot, int rat) {
-      for (int s = 0; s < kSeriesLibrary; ++s) fixed.series[s].Add(job.bases[set][log].streams[slot][rat].fixed[s]);
+      const StreamBasis& basis = job.bases[set][log].streams[slot][rat];
+      for (int s = 0; s < kSeriesLibrary; ++s) {
+        SeriesFigures f = SeriesOf(basis, basis.fixed[s], nullptr);
+        fixed[rat].series[s].Add(f);
+        fixed[kGroupPooled].series[s].Add(f);
+      }
     });
-    for (int s = 0; s < kSeriesLibrary; ++s) {
-      for (int f = 0; f < kFigureCount; ++f) job.fixedFigures[set][s][f] = FigureOf(fixed.series[s], kFigureNames[f]);
+    for (int g = 0; g < kGroupCount; ++g) {
+      for (int s = 0; s < kSeriesLibrary; ++s) {
+        for (int f = 0; f < kFigureCount; ++f) job.fixed.figures[set][g][s][f] = FigureOf(fixed[g].series[s], f);
+      }
+      job.fixed.drops[set][g] = static_cast<double>(fixed[g].series[kSeriesRaw].drops);
+      job.fixed.hours[set][g] = fixed[g].series[kSeriesRaw].Hours();
     }
-    job.drops[set] = static_cast<double>(fixed.series[kSeriesRaw].drops);
   }
 }
 
@@ -149,30 +139,58 @@ Outcome EvaluateCurrent(const TuneJob& job) {
   return Evaluate(job, nullptr, 0, scratch);
 }
 
-void RunCandidates(const TuneJob& job, const Grid& grid, int jobs, const std::function<bool(uint64_t*)>& next,
-                   const std::function<void(uint64_t, const Outcome&)>& done) {
-  Scratch scratch;  // each worker's own after the fork
-  auto evaluate = [&](uint64_t candidate) {
-    Setting setting = grid.At(candidate);
-    return Evaluate(job, &setting, candidate, scratch);
-  };
-  if (jobs == 1) {
-    for (uint64_t candidate = 0; next(&candidate);) done(candidate, evaluate(candidate));
-    return;
-  }
-  PoolWork work;
-  work.next = next;
-  work.run = [&](uint64_t candidate) {
-    Outcome outcome = evaluate(candidate);
+Evaluator::Evaluator(const TuneJob& job, int jobs) : job_(job) {
+  if (jobs == 1) return;
+  static_assert(sizeof(Outcome) <= kMaxResultBytes, "an outcome goes back in one piece");
+  auto scratch = std::make_shared<Scratch>();  // each worker's own after the fork
+  WorkerPool::Work work = [&job, scratch](uint64_t candidate, const std::string& data) {
+    Setting setting;
+    std::memcpy(setting.data(), data.data(), sizeof(setting));
+    Outcome outcome = Evaluate(job, &setting, candidate, *scratch);
     return std::string(reinterpret_cast<const char*>(&outcome), sizeof(outcome));
   };
-  work.done = [&](uint64_t candidate, const std::string& result) {
-    Outcome outcome;
-    std::memcpy(&outcome, result.data(), sizeof(outcome));
-    done(candidate, outcome);
-  };
-  work.noun = "candidate";
-  RunWorkers(jobs, work);
+  pool_ = std::make_unique<WorkerPool>(jobs, work, "candidate");
+}
+
+Evaluator::~Evaluator() = default;
+
+void Evaluator::Run(const std::function<bool(uint64_t*, Setting*)>& next,
+                    const std::function<void(uint64_t, const Outcome&)>& done) {
+  Setting setting{};
+  if (!pool_) {
+    Scratch scratch;
+    for (uint64_t candidate = 0; next(&candidate, &setting);) done(candidate, Evaluate(job_, &setting, candidate, scratch));
+    return;
+  }
+  pool_->Run(
+      [&](uint64_t* candidate, std::string* data) {
+        if (!next(candidate, &setting)) return false;
+        data->assign(reinterpret_cast<const char*>(setting.data()), sizeof(setting));
+        return true;
+      },
+      [&](uint64_t candidate, const std::string& result) {
+        Outcome outcome;
+        std::memcpy(&outcome, result.data(), sizeof(outcome));
+        done(candidate, outcome);
+      });
+}
+
+std::vector<Outcome> Evaluator::Batch(const std::vector<Setting>& settings) {
+  std::vector<Outcome> outcomes(settings.size());
+  uint64_t at = 0;
+  Run(
+      [&](uint64_t* candidate, Setting* setting) {
+        if (at == settings.size()) return false;
+        *setting = settings[at];
+        *candidate = at++;
+        return true;
+      },
+      [&](uint64_t candidate, const Outcome& outcome) { outcomes[candidate] = outcome; });
+  return outcomes;
+}
+
+void Evaluator::Close() {
+  if (pool_) pool_->Close();
 }
 
 }  // namespace kvsim

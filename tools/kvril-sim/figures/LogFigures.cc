@@ -19,7 +19,7 @@ std::vector<int> LevelThresholds(const Transcript& transcript, int slot, int rat
   return *found;
 }
 
-LogFigures FiguresOf(const std::string& path, const Transcript& transcript) {
+LogFigures FiguresOf(const std::string& path, const Transcript& transcript, long long fromMs, long long toMs) {
   LogFigures out;
   out.path = path;
   out.measurements = transcript.measurements.size();
@@ -27,11 +27,11 @@ LogFigures FiguresOf(const std::string& path, const Transcript& transcript) {
     for (int rat : {kRatLte, kRatNr}) {
       std::vector<StreamPoint> points = StreamOf(transcript, slot, rat);
       bool measured = false;
-      for (const StreamPoint& p : points) measured = measured || p.raw != kAbsent;
+      for (const StreamPoint& p : points) measured = measured || (p.raw != kAbsent && p.timeMs >= fromMs && p.timeMs <= toMs);
       if (!measured) continue;
       out.has[slot][rat] = true;
       out.thresholds[slot][rat] = LevelThresholds(transcript, slot, rat);
-      out.streams[slot][rat] = MeasureStream(points, out.thresholds[slot][rat]);
+      out.streams[slot][rat] = MeasureStream(points, out.thresholds[slot][rat], fromMs, toMs);
     }
   }
   return out;

@@ -8,6 +8,7 @@
 #ifndef KVRIL_TOOLS_SIM_LOGFIGURES_H
 #define KVRIL_TOOLS_SIM_LOGFIGURES_H
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,9 @@ struct LogFigures {
   std::vector<int> thresholds[kSlots][2];
 };
 
-LogFigures FiguresOf(const std::string& path, const Transcript& transcript);
+// With a window, the figures of the measurements from `fromMs` to `toMs`.
+LogFigures FiguresOf(const std::string& path, const Transcript& transcript, long long fromMs = LLONG_MIN,
+                     long long toMs = LLONG_MAX);
 
 // What the replays of one log under any settings are judged against: the
 // basis of each slot's and RAT's stream with a measurement, the levels those

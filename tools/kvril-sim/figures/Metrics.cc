@@ -9,9 +9,9 @@ namespace kvsim {
 namespace {
 
 constexpr double kHysteresisDb = 2;
-constexpr int kAverageCount = 5;
-constexpr int kMedianBefore = 5;
-constexpr int kMedianAfter = 4;
+constexpr size_t kAverageCount = 5;
+constexpr size_t kMedianBefore = 5;
+constexpr size_t kMedianAfter = 4;
 constexpr long long kLoneWeightMs = 1000;  // of a stream with no interval to go by
 constexpr double kSustainedS = 5;
 
@@ -33,11 +33,12 @@ int Hysteresis(const std::vector<int>& thresholds, int current, double v) {
   return up > current ? up : down < current ? down : current;
 }
 
-// The values present in the window of the reference around a measurement,
+// The raw values present in the reference's window around a measurement,
 // kept sorted as the window slides: one value leaves and one comes in per
 // step, instead of a sort of the whole window per measurement.
 class MedianWindow {
  public:
+  void Clear() { n_ = 0; }
   void Add(int32_t v) {
     size_t i = n_++;
     for (; i > 0 && values_[i - 1] > v; --i) values_[i] = values_[i - 1];
@@ -56,56 +57,14 @@ class MedianWindow {
   size_t n_ = 0;
 };
 
-// The reference level of each measurement: that of the median of the raw
-// values present among the 5 before it, it and the 4 after; -1 where its
-// raw value is absent.
-std::vector<int8_t> ReferenceLevels(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds) {
-  std::vector<int8_t> out(points.size(), -1);
-  MedianWindow window;
-  auto enter = [&](size_t j) {
-    if (j < points.size() && points[j].raw != kAbsent) window.Add(points[j].raw);
-  };
-  for (size_t j = 0; j < kMedianAfter; ++j) enter(j);
-  for (size_t i = 0; i < points.size(); ++i) {
-    if (i > kMedianBefore && points[i - kMedianBefore - 1].raw != kAbsent)
-      window.Remove(points[i - kMedianBefore - 1].raw);
-    enter(i + kMedianAfter);
-    if (points[i].raw != kAbsent) out[i] = static_cast<int8_t>(Level(thresholds, window.Median()));
-  }
-  return out;
-}
-
-// The levels of the raw, hysteresis and average series at each measurement.
-void FixedLevels(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds,
-                 std::vector<int8_t> (&out)[kSeriesLibrary]) {
-  for (std::vector<int8_t>& series : out) series.assign(points.size(), -1);
-  int hysteresis = -1;
-  for (size_t i = 0; i < points.size(); ++i) {
-    int32_t raw = points[i].raw;
-    if (raw == kAbsent) {
-      hysteresis = -1;
-      continue;
-    }
-    out[kSeriesRaw][i] = static_cast<int8_t>(Level(thresholds, raw));
-    hysteresis = Hysteresis(thresholds, hysteresis, raw);
-    out[kSeriesHysteresis][i] = static_cast<int8_t>(hysteresis);
-    double sum = 0;
-    int count = 0;
-    for (size_t j = i + 1 > kAverageCount ? i + 1 - kAverageCount : 0; j <= i; ++j) {
-      if (points[j].raw == kAbsent) continue;
-      sum += points[j].raw;
-      ++count;
-    }
-    out[kSeriesAverage][i] = static_cast<int8_t>(Level(thresholds, sum / count));
-  }
-}
-
-// The median of the stream's intervals longer than 0 (a log of one
-// measurement a second has 1 s, one of a measurement every 2 s has 2 s).
-long long MedianIntervalMs(const std::vector<StreamPoint>& points) {
+// The stream's typical interval: the median of its intervals above 0 and
+// at most the cap (a log of one measurement a second has 1 s, one of a
+// measurement every 2 s has 2 s).
+long long TypicalIntervalMs(const std::vector<StreamPoint>& points) {
   std::vector<long long> intervals;
   for (size_t i = 0; i + 1 < points.size(); ++i) {
-    if (points[i + 1].timeMs > points[i].timeMs) intervals.push_back(points[i + 1].timeMs - points[i].timeMs);
+    long long gap = points[i + 1].timeMs - points[i].timeMs;
+    if (gap > 0 && gap <= kGapCapMs) intervals.push_back(gap);
   }
   if (intervals.empty()) return kLoneWeightMs;
   std::nth_element(intervals.begin(), intervals.begin() + static_cast<long>(intervals.size() / 2), intervals.end());
@@ -113,6 +72,68 @@ long long MedianIntervalMs(const std::vector<StreamPoint>& points) {
 }
 
 double Ratio(double a, double b) { return b > 0 ? a / b : NAN; }
+
+// The time each measurement counts for, and where the stretches start.
+void Weigh(const std::vector<StreamPoint>& points, StreamBasis& b) {
+  double typicalS = static_cast<double>(TypicalIntervalMs(points)) / 1000.0;
+  b.timeMs.resize(points.size());
+  b.weightS.resize(points.size());
+  b.stretchStart.resize(points.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    b.timeMs[i] = points[i].timeMs;
+    b.stretchStart[i] = i == 0 || points[i].timeMs - points[i - 1].timeMs > kGapCapMs;
+    bool closed = i + 1 < points.size() && points[i + 1].timeMs - points[i].timeMs <= kGapCapMs;
+    b.weightS[i] = closed ? static_cast<double>(points[i + 1].timeMs - points[i].timeMs) / 1000.0 : typicalS;
+  }
+}
+
+// The levels of the raw, hysteresis and average series, and the
+// reference's, one stretch [from, to) at a time.
+void StretchLevels(const std::vector<StreamPoint>& points, size_t from, size_t to, StreamBasis& b) {
+  const std::vector<int>& thresholds = b.thresholds;
+  int hysteresis = -1;
+  MedianWindow window;
+  auto enter = [&](size_t j) {
+    if (j < to && points[j].raw != kAbsent) window.Add(points[j].raw);
+  };
+  for (size_t j = from; j < from + kMedianAfter; ++j) enter(j);
+  for (size_t i = from; i < to; ++i) {
+    if (i >= from + kMedianBefore + 1 && points[i - kMedianBefore - 1].raw != kAbsent)
+      window.Remove(points[i - kMedianBefore - 1].raw);
+    enter(i + kMedianAfter);
+    int32_t raw = points[i].raw;
+    if (raw == kAbsent) {
+      hysteresis = -1;
+      continue;
+    }
+    b.fixed[kSeriesRaw][i] = static_cast<int8_t>(Level(thresholds, raw));
+    hysteresis = Hysteresis(thresholds, hysteresis, raw);
+    b.fixed[kSeriesHysteresis][i] = static_cast<int8_t>(hysteresis);
+    double sum = 0;
+    int count = 0;
+    for (size_t j = std::max(from, i + 1 > kAverageCount ? i + 1 - kAverageCount : 0); j <= i; ++j) {
+      if (points[j].raw == kAbsent) continue;
+      sum += points[j].raw;
+      ++count;
+    }
+    b.fixed[kSeriesAverage][i] = static_cast<int8_t>(Level(thresholds, sum / count));
+    b.reference[i] = static_cast<int8_t>(Level(thresholds, window.Median()));
+  }
+}
+
+// Sustained drops of the raw level, within a stretch.
+void FindDrops(StreamBasis& b) {
+  const std::vector<int8_t>& raw = b.fixed[kSeriesRaw];
+  for (size_t i = 1; i < raw.size(); ++i) {
+    int before = raw[i - 1];
+    if (b.stretchStart[i] || before < 0 || raw[i] < 0 || raw[i] >= before) continue;
+    double runS = 0;
+    size_t end = i;
+    for (; end < raw.size() && (end == i || !b.stretchStart[end]) && raw[end] >= 0 && raw[end] < before; ++end)
+      runS += b.weightS[end];
+    if (runS >= kSustainedS) b.drops.push_back(StreamBasis::Drop{i, end, before});
+  }
+}
 
 }  // namespace
 
@@ -125,92 +146,89 @@ int LibraryLevel::Next(const std::vector<int>& thresholds, int32_t reported, boo
   return held_ == kAbsent ? -1 : Level(thresholds, held_);
 }
 
-std::vector<PointLevels> LevelsOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds) {
-  std::vector<int8_t> fixed[kSeriesLibrary];
-  FixedLevels(points, thresholds, fixed);
-  std::vector<int8_t> reference = ReferenceLevels(points, thresholds);
-  std::vector<PointLevels> out(points.size());
-  LibraryLevel library;
-  for (size_t i = 0; i < points.size(); ++i) {
-    for (int s = 0; s < kSeriesLibrary; ++s) out[i].shown[s] = fixed[s][i];
-    out[i].shown[kSeriesLibrary] = library.Next(thresholds, points[i].reported, points[i].passed);
-    out[i].reference = reference[i];
+StreamBasis BasisOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds) {
+  StreamBasis b;
+  b.thresholds = thresholds;
+  Weigh(points, b);
+  for (std::vector<int8_t>& series : b.fixed) series.assign(points.size(), -1);
+  b.reference.assign(points.size(), -1);
+  for (size_t from = 0; from < points.size();) {
+    size_t to = from + 1;
+    while (to < points.size() && !b.stretchStart[to]) ++to;
+    StretchLevels(points, from, to, b);
+    from = to;
   }
-  return out;
+  FindDrops(b);
+  return b;
 }
 
 // The one place where the figures are taken from the levels, for the
 // library and the fixed series alike.
-SeriesFigures SeriesOf(const StreamBasis& b, const std::vector<int8_t>& shown, long passed) {
+SeriesFigures SeriesOf(const StreamBasis& b, const std::vector<int8_t>& shown, const std::vector<uint8_t>* passed,
+                       long long fromMs, long long toMs) {
+  auto inside = [&](size_t i) { return b.timeMs[i] >= fromMs && b.timeMs[i] <= toMs; };
+  const std::vector<int8_t>& raw = b.fixed[kSeriesRaw];
   SeriesFigures f;
   for (size_t i = 0; i < shown.size(); ++i) {
-    if (b.rawLevel[i] >= 0) {
+    if (!inside(i)) continue;
+    if (raw[i] >= 0) {
       f.measuredS += b.weightS[i];
       ++f.measurements;
+      f.passed += passed == nullptr || (*passed)[i] ? 1 : 0;
     }
-    if (i > 0 && shown[i] >= 0 && shown[i - 1] >= 0 && shown[i] != shown[i - 1]) ++f.changes;
-    if (shown[i] < 0 || b.reference[i] < 0) continue;
+    if (!b.stretchStart[i] && shown[i] >= 0 && shown[i - 1] >= 0 && shown[i] != shown[i - 1]) ++f.changes;
+    int reference = b.reference[i];
+    if (shown[i] < 0 || reference < 0) continue;
     f.comparedS += b.weightS[i];
-    f.absErrorLs += std::abs(shown[i] - b.reference[i]) * b.weightS[i];
-    f.overLs += std::max(0, shown[i] - b.reference[i]) * b.weightS[i];
+    f.absErrorLs += std::abs(shown[i] - reference) * b.weightS[i];
+    f.overLs += std::max(0, shown[i] - reference) * b.weightS[i];
+    f.underLs += std::max(0, reference - shown[i]) * b.weightS[i];
   }
-  f.passed = passed;
   // A drop is shown at the first measurement of its run whose level is
-  // below the one before the fall.
+  // below the one before the fall; its lag, the time of the run before it.
   for (const StreamBasis::Drop& d : b.drops) {
+    if (!inside(d.start)) continue;
     ++f.drops;
+    double lagS = 0;
     for (size_t j = d.start; j < d.end; ++j) {
-      if (shown[j] < 0 || shown[j] >= d.before) continue;
-      f.lagsS.push_back(static_cast<double>(b.timeMs[j] - b.timeMs[d.start]) / 1000.0);
-      break;
+      if (shown[j] >= 0 && shown[j] < d.before) {
+        f.lagsS.push_back(lagS);
+        break;
+      }
+      lagS += b.weightS[j];
     }
   }
   return f;
 }
 
-StreamBasis BasisOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds) {
-  StreamBasis b;
-  b.thresholds = thresholds;
-  long long capMs = MedianIntervalMs(points);
-  b.weightS.assign(points.size(), static_cast<double>(capMs) / 1000.0);
+std::vector<PointLevels> LevelsOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds) {
+  StreamBasis b = BasisOf(points, thresholds);
+  std::vector<PointLevels> out(points.size());
+  LibraryLevel library;
   for (size_t i = 0; i < points.size(); ++i) {
-    b.timeMs.push_back(points[i].timeMs);
-    if (i + 1 < points.size())
-      b.weightS[i] = static_cast<double>(std::min(points[i + 1].timeMs - points[i].timeMs, capMs)) / 1000.0;
+    PointLevels& p = out[i];
+    for (int s = 0; s < kSeriesLibrary; ++s) p.shown[s] = b.fixed[s][i];
+    p.shown[kSeriesLibrary] = library.Next(thresholds, points[i].reported, points[i].passed);
+    p.reference = b.reference[i];
+    p.weightS = b.weightS[i];
+    p.stretchStart = b.stretchStart[i] != 0;
   }
-  std::vector<int8_t> fixed[kSeriesLibrary];
-  FixedLevels(points, thresholds, fixed);
-  b.rawLevel = fixed[kSeriesRaw];
-  b.reference = ReferenceLevels(points, thresholds);
-  // Sustained drops of the raw level: below the level before the fall, with
-  // a raw value, for kSustainedS or more.
-  for (size_t i = 1; i < points.size(); ++i) {
-    int before = b.rawLevel[i - 1];
-    int now = b.rawLevel[i];
-    if (before < 0 || now < 0 || now >= before) continue;
-    double runS = 0;
-    size_t end = i;
-    for (; end < points.size() && b.rawLevel[end] >= 0 && b.rawLevel[end] < before; ++end) runS += b.weightS[end];
-    if (runS >= kSustainedS) b.drops.push_back(StreamBasis::Drop{i, end, before});
-  }
-  long measured = 0;
-  for (int8_t level : b.rawLevel) measured += level >= 0 ? 1 : 0;
-  for (int s = 0; s < kSeriesLibrary; ++s) b.fixed[s] = SeriesOf(b, fixed[s], measured);
-  return b;
+  return out;
 }
 
-StreamFigures MeasureStream(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds) {
+StreamFigures MeasureStream(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds,
+                            long long fromMs, long long toMs) {
   StreamBasis basis = BasisOf(points, thresholds);
   StreamFigures out;
-  for (int s = 0; s < kSeriesLibrary; ++s) out.series[s] = basis.fixed[s];
+  for (int s = 0; s < kSeriesLibrary; ++s) out.series[s] = SeriesOf(basis, basis.fixed[s], nullptr, fromMs, toMs);
   std::vector<int8_t> shown(points.size());
+  std::vector<uint8_t> passed(points.size());
   LibraryLevel library;
-  long passed = 0;
   for (size_t i = 0; i < points.size(); ++i) {
     shown[i] = static_cast<int8_t>(library.Next(thresholds, points[i].reported, points[i].passed));
-    passed += points[i].raw != kAbsent && points[i].passed ? 1 : 0;
+    passed[i] = points[i].passed;
   }
-  out.series[kSeriesLibrary] = SeriesOf(basis, shown, passed);
+  out.series[kSeriesLibrary] = SeriesOf(basis, shown, &passed, fromMs, toMs);
   return out;
 }
 
@@ -220,6 +238,7 @@ void SeriesFigures::Add(const SeriesFigures& o) {
   changes += o.changes;
   absErrorLs += o.absErrorLs;
   overLs += o.overLs;
+  underLs += o.underLs;
   drops += o.drops;
   measurements += o.measurements;
   passed += o.passed;
@@ -229,18 +248,19 @@ void SeriesFigures::Add(const SeriesFigures& o) {
 double SeriesFigures::ChangesPerHour() const { return Ratio(static_cast<double>(changes), Hours()); }
 double SeriesFigures::MeanError() const { return Ratio(absErrorLs, comparedS); }
 double SeriesFigures::OverPerHour() const { return Ratio(overLs, Hours()); }
-double SeriesFigures::ShownShare() const {
-  return Ratio(static_cast<double>(lagsS.size()), static_cast<double>(drops));
+double SeriesFigures::UnderPerHour() const { return Ratio(underLs, Hours()); }
+double SeriesFigures::MissedPercent() const {
+  return Ratio(100.0 * static_cast<double>(drops - static_cast<long>(lagsS.size())), static_cast<double>(drops));
 }
-double SeriesFigures::PassedShare() const {
-  return Ratio(static_cast<double>(passed), static_cast<double>(measurements));
+double SeriesFigures::PassedPercent() const {
+  return Ratio(100.0 * static_cast<double>(passed), static_cast<double>(measurements));
 }
 
-double SeriesFigures::Percentile(double p) const {
+double SeriesFigures::Percentile(int percent) const {
   if (lagsS.empty()) return NAN;
   std::vector<double> sorted = lagsS;
   std::sort(sorted.begin(), sorted.end());
-  size_t rank = static_cast<size_t>(std::ceil(p * static_cast<double>(sorted.size())));
+  size_t rank = (static_cast<size_t>(percent) * sorted.size() + 99) / 100;
   return sorted[std::max<size_t>(rank, 1) - 1];
 }
 
@@ -248,24 +268,29 @@ void StreamFigures::Add(const StreamFigures& other) {
   for (int s = 0; s < kSeriesCount; ++s) series[s].Add(other.series[s]);
 }
 
-const char* const kFigureNames[kFigureCount] = {"changes", "error",  "over",  "lag-median",
-                                                "lag-p95", "missed", "passed"};
+const char* const kFigureNames[kFigureCount] = {"changes", "error",   "over",   "under",
+                                                "lag-median", "lag-p95", "missed", "passed"};
 
-bool IsFigureName(const std::string& name) {
-  for (const char* n : kFigureNames) {
-    if (name == n) return true;
+int FigureIndex(const std::string& name) {
+  for (int f = 0; f < kFigureCount; ++f) {
+    if (name == kFigureNames[f]) return f;
   }
-  return false;
+  return -1;
 }
 
-double FigureOf(const SeriesFigures& f, const std::string& name) {
-  if (name == "changes") return f.ChangesPerHour();
-  if (name == "error") return f.MeanError();
-  if (name == "over") return f.OverPerHour();
-  if (name == "lag-median") return f.LagMedian();
-  if (name == "lag-p95") return f.LagP95();
-  if (name == "missed") return f.drops == 0 ? NAN : 1 - f.ShownShare();
-  return f.PassedShare();
+bool IsDropFigure(int figure) { return figure == kLagMedian || figure == kLagP95 || figure == kMissed; }
+
+double FigureOf(const SeriesFigures& f, int figure) {
+  switch (figure) {
+    case kChanges: return f.ChangesPerHour();
+    case kError: return f.MeanError();
+    case kOver: return f.OverPerHour();
+    case kUnder: return f.UnderPerHour();
+    case kLagMedian: return f.LagMedian();
+    case kLagP95: return f.LagP95();
+    case kMissed: return f.MissedPercent();
+    default: return f.PassedPercent();
+  }
 }
 
 }  // namespace kvsim

@@ -1,45 +1,63 @@
 // What the user would have seen: the signal level (0 to the number of
 // thresholds) shown by four series over one stream of measurements (one
-// file, slot and RAT), judged against a reference level.
+// log, slot and RAT), judged against a reference level. The README's
+// "Drive-test logs" section states the same definitions for readers who
+// implement them on their own; the two are kept word for word alike.
 //
-//   raw         the level of each raw value
-//   hysteresis  the level changes only when the value is more than 2 dB past
-//               a boundary (up: boundary - value > 2; down: value - boundary
-//               > 2, in the library's units); it starts at the raw level
-//   average     the level of the mean of the values present among the last 5
-//               measurements (this one included)
+// Time. A stream is the measurements of one log and slot, in order, with or
+// without a value of the RAT. Each measurement counts for the time to the
+// next one of its stream when that is at most kGapCapS (5 s); the last one,
+// and one followed by a longer gap, count the stream's typical interval:
+// the median of its intervals above 0 and at most the cap (the upper middle
+// one of an even count), 1 s when it has none. A gap longer than the cap
+// ends a stretch: the phone's bars during it are not known, so no window,
+// change or drop reaches across it.
+//
+// Levels, per measurement with a raw value (none where it is absent):
+//   raw         the level of the raw value
+//   hysteresis  starts at the raw level at the first raw value of a stretch
+//               and after a measurement with none; then moves up only to a
+//               level whose boundary the value is more than 2 dB past
+//               (boundary - value > 2 in the library's units), down only
+//               when the value is more than 2 dB past the boundary below
+//   average     the level of the mean of the raw values present among the
+//               last 5 measurements of the stretch (this one included)
 //   library     the level of the library's last report: updated only by a
-//               measurement that is passed on (needReport, or smoothing off)
-//   reference   the level of the median of the values present among the 10
-//               measurements around this one (5 before, 4 after; the mean of
-//               the middle two for an even count)
-// Raw, hysteresis, average and reference have no level where the raw value
-// is absent; the library keeps its last report across such measurements.
+//               measurement passed on (needReport, or smoothing off); kept
+//               across measurements without a value and across gaps, as
+//               the phone kept showing it
+//   reference   the level of the median of the raw values present among the
+//               10 measurements of the stretch around this one (5 before, 4
+//               after; the mean of the middle two for an even count)
+// A level is the number of boundaries at or above the value (the library's
+// GetLevel), also for a mean or median between two integers.
 //
-// Each measurement counts for the time to the next one of its stream, at
-// most the stream's median interval (the upper middle one of an even count;
-// 1 s for a stream without one), which the last one counts for too: a gap
-// in the log is not time the user saw, while a log of one measurement every
-// 2 s counts its whole time. A stream's hours are those of the measurements
-// with a raw value. The figures of a series:
-//   changes    a level different from the one at the measurement before
-//              (both with a level), per hour
-//   error      mean |shown - reference| in levels, over the time both have one
-//   over       level-seconds per hour shown above the reference:
-//              sum of max(0, shown - reference) times the time
-//   drop       a sustained drop: the raw level falls below the level at the
-//              measurement before (P) and stays below P, with a raw value,
-//              for 5 s or more. Its lag: the time from the fall to the first
-//              measurement of that run whose shown level is below P; a drop
-//              is shown when there is one. Lags: median and 95th percentile
-//              (nearest rank) of the drops shown
-//   passed     share of the measurements with a raw value that are passed
-//              on; raw, hysteresis and average pass on every one
-// Figures add up over streams (files, and LTE with NR) before the ratios are
-// taken, so pooled figures weigh each measurement alike.
+// Figures of a series, per stream:
+//   hours      the time of the measurements with a raw value
+//   changes    level different from the one at the measurement before in
+//              the same stretch (both with a level), per hour
+//   error      mean |shown - reference| over the time both have a level
+//   over       sum of max(0, shown - reference) times the time, per hour
+//   under      sum of max(0, reference - shown) times the time, per hour
+//   drop       at measurement i, the raw level below P, the raw level at
+//              i-1 in the same stretch; its run: i and the measurements
+//              after it in the stretch while each has a raw level below P.
+//              Sustained when the run's time is 5 s or more. Its lag: the
+//              time of the run's measurements before the first one whose
+//              shown level is below P (the same clock as the run's); missed
+//              when the run has none
+//   missed     percent of the sustained drops missed
+//   lag p50, p95  the nearest-rank percentile (the value at rank
+//              ceil(p * n), at least 1, of the n lags sorted) of the lags
+//              of the drops not missed
+//   passed     percent of the measurements with a raw value passed on; raw,
+//              hysteresis and average pass on every one
+// Sums add up over streams (slots, logs, and for a pooled figure LTE with
+// NR) before the ratios are taken, so each measurement weighs alike.
 #ifndef KVRIL_TOOLS_SIM_METRICS_H
 #define KVRIL_TOOLS_SIM_METRICS_H
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,6 +68,9 @@ namespace kvsim {
 
 enum Series { kSeriesRaw, kSeriesHysteresis, kSeriesAverage, kSeriesLibrary, kSeriesCount };
 extern const char* const kSeriesNames[kSeriesCount];
+
+// The longest gap a measurement counts for; a longer one ends a stretch.
+inline constexpr long long kGapCapMs = 5000;
 
 // Android's level boundaries (the library's units, weakest first).
 extern const std::vector<int> kAndroidLteThresholds;
@@ -62,10 +83,13 @@ struct StreamPoint {
   bool passed;       // the report was passed on
 };
 
-// Per measurement: the level of each series and the reference; -1 for none.
+// Per measurement: the level of each series and the reference (-1 for
+// none), the time it counts for, and whether it starts a stretch.
 struct PointLevels {
   int shown[kSeriesCount];
   int reference;
+  double weightS;
+  bool stretchStart;
 };
 
 std::vector<PointLevels> LevelsOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds);
@@ -87,22 +111,25 @@ struct SeriesFigures {
   long changes = 0;
   double absErrorLs = 0;  // level-seconds
   double overLs = 0;
+  double underLs = 0;
   long drops = 0;
   long measurements = 0;  // with a raw value
   long passed = 0;
-  std::vector<double> lagsS;  // of the drops shown
+  std::vector<double> lagsS;  // of the drops not missed
 
   void Add(const SeriesFigures& other);
   double Hours() const { return measuredS / 3600.0; }
   double ChangesPerHour() const;
   double MeanError() const;
   double OverPerHour() const;
-  double ShownShare() const;   // of the drops
-  double PassedShare() const;  // of the measurements
-  double LagMedian() const { return Percentile(0.5); }
-  double LagP95() const { return Percentile(0.95); }
-  // Nearest rank; 0 without a drop shown.
-  double Percentile(double p) const;
+  double UnderPerHour() const;
+  double MissedPercent() const;  // of the drops
+  double PassedPercent() const;  // of the measurements
+  double LagMedian() const { return Percentile(50); }
+  double LagP95() const { return Percentile(95); }
+  // Nearest rank, in whole numbers (rank ceil(percent * n / 100), at least
+  // 1); NaN without a drop shown.
+  double Percentile(int percent) const;
 };
 
 // The figures of each series of one stream: one slot's values of one RAT.
@@ -111,39 +138,49 @@ struct StreamFigures {
   void Add(const StreamFigures& other);
 };
 
-StreamFigures MeasureStream(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds);
+// The figures of the measurements from `fromMs` to `toMs` (all by
+// default), their levels taken over the whole stream: a window's figures
+// are those of its measurements as the whole log shows them.
+StreamFigures MeasureStream(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds,
+                            long long fromMs = LLONG_MIN, long long toMs = LLONG_MAX);
 
 // What does not depend on the library's settings, taken once per stream:
-// the weights, the raw and reference levels, the sustained drops, and the
-// figures of the raw, hysteresis and average series. A replay under any
-// settings then adds only the library series (SeriesOf).
+// the weights and stretches, the raw and reference levels, the sustained
+// drops, and the levels of the raw, hysteresis and average series. A replay
+// under any settings then adds only the library series (SeriesOf).
 struct StreamBasis {
   struct Drop {
     size_t start;  // the measurement of the fall
-    size_t end;    // one past the last measurement below `before`
+    size_t end;    // one past the last measurement of its run
     int before;    // the raw level before the fall
   };
   std::vector<int> thresholds;
   std::vector<long long> timeMs;
   std::vector<double> weightS;
-  std::vector<int8_t> rawLevel;   // -1 where the raw value is absent
-  std::vector<int8_t> reference;  // -1 where the raw value is absent
-  std::vector<Drop> drops;
-  SeriesFigures fixed[kSeriesLibrary];  // raw, hysteresis, average
+  std::vector<uint8_t> stretchStart;
+  std::vector<int8_t> fixed[kSeriesLibrary];  // raw, hysteresis, average; -1 where the raw value is absent
+  std::vector<int8_t> reference;              // -1 where the raw value is absent
+  std::vector<Drop> drops;                    // sustained
 };
 
 StreamBasis BasisOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds);
-// A series' figures from its level at each measurement of the basis's
-// stream (-1 for none) and the measurements with a raw value it passed on.
-SeriesFigures SeriesOf(const StreamBasis& basis, const std::vector<int8_t>& shown, long passed);
+// A series' figures over the measurements from `fromMs` to `toMs`, from its
+// level at each measurement of the basis's stream (-1 for none) and, for
+// the library, whether each was passed on (null: every one was).
+SeriesFigures SeriesOf(const StreamBasis& basis, const std::vector<int8_t>& shown,
+                       const std::vector<uint8_t>* passed, long long fromMs = LLONG_MIN, long long toMs = LLONG_MAX);
 
 // The figures by name, as the command line names them: changes, error,
-// over, lag-median, lag-p95, missed (share of drops not shown), passed.
-inline constexpr int kFigureCount = 7;
+// over, under, lag-median, lag-p95, missed, passed (percent for the last
+// two, as the limits take them).
+enum Figure { kChanges, kError, kOver, kUnder, kLagMedian, kLagP95, kMissed, kPassed, kFigureCount };
 extern const char* const kFigureNames[kFigureCount];
-bool IsFigureName(const std::string& name);
+int FigureIndex(const std::string& name);  // -1 for none
 // NaN where there is nothing to measure (no drop shown for a lag).
-double FigureOf(const SeriesFigures& f, const std::string& name);
+double FigureOf(const SeriesFigures& f, int figure);
+// The figures of drops, which are missing for a good reason when there is
+// no sustained drop.
+bool IsDropFigure(int figure);
 
 }  // namespace kvsim
 

@@ -141,7 +141,7 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
     throw ToolError(path + ": the root <" + root.name + "> is not closed");
 
   std::string out = xml;
-  std::string note = "<!-- " + comment + " -->\n";
+  std::string note = XmlComment(comment) + "\n";
   if (!haveSection) {
     std::string indent = root.empty ? "  " : IndentAt(xml, rootClose) + "  ";
     std::string text = indent + note + indent + "<signalSmooth signalSmoothSwitch=\"1\">\n" +
@@ -169,6 +169,12 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
   // The comment on a line of its own where the section starts one.
   bool ownLine = StartsLine(xml, section.begin);
   return out.insert(section.begin, ownLine ? note + sectionIndent : note.substr(0, note.size() - 1));
+}
+
+std::string XmlComment(const std::string& text) {
+  std::string safe = text;
+  for (size_t at = safe.find("--"); at != std::string::npos; at = safe.find("--", at)) safe.insert(at + 1, " ");
+  return "<!-- " + safe + " -->";
 }
 
 }  // namespace kvsim

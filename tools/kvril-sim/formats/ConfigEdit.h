@@ -19,6 +19,11 @@ using ItemValues = std::vector<std::pair<std::string, std::string>>;
 // (signalSmoothSwitch="1", as the settings were tried). `comment` goes on a
 // line of its own before the section. A ToolError naming `path` when the
 // text has no root element or a tag is not closed.
+// "<!-- text -->", any "--" of the text (a log named "a--b.csv") broken
+// up, which a comment may not hold; the blank before "-->" keeps a
+// trailing '-' apart from it.
+std::string XmlComment(const std::string& text);
+
 std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items, const std::string& comment,
                                  const std::string& path);
 

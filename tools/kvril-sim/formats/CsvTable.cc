@@ -51,8 +51,10 @@ bool CsvTable::Next(CsvRow* row) {
   if (next_ == lines_.size()) return false;
   row->line = static_cast<int>(next_ + 1);
   row->where = At(path_, row->line);
-  row->fields = Split(lines_[next_], row->where);
+  // Past the row before it is split, so that a reader may go on after an
+  // error in it.
   ++next_;
+  row->fields = Split(lines_[next_ - 1], row->where);
   if (row->fields.size() != fields_) {
     throw ToolError(row->where + ": expected " + std::to_string(fields_) + " fields, found " +
                     std::to_string(row->fields.size()));

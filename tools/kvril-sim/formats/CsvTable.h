@@ -33,7 +33,8 @@ class CsvTable {
   // dropped (as spreadsheet exports begin). `text`, when given, receives the
   // header line as written.
   CsvRow Header(const char* expected = nullptr, std::string* text = nullptr);
-  // The next row after the header, false at the end of the file.
+  // The next row after the header, false at the end of the file. A row in
+  // error throws, and the next call reads the row after it.
   bool Next(CsvRow* row);
   // ',', '\t' or ';', as the header shows.
   char Separator() const { return separator_; }

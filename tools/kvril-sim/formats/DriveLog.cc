@@ -123,15 +123,6 @@ int32_t ParseDbm(const std::string& field, int rat, bool decimalComma, const std
   return static_cast<int32_t>(-floored);
 }
 
-std::string Normalised(const std::string& mode) {
-  std::string out;
-  for (char c : mode) {
-    if (c == ' ' || c == '-' || c == '_' || c == '+' || c == '/') continue;
-    out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-  }
-  return out;
-}
-
 bool OneOf(const std::string& text, std::initializer_list<const char*> names) {
   for (const char* name : names) {
     if (text == name) return true;
@@ -143,6 +134,48 @@ bool OneOf(const std::string& text, std::initializer_list<const char*> names) {
 struct Layout {
   int field[kRoleCount];
 };
+
+// The roles and the columns read for them, and the columns read for none.
+void RecordColumns(const std::vector<std::string>& header, const Layout& layout, DriveLog& log) {
+  std::vector<bool> used(header.size(), false);
+  for (int role = 0; role < kRoleCount; ++role) {
+    int field = layout.field[role];
+    log.columns.push_back(ColumnUse{kRoles[role], field < 0 ? "" : Trim(header[static_cast<size_t>(field)])});
+    if (field >= 0) used[static_cast<size_t>(field)] = true;
+  }
+  for (size_t i = 0; i < header.size(); ++i) {
+    if (!used[i]) log.unused.push_back(Trim(header[i]));
+  }
+}
+
+// The words of a column name, lower case: "NR SS-RSRP" is nr, ss, rsrp.
+std::vector<std::string> NameWords(const std::string& name) {
+  std::vector<std::string> words(1);
+  for (char c : Lower(name)) {
+    bool alnum = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (alnum) words.back() += c;
+    if (!alnum && !words.back().empty()) words.emplace_back();
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
+}
+
+// The role an unused column's name suggests, or -1: words that exports use
+// for it ("Mode", "Tech", "Network type"; "SIM"; "LTE RSRP" ...).
+int SuggestedRole(const std::string& name) {
+  std::vector<std::string> words = NameWords(name);
+  auto has = [&](std::initializer_list<const char*> any) {
+    for (const char* w : any) {
+      if (std::find(words.begin(), words.end(), w) != words.end()) return true;
+    }
+    return false;
+  };
+  if (has({"mode", "networkmode", "tech", "technology", "rat", "networktype", "nettype"})) return kMode;
+  if (has({"rsrp", "ssrsrp", "nrrsrp", "nrxrsrp"})) return has({"nr", "5g", "ss", "ssrsrp", "nrrsrp", "nrxrsrp"}) ? kNr : kLte;
+  if (has({"slot", "sim", "simslot"})) return kSlot;
+  if (has({"time", "timestamp", "date", "datetime"})) return kTime;
+  return -1;
+}
 
 Layout FindColumns(const std::vector<std::string>& header, const ColumnNames& columns, const std::string& where) {
   Layout layout{{-1, -1, -1, -1, -1}};
@@ -166,6 +199,18 @@ Layout FindColumns(const std::vector<std::string>& header, const ColumnNames& co
   return layout;
 }
 
+// The items of an option's comma-separated list; none for an empty text.
+std::vector<std::string> CommaItems(const std::string& text) {
+  std::vector<std::string> items;
+  for (size_t start = 0; start < text.size();) {
+    size_t comma = text.find(',', start);
+    items.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return items;
+}
+
 }  // namespace
 
 const char kLogFormatHelp[] =
@@ -176,8 +221,11 @@ const char kLogFormatHelp[] =
     "        (in one log every date gives a zone or none does)\n"
     "  lte   RSRP or lte_rsrp: LTE RSRP in dBm\n"
     "  nr    NRxRSRP or nr_ssrsrp: NR SS-RSRP in dBm\n"
-    "  mode  NetworkMode (optional): LTE, LTE-A, LTE CA, 4G give LTE only; NR, NR SA, 5G SA NR only;\n"
-    "        NR NSA, EN-DC, NSA, 5G NSA both; any other mode (WCDMA, GSM, ...) neither\n"
+    "  mode  NetworkMode (optional): a row keeps each RAT whose column holds a value a modem can\n"
+    "        report, unless its mode names a RAT that is neither LTE nor NR (GSM, EDGE, UMTS, WCDMA,\n"
+    "        HSPA+, CDMA, EV-DO, ...) or no service: then neither. LTE, LTE-A, 4G, 5G, NR, NSA, EN-DC\n"
+    "        and their like keep both (5G rows of non-standalone exports hold the LTE anchor's RSRP\n"
+    "        and the NR SS-RSRP); an unknown mode keeps both and is named. --modes says otherwise\n"
     "  slot  slot (optional): SIM slot 0 or 1, else 0\n"
     "Decimal dBm are rounded down as a modem reports them (-95.4 is -96). '-', an empty field and\n"
     "values a modem cannot report (LTE outside -140..-44 dBm, NR outside -156..-31 dBm) are absent.\n"
@@ -187,9 +235,7 @@ const char kLogFormatHelp[] =
 
 ColumnNames ParseColumns(const std::string& text) {
   ColumnNames columns;
-  for (size_t start = 0; start < text.size();) {
-    size_t comma = text.find(',', start);
-    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+  for (const std::string& item : CommaItems(text)) {
     size_t eq = item.find('=');
     std::string role = eq == std::string::npos ? item : item.substr(0, eq);
     bool known = false;
@@ -198,8 +244,6 @@ ColumnNames ParseColumns(const std::string& text) {
       throw UsageError("--columns: '" + item + "' is not ROLE=NAME with ROLE time, lte, nr, mode or slot");
     }
     columns[role] = item.substr(eq + 1);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
   }
   return columns;
 }
@@ -263,13 +307,94 @@ long long ParseWindowTime(const std::string& text, long long clockStartMs, const
   return ms - clockStartMs;
 }
 
-int RatsOfMode(const std::string& mode) {
-  std::string m = Normalised(Trim(mode));
-  if (m.empty()) return 3;
-  if (OneOf(m, {"LTE", "LTEA", "LTECA", "LTEADVANCED", "4G", "EUTRAN"})) return 1;
-  if (OneOf(m, {"NR", "NRSA", "5G", "5GSA", "5GNR", "SA", "NGRAN"})) return 2;
-  if (OneOf(m, {"NRNSA", "NSA", "ENDC", "5GNSA", "LTENR"})) return 3;
-  return 0;
+std::string ModeKey(const std::string& mode) {
+  std::string out;
+  for (char c : mode) {
+    if (c == ' ' || c == '\t' || c == '-' || c == '_' || c == '+' || c == '/') continue;
+    out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  return out;
+}
+
+ModeMap ParseModes(const std::string& text) {
+  ModeMap modes;
+  for (const std::string& item : CommaItems(text)) {
+    size_t eq = item.rfind('=');
+    std::string rats = eq == std::string::npos ? "" : Trim(item.substr(eq + 1));
+    int value = rats == "lte" ? kModeLte : rats == "nr" ? kModeNr : rats == "both" ? kModeBoth : rats == "none" ? kModeNone : -1;
+    if (eq == std::string::npos || value < 0 || ModeKey(item.substr(0, eq)).empty()) {
+      throw UsageError("--modes: '" + item + "' is not MODE=lte|nr|both|none");
+    }
+    modes[ModeKey(item.substr(0, eq))] = value;
+  }
+  return modes;
+}
+
+int RatsOfMode(const std::string& mode, const ModeMap& overrides, bool* known) {
+  std::string m = ModeKey(mode);
+  *known = true;
+  auto given = overrides.find(m);
+  if (given != overrides.end()) return given->second;
+  if (m.empty()) return kModeBoth;
+  if (OneOf(m, {"LTE", "LTEA", "LTECA", "LTEADVANCED", "4G", "EUTRAN", "NR", "NRSA", "5G", "5GSA", "5GNR", "SA",
+                "NGRAN", "NRNSA", "NSA", "ENDC", "5GNSA", "LTENR"}))
+    return kModeBoth;
+  if (OneOf(m, {"GSM", "GPRS", "EDGE", "2G", "UMTS", "WCDMA", "HSPA", "HSPAP", "HSDPA", "HSUPA", "3G", "TDSCDMA",
+                "CDMA", "1XRTT", "EVDO", "EHRPD", "IDEN", "NOSERVICE", "OUTOFSERVICE", "NONE"}))
+    return kModeNone;
+  *known = false;
+  return kModeBoth;
+}
+
+std::vector<std::string> ModeLines(const std::vector<ModeTally>& modes) {
+  if (modes.empty()) return {};
+  const char* ratWords[] = {"neither", "LTE", "NR", "LTE and NR"};
+  std::string tally = "network modes:";
+  std::vector<std::string> unknown;
+  for (const ModeTally& m : modes) {
+    std::string name = m.text.empty() ? "(empty)" : m.text;
+    tally += Format(" %s %zu row(s) (%s)%s", name.c_str(), m.rows, ratWords[m.rats], &m == &modes.back() ? "" : ",");
+    if (!m.known) {
+      unknown.push_back(m.firstLine + ": network mode '" + m.text +
+                        "' is not one the tool knows: its rows keep the values they hold (--modes " + m.text +
+                        "=lte|nr|both|none says otherwise)");
+    }
+  }
+  unknown.insert(unknown.begin(), tally);
+  return unknown;
+}
+
+// A column name as the lines show it: in quotes when it holds a blank or a
+// comma, which would read as two names.
+std::string ShownName(const std::string& name) {
+  return name.find_first_of(" \t,\"") == std::string::npos ? name : Quoted(name, true);
+}
+
+std::vector<std::string> ColumnLines(const DriveLog& log) {
+  if (log.columns.empty()) return {};
+  const char* const kAbsentMeans[kRoleCount] = {"", "no LTE values", "no NR values", "every value counts",
+                                                "every row is slot 0"};
+  std::string taken = "columns:";
+  std::string none;
+  for (size_t role = 0; role < log.columns.size(); ++role) {
+    const ColumnUse& use = log.columns[role];
+    if (!use.header.empty()) taken += " " + use.role + "=" + ShownName(use.header);
+    if (use.header.empty()) none += std::string(none.empty() ? "" : ", ") + "no " + use.role + " (" + kAbsentMeans[role] + ")";
+  }
+  std::vector<std::string> lines{taken + (none.empty() ? "" : "; " + none)};
+  if (log.unused.empty()) return lines;
+  std::string unused = "not used:";
+  for (const std::string& name : log.unused) unused += " " + ShownName(name);
+  lines.push_back(unused);
+  for (const std::string& name : log.unused) {
+    int role = SuggestedRole(name);
+    if (role < 0 || !log.columns[static_cast<size_t>(role)].header.empty()) continue;
+    std::string option = std::string(kRoles[role]) + "=" + name;
+    if (ShownName(name) != name) option = "'" + option + "'";  // as a shell takes it
+    lines.push_back(ShownName(name) + " is not read, and no column is read as " + kRoles[role] + ": --columns " +
+                    option + " reads it so");
+  }
+  return lines;
 }
 
 std::vector<std::string> ModeDroppedLines(const DriveLog& log) {
@@ -282,14 +407,28 @@ std::vector<std::string> ModeDroppedLines(const DriveLog& log) {
   return lines;
 }
 
-DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
+// The tally of the row's mode text, added on its first row.
+ModeTally& TallyOf(DriveLog& log, const std::string& text, const ModeMap& overrides, const std::string& where) {
+  for (ModeTally& m : log.modes) {
+    if (m.text == text) return m;
+  }
+  ModeTally tally;
+  tally.text = text;
+  tally.firstLine = where;
+  tally.rats = RatsOfMode(text, overrides, &tally.known);
+  log.modes.push_back(tally);
+  return log.modes.back();
+}
+
+DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns, const ModeMap& modes) {
   CsvTable table(path);
   std::string headerText;
   CsvRow header = table.Header(nullptr, &headerText);
   Layout layout = FindColumns(header.fields, columns, header.where);
   bool ownTrace = Trim(headerText) == kTraceHeader;  // each row of the tool's own trace is one measurement
   char separator = table.Separator();
-  DriveLog log{path, {}, -1};
+  DriveLog log{path, {}, -1, {0, 0}, {}, {}, {}};
+  RecordColumns(header.fields, layout, log);
   bool clockTimes = false;
   bool zonedTimes = false;  // the dates give a zone
   long long lastMs = -1;
@@ -312,7 +451,12 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns) {
     zonedTimes = zoned;
     lastMs = ms;
     int slot = layout.field[kSlot] < 0 ? 0 : static_cast<int>(ParseInt(field(kSlot), 0, kSlots - 1, "slot", where));
-    int rats = layout.field[kMode] < 0 ? 3 : RatsOfMode(field(kMode));
+    int rats = kModeBoth;
+    if (layout.field[kMode] >= 0) {
+      ModeTally& tally = TallyOf(log, field(kMode), modes, where);
+      ++tally.rows;
+      rats = tally.rats;
+    }
     int32_t value[2] = {kAbsent, kAbsent};
     for (int rat : {kRatLte, kRatNr}) {
       Role role = rat == kRatLte ? kLte : kNr;

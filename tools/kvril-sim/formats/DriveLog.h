@@ -12,7 +12,13 @@
 //         or all without (a local time cannot be put beside a zoned one)
 //   lte   "RSRP" or "lte_rsrp": LTE RSRP in dBm
 //   nr    "NRxRSRP" or "nr_ssrsrp": NR SS-RSRP in dBm
-//   mode  "NetworkMode" (optional): the RAT the phone was camped on
+//   mode  "NetworkMode" (optional): the RAT the phone was camped on. A row
+//         keeps each RAT whose column holds a value a modem can report,
+//         unless its mode names a RAT that is neither LTE nor NR (WCDMA,
+//         HSPA+, GSM, ...) or no service: then neither column holds a live
+//         LTE or NR value. Non-standalone exports write "5G" for rows with
+//         both the LTE anchor's RSRP and the NR SS-RSRP live. --modes
+//         MODE=lte|nr|both|none says otherwise for a mode text.
 //   slot  "slot" (optional): SIM slot 0 or 1, else 0
 // Decimal dBm are rounded down (-95.4 reads as -96): a modem reports the
 // lower edge of the 1 dB range a measurement falls in. "-", an empty field
@@ -41,6 +47,36 @@ using ColumnNames = std::map<std::string, std::string>;
 // "time=Timestamp,lte=RSRP" as a map; a UsageError for an unknown role.
 ColumnNames ParseColumns(const std::string& text);
 
+// The RATs a network mode lets through: bit 0 LTE, bit 1 NR.
+enum ModeRats { kModeNone = 0, kModeLte = 1, kModeNr = 2, kModeBoth = 3 };
+// Mode texts (as ModeKey makes them) mapped by --modes.
+using ModeMap = std::map<std::string, int>;
+// "5G=both,HSPA+=none" as a map; a UsageError for a word other than lte,
+// nr, both or none.
+ModeMap ParseModes(const std::string& text);
+// A mode text without case, blanks or the separators - _ + /: "LTE-A" and
+// "lte a" are one mode.
+std::string ModeKey(const std::string& mode);
+
+// How the rows of one mode text were read.
+struct ModeTally {
+  std::string text;       // as the first row writes it
+  std::string firstLine;  // "path:line" of that row
+  size_t rows = 0;
+  int rats = kModeBoth;
+  bool known = true;  // a mode the tool or --modes names
+};
+
+// How one log's mode texts were read, for the report: a line per mode with
+// its rows, and one naming each text the tool does not know.
+std::vector<std::string> ModeLines(const std::vector<ModeTally>& modes);
+
+// Which header column a role was read from.
+struct ColumnUse {
+  std::string role;    // "time", "lte", "nr", "mode", "slot"
+  std::string header;  // as the header writes it; empty when no column has the role
+};
+
 struct DriveLog {
   std::string path;
   std::vector<Sample> samples;  // in time order
@@ -51,13 +87,24 @@ struct DriveLog {
   // Per RAT, the values present in rows whose network mode rules that RAT
   // out: not measurements of the RAT the phone was on, so not replayed.
   size_t modeDropped[2] = {0, 0};
+  // Each mode text in the order it first occurs; empty without a mode column.
+  std::vector<ModeTally> modes;
+  // Every role, with the column read for it; and the columns read for none.
+  std::vector<ColumnUse> columns;
+  std::vector<std::string> unused;
 };
+
+// Which column was taken for which role and which were not used, with a
+// hint where an unused column's name suggests a role that has none ("Mode"
+// for the network mode): a column the tool does not know is not read. None
+// for a log read from no header of its own (the held-out end of one).
+std::vector<std::string> ColumnLines(const DriveLog& log);
 
 // "3 NR values dropped by the network mode", a line per RAT with any; none
 // when the mode dropped nothing.
 std::vector<std::string> ModeDroppedLines(const DriveLog& log);
 
-DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns);
+DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns, const ModeMap& modes = {});
 
 // A time as a log writes it (seconds, ISO 8601 or the dotted form), in ms;
 // `clock` is set when it is a date, `zoned` (if given) when it gives a zone.
@@ -72,11 +119,12 @@ std::string FormatClock(long long ms);
 // the start, or the time since the start for seconds), or a date.
 long long ParseWindowTime(const std::string& text, long long clockStartMs, const std::string& option);
 
-// The RATs whose values a network-mode text allows: bit 0 LTE, bit 1 NR.
-// LTE modes (LTE, LTE-A, LTE CA, 4G, ...) allow LTE, NR standalone (NR,
-// NR SA, 5G SA) NR, non-standalone (NR NSA, EN-DC, NSA, 5G NSA) both, an
-// empty text both, anything else (WCDMA, GSM, no service, ...) neither.
-int RatsOfMode(const std::string& mode);
+// The RATs whose values a network-mode text lets through, and whether the
+// text is known: --modes first; then LTE and NR modes (LTE, LTE-A, 4G, 5G,
+// NR, NSA, EN-DC, ...) and an empty text both; other RATs (GSM, EDGE, UMTS,
+// WCDMA, HSPA+, CDMA, EV-DO, ...) and no service neither; an unknown text
+// both, as the rule says, with `known` false.
+int RatsOfMode(const std::string& mode, const ModeMap& overrides, bool* known);
 
 }  // namespace kvsim
 

@@ -84,16 +84,16 @@ void CodeWarnings(const std::vector<OnsRecord>& records, const std::string& path
 
 }  // namespace
 
-std::vector<OnsRecord> ReadOnsCsv(const std::string& path, std::vector<std::string>* warnings) {
+std::vector<OnsRecord> ReadOnsCsv(const std::string& path, std::vector<std::string>* diagnostics) {
   CsvTable table(path);
   std::vector<OnsRecord> records;
   std::vector<std::string> ignored;
-  std::vector<std::string>& warn = warnings != nullptr ? *warnings : ignored;
+  std::vector<std::string>& warn = diagnostics != nullptr ? *diagnostics : ignored;
   if (table.StripByteOrderMark()) {
     warn.push_back(At(path, 1) + ": warning: a UTF-8 byte-order mark, skipped (save the file as UTF-8 without it)");
   }
   table.Header(kOnsCsvHeader);
-  for (CsvRow row; table.Next(&row);) {
+  auto readRow = [&](const CsvRow& row) {
     const std::vector<std::string>& f = row.fields;
     const std::string& where = row.where;
     if (f[0].size() != 3 || !AllDigits(f[0])) throw ToolError(where + ": bad mcc '" + f[0] + "' (3 digits)");
@@ -107,6 +107,16 @@ std::vector<OnsRecord> ReadOnsCsv(const std::string& path, std::vector<std::stri
                                 CheckedName(f[4], "long_name", where), row.line,
                                 static_cast<int>(f[1].size())});
     NameWarnings(records.back(), where, warn);
+  };
+  for (;;) {
+    CsvRow row;
+    try {
+      if (!table.Next(&row)) break;
+      readRow(row);
+    } catch (const ToolError& e) {
+      if (diagnostics == nullptr) throw;
+      diagnostics->push_back(ErrorDiagnostic(e, row.where));
+    }
   }
   CodeWarnings(records, path, warn);
   return records;

@@ -35,11 +35,13 @@ struct OnsRecord {
   int mncDigits = 0;  // as the row writes the MNC
 };
 
-// The records of a CSV file. When `warnings` is given, it receives
-// "FILE:LINE: warning: ..." for rows the library will not answer as written
-// (codes that collide with an earlier row, duplicates, names that are
-// empty or not UTF-8) and for a UTF-8 byte-order mark, which is skipped.
-std::vector<OnsRecord> ReadOnsCsv(const std::string& path, std::vector<std::string>* warnings = nullptr);
+// The records of a CSV file. Without `diagnostics` the first error throws;
+// with it, every row is read and it receives "FILE:LINE: error: ..." for
+// each row in error, and "FILE:LINE: warning: ..." for rows the library
+// will not answer as written (codes that collide with an earlier row,
+// duplicates, names that are empty or not UTF-8) and for a UTF-8 byte-order
+// mark, which is skipped.
+std::vector<OnsRecord> ReadOnsCsv(const std::string& path, std::vector<std::string>* diagnostics = nullptr);
 // The file for the records of `source`; throws when there are none or they
 // do not fit in 5 MiB.
 Bytes EncodeOns(const std::vector<OnsRecord>& records, const std::string& source);

@@ -22,7 +22,9 @@ uint16_t BitOf(const std::string& word, const std::string& where) {
   }
   std::string known;
   for (const char* name : kDeviceNames) known += std::string(" ") + name;
-  throw ToolError(where + ": unknown device '" + word + "' (known:" + known + ", or a number)");
+  std::vector<std::string> names(std::begin(kDeviceNames), std::end(kDeviceNames));
+  throw ToolError(where + ": unknown device '" + word + "'" + NearestName(word, names) + " (known:" + known +
+                  ", or a number)");
 }
 
 std::string Hex(unsigned value, int digits) {
@@ -193,28 +195,31 @@ std::string BitmapWords(uint16_t bitmap) {
   return words;
 }
 
-PhyComCfg ReadPhyText(const std::string& path, std::vector<std::string>* warnings) {
+PhyComCfg ReadPhyText(const std::string& path, std::vector<std::string>* diagnostics) {
   std::vector<std::string> lines = ReadLines(path);
   PhyComCfg config{0, kPhyHeaderTag, 0, {}, 0, 0};
   bool versionSeen = false;
   int versionLine = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string where = At(path, static_cast<int>(i + 1));
+  auto readLine = [&](size_t i, const std::string& where) {
     std::vector<Word> words = SplitWords(lines[i], where);
-    if (words.empty()) continue;
+    if (words.empty()) return;
     const std::string& keyword = words[0].text;
-    if (!versionSeen && keyword != "version") throw ToolError(where + ": the first statement must be 'version'");
+    if (!versionSeen && keyword != "version") {
+      versionSeen = true;  // said once, not again for every line after
+      throw ToolError(where + ": the first statement must be 'version'");
+    }
     if (keyword == "version") {
-      if (versionSeen) throw ToolError(where + ": a second 'version'");
-      if (words.size() != 2) throw ToolError(where + ": 'version' takes one byte value");
-      config.version = static_cast<uint8_t>(ParseInt(words[1].text, 0, 255, "version", where));
+      if (versionLine != 0) throw ToolError(where + ": a second 'version'");
       versionSeen = true;
       versionLine = static_cast<int>(i + 1);
+      if (words.size() != 2) throw ToolError(where + ": 'version' takes one byte value");
+      config.version = static_cast<uint8_t>(ParseInt(words[1].text, 0, 255, "version", where));
     } else if (keyword == "bitmap") {
       if (words.size() < 2) throw ToolError(where + ": 'bitmap' needs device names or a number");
-      PhyRecord record{true, 0, "", {}, 0, static_cast<int>(i + 1)};
-      for (size_t w = 1; w < words.size(); ++w) record.bitmap |= BitOf(words[w].text, where);
-      config.records.push_back(record);
+      // In place before its words are read: an unknown word leaves a record
+      // for the commands after it, not an error on each of them.
+      config.records.push_back(PhyRecord{true, 0, "", {}, 0, static_cast<int>(i + 1)});
+      for (size_t w = 1; w < words.size(); ++w) config.records.back().bitmap |= BitOf(words[w].text, where);
     } else if (keyword == "name") {
       if (words.size() != 2) throw ToolError(where + ": 'name' takes one word, the key");
       std::string name = CheckedBytes(words[1], kPhyMaxNameBytes, "the name", where);
@@ -231,11 +236,25 @@ PhyComCfg ReadPhyText(const std::string& path, std::vector<std::string>* warning
       }
       commands.push_back(CheckedBytes(words[1], kMaxCmdLen, "the command", where));
     } else {
-      throw ToolError(where + ": unknown statement '" + keyword + "' (version, bitmap, name, cmd)");
+      throw ToolError(where + ": unknown statement '" + keyword + "' (version, bitmap, name, cmd)" +
+                      NearestName(keyword, {"version", "bitmap", "name", "cmd"}));
+    }
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string where = At(path, static_cast<int>(i + 1));
+    try {
+      readLine(i, where);
+    } catch (const ToolError& e) {
+      if (diagnostics == nullptr) throw;
+      diagnostics->push_back(ErrorDiagnostic(e, where));
     }
   }
-  if (!versionSeen) throw ToolError(path + ": no 'version' statement");
-  if (warnings != nullptr) PhyWarnings(config, path, versionLine, *warnings);
+  if (!versionSeen) {
+    ToolError none(path + ": no 'version' statement");
+    if (diagnostics == nullptr) throw none;
+    diagnostics->push_back(path + ": error: no 'version' statement");
+  }
+  if (diagnostics != nullptr) PhyWarnings(config, path, versionLine, *diagnostics);
   return config;
 }
 

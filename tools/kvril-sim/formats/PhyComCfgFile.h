@@ -45,11 +45,13 @@ struct PhyComCfg {
   size_t fileSize;
 };
 
-// The text form. When `warnings` is given, it receives "FILE:LINE: warning:
-// ..." for what the library will not look up as written: a version it gives
-// no keys for, records whose form the version does not use, name keys that
-// are not a device name followed by a state word, keys given twice.
-PhyComCfg ReadPhyText(const std::string& path, std::vector<std::string>* warnings = nullptr);
+// The text form. Without `diagnostics` the first error throws; with it, the
+// whole file is read and it receives "FILE:LINE: error: ..." for each line
+// in error, and "FILE:LINE: warning: ..." for what the library will not look
+// up as written: a version it gives no keys for, records whose form the
+// version does not use, name keys that are not a device name followed by a
+// state word, keys given twice.
+PhyComCfg ReadPhyText(const std::string& path, std::vector<std::string>* diagnostics = nullptr);
 // The file; throws when the records do not fit the header length field.
 Bytes EncodePhy(const PhyComCfg& config, const std::string& source);
 // What the library reads from a file; throws, naming `path` and the byte

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Json.h"
 #include "LogFigures.h"
 #include "Metrics.h"
 
@@ -22,17 +23,20 @@ std::string ThresholdText(const std::vector<int>& thresholds);
 std::string DurationText(double hours);
 // A table of the four series: a header line, then one line each.
 std::vector<std::string> FigureTable(const StreamFigures& figures);
+// The same, with the library's row under a second setting below the first's
+// ("library A", "library B"); the other series do not depend on it.
+std::vector<std::string> ComparedTable(const StreamFigures& a, const StreamFigures& b);
 // One figure as text ("-" for none): changes 12.3, lag 4 s, share 87%.
-std::string FigureText(const SeriesFigures& f, const std::string& name);
-std::string ValueText(double value, const std::string& name);
+std::string FigureText(const SeriesFigures& f, int figure);
+std::string ValueText(double value, int figure);
 
-// JSON: a number, or null for none.
-std::string JsonNumber(double value);
-std::string JsonString(const std::string& text);
-// {"raw": {...}, "hysteresis": {...}, ...}
-std::string JsonSeries(const StreamFigures& figures);
-// A series' figures as one JSON object.
-std::string JsonFigures(const SeriesFigures& f);
+// The figures of one series: {"changes": ..., "error": ..., "over": ...,
+// "under": ..., "drops": n, "missed": percent, "lagMedian": s, "lagP95": s,
+// "passed": percent}, null for a figure with nothing to measure.
+Json JsonFigures(const SeriesFigures& f);
+// `into` with "hours": h, "series": {"raw": {...}, "hysteresis": ..., ...}
+// added.
+Json JsonStream(const StreamFigures& figures, Json into = Json::Object());
 
 }  // namespace kvsim
 

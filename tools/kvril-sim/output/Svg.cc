@@ -115,7 +115,13 @@ std::vector<Span> ThresholdSpans(const Transcript& transcript, int slot, int rat
   return spans;
 }
 
-void Header(std::string& svg, const std::string& title, const std::vector<std::string>& headline) {
+// What the plot draws, so that the legend lists only that.
+struct Drawn {
+  bool suppressed;  // circles of reports not passed on
+  bool thresholds;
+};
+
+void Header(std::string& svg, const std::string& title, const std::vector<std::string>& headline, const Drawn& drawn) {
   svg += Format("<text x=\"%.0f\" y=\"22\" font-size=\"16\" font-weight=\"bold\">%s</text>\n", kLeft,
                 Escaped(title).c_str());
   double y = kTitleHeight;
@@ -137,13 +143,17 @@ void Header(std::string& svg, const std::string& title, const std::vector<std::s
       x, y - 1, x + 12, y - 1, x + 12, y - 8, kShownColour, x + 12, y - 8, kShownColour);
   svg += Format("<text x=\"%.0f\" y=\"%.0f\">reported (dot) and shown until the next report</text>\n", x + 30, y);
   x += 330;
-  svg += Format("<circle cx=\"%.0f\" cy=\"%.0f\" r=\"3\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.4\"/>\n", x + 12,
-                y - 4, kSuppressedColour);
-  svg += Format("<text x=\"%.0f\" y=\"%.0f\">suppressed (needReport false)</text>\n", x + 24, y);
-  x += 230;
-  svg += Format("<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"%s\" stroke-dasharray=\"5,3\"/>\n", x,
-                y - 4, x + 24, y - 4, kThresholdColour);
-  svg += Format("<text x=\"%.0f\" y=\"%.0f\">level thresholds</text>\n", x + 30, y);
+  if (drawn.suppressed) {
+    svg += Format("<circle cx=\"%.0f\" cy=\"%.0f\" r=\"3\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.4\"/>\n",
+                  x + 12, y - 4, kSuppressedColour);
+    svg += Format("<text x=\"%.0f\" y=\"%.0f\">suppressed (needReport false)</text>\n", x + 24, y);
+    x += 230;
+  }
+  if (drawn.thresholds) {
+    svg += Format("<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"%s\" stroke-dasharray=\"5,3\"/>\n",
+                  x, y - 4, x + 24, y - 4, kThresholdColour);
+    svg += Format("<text x=\"%.0f\" y=\"%.0f\">level thresholds</text>\n", x + 30, y);
+  }
 }
 
 // The frame, the value grid with its labels and title, and the time axis.
@@ -369,7 +379,17 @@ std::string PlotSvg(const Transcript& transcript, const std::string& title, cons
       "viewBox=\"0 0 %.0f %.0f\" font-family=\"sans-serif\" font-size=\"12\">\n",
       kWidth, height, kWidth, height);
   svg += Format("<rect width=\"%.0f\" height=\"%.0f\" fill=\"white\"/>\n", kWidth, height);
-  Header(svg, title, options.headline);
+  Drawn drawn{false, false};
+  for (const Panel& panel : panels) {
+    auto inside = [&](const Measurement* m) { return m->timeMs >= t0 && m->timeMs <= t1; };
+    bool dots = static_cast<size_t>(std::count_if(panel.ms.begin(), panel.ms.end(), inside)) <= kMaxDots;
+    for (const Measurement* m : panel.ms) {
+      bool suppressed = m->smoothed && !m->needReport && m->reported[panel.rat] != kAbsent;
+      drawn.suppressed = drawn.suppressed || (dots && inside(m) && suppressed);
+    }
+    drawn.thresholds = drawn.thresholds || !ThresholdSpans(transcript, panel.slot, panel.rat, t1).empty();
+  }
+  Header(svg, title, options.headline, drawn);
   double top = headerHeight;
   for (const Panel& panel : panels) {
     std::vector<Span> spans = ThresholdSpans(transcript, panel.slot, panel.rat, t1);

@@ -146,13 +146,27 @@ std::string BandLine(const BandApi& api, uint32_t arfcn) {
   return "band " + std::to_string(arfcn) + ": " + (bands.empty() ? "no band" : "band " + text);
 }
 
-std::string OnsLine(const OnsApi& api, const std::string& mccMnc) {
+OnsNames OnsLookup(const OnsApi& api, const std::string& mccMnc) {
   char longName[kOnsOutput] = {};
   char shortName[kOnsOutput] = {};
   api.lookup(mccMnc.c_str(), longName, shortName);
+  return OnsNames{longName, shortName};
+}
+
+std::string OnsLine(const OnsApi& api, const std::string& mccMnc) {
+  OnsNames names = OnsLookup(api, mccMnc);
   std::string head = "ons " + mccMnc + ": ";
-  if (longName[0] == '\0' && shortName[0] == '\0') return head + "no name";
-  return head + "long " + Quoted(longName, true) + ", short " + Quoted(shortName, true);
+  if (names.longName.empty() && names.shortName.empty()) return head + "no name";
+  return head + "long " + Quoted(names.longName, true) + ", short " + Quoted(names.shortName, true);
+}
+
+Json OnsJson(const OnsApi& api, const std::string& mccMnc) {
+  OnsNames names = OnsLookup(api, mccMnc);
+  bool found = !names.longName.empty() || !names.shortName.empty();
+  return Json::Object()
+      .Set("code", mccMnc)
+      .Set("longName", found ? Json(names.longName) : Json())
+      .Set("shortName", found ? Json(names.shortName) : Json());
 }
 
 std::string PhyTableLine(const PhyApi& api) {
@@ -181,6 +195,35 @@ std::vector<std::string> DeviceEventLines(const PhyApi& api, const std::string& 
                                  (cmds.empty() ? "no commands stored" : std::to_string(cmds.size()) + " command(s)")};
   for (const std::string& cmd : cmds) lines.push_back("  send " + AsWord(cmd));
   return lines;
+}
+
+Json DeviceEventJson(const PhyApi& api, const std::string& device, const std::string& state) {
+  std::string key = api.cmdKey(device, state);
+  Json event = Json::Object().Set("device", device).Set("state", state);
+  if (*api.version == kVersionBitmapKeys) event.Set("bitmap", static_cast<int>(*api.bitmap));
+  event.Set("key", key.empty() ? Json() : Json(key));
+  Json commands = Json::Array();
+  std::vector<std::string> cmds;
+  if (!key.empty()) api.antLockCmds(key, cmds);
+  for (const std::string& cmd : cmds) commands.Push(cmd);
+  event.Set("commands", commands);
+  std::string unknown = UnknownDeviceWords(device, state);
+  if (!unknown.empty()) event.Set("warning", unknown);
+  return event;
+}
+
+std::string UnknownDeviceWords(const std::string& device, const std::string& state) {
+  std::vector<std::string> devices(std::begin(kvril::phyformat::kDeviceNames),
+                                   std::end(kvril::phyformat::kDeviceNames));
+  std::vector<std::string> states(std::begin(kvril::phyformat::kStateWords), std::end(kvril::phyformat::kStateWords));
+  std::string why;
+  if (std::find(devices.begin(), devices.end(), device) == devices.end()) {
+    why = Quoted(device, true) + " is not a device name" + NearestName(device, devices);
+  }
+  if (std::find(states.begin(), states.end(), state) == states.end()) {
+    why += (why.empty() ? "" : ", and ") + Quoted(state, true) + " is not a state word" + NearestName(state, states);
+  }
+  return why;
 }
 
 std::vector<std::string> CloudDataLines(const FrameApi& api, const std::string& kind, const std::string& name) {

@@ -28,11 +28,23 @@ Json ChipsetParamJson(const ChipsetApi& api, const std::string& name, const std:
 // One parameter on one line, for an event.
 std::string ChipsetParamLine(const ChipsetApi& api, const std::string& name);
 std::string BandLine(const BandApi& api, uint32_t arfcn);
+// The names the library answers for a network code; both empty for none.
+struct OnsNames {
+  std::string longName;
+  std::string shortName;
+};
+OnsNames OnsLookup(const OnsApi& api, const std::string& mccMnc);
 std::string OnsLine(const OnsApi& api, const std::string& mccMnc);
+Json OnsJson(const OnsApi& api, const std::string& mccMnc);
 // The command file's version and ignore list, as the library holds them.
 std::string PhyTableLine(const PhyApi& api);
 // A device-state event: its command key and the commands to send.
 std::vector<std::string> DeviceEventLines(const PhyApi& api, const std::string& device, const std::string& state);
+Json DeviceEventJson(const PhyApi& api, const std::string& device, const std::string& state);
+// Why the library gives no key for a device or state word it does not
+// know ("'HALLL' is not a device name (did you mean 'HALL'?)"); "" for known
+// words.
+std::string UnknownDeviceWords(const std::string& device, const std::string& state);
 // The pieces of a cloud data set ("mcc" or "dplmn").
 std::vector<std::string> CloudDataLines(const FrameApi& api, const std::string& kind, const std::string& name);
 
