@@ -18,7 +18,7 @@
 #include "KvrChipsetParam.h"
 #include "KvrFeatureConfig.h"
 #include "Rows.h"
-#include "frame/KvrCloudXml.h"
+#include "base/KvrCloudXml.h"
 
 namespace {
 
