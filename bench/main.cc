@@ -83,8 +83,9 @@ const Ratio kRatios[] = {
      "BM_TunePerCandidateMeasurement/iterations:1/manual_time", "BM_LibraryPerMeasurement/formatted:0", 0},
     {"kvril-sim smooth, per measurement / the library per measurement, lines formatted as on a device",
      "BM_SmoothPerMeasurement/iterations:1/manual_time", "BM_LibraryPerMeasurement/formatted:1", 2.0},
-    {"kvril-sim tune, 2,592 settings on 10 h: wall on all cores x cores / wall on one (1 / parallel efficiency)",
-     "BM_TuneWall/one:0/iterations:1/repeats:3/manual_time", "BM_TuneWall/one:1/iterations:1/repeats:3/manual_time",
+    {"kvril-sim tune, a grid of 2,592 settings on 10 h: wall on all cores x cores / wall on one (1 / parallel "
+     "efficiency)",
+     "BM_TuneWall/one:0/iterations:1/repeats:5/manual_time", "BM_TuneWall/one:1/iterations:1/repeats:5/manual_time",
      1 / 0.85},
 };
 

@@ -87,11 +87,18 @@ Run RunOf(const std::string& command) {
   return Run{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), usage.ru_maxrss};
 }
 
-// The settings of the bench's tune runs: the default grid, or one setting.
+// The settings of the bench's tune runs: a grid of 2,592 (the fleet case),
+// or one setting. The timed runs evaluate the grid alone (--shard 1/1): the
+// rounds after it are a few small batches, each waiting for the one before.
+constexpr char kGridOnly[] = " --shard 1/1";
+constexpr char kFleetGrid[] =
+    " --grid smoothQueueSize=1,4,8,12 --grid quickAscendCriteria=1,3,6 --grid quickDescendCriteria=-3,-5,-8"
+    " --grid quickDescendMaxNum=1,3,6,10 --grid descendReportCriteria=-2,-5,-8 --grid ascendReportCriteria=0,2"
+    " --grid GoodSignalThresh=100,105,110";
 constexpr char kOneSetting[] =
     " --grid smoothQueueSize=8 --grid quickAscendCriteria=3 --grid quickDescendCriteria=-5 --grid quickDescendMaxNum=6"
     " --grid descendReportCriteria=-5 --grid ascendReportCriteria=0 --grid GoodSignalThresh=105";
-constexpr uint64_t kDefaultGridSettings = 2592;
+constexpr uint64_t kFleetGridSettings = 2592;
 
 int AllCores() {
   cpu_set_t allowed;  // as many as tune starts by default
@@ -126,7 +133,7 @@ BENCHMARK(BM_LibraryPerMeasurement)->ArgName("formatted")->Arg(1)->Arg(0)->Unit(
 void BM_TunePerCandidateMeasurement(benchmark::State& state) {
   std::string sim = SimPath();
   if (sim.empty()) return state.SkipWithError("kvril-sim is not built next to this program");
-  const std::string tune = sim + " tune " + LogOf(10) + " -j 1";
+  const std::string tune = sim + " tune " + LogOf(10) + " -j 1" + kGridOnly;
   const std::string many =
       " --grid smoothQueueSize=1,2,4,6,8,10,12,16 --grid quickAscendCriteria=1,3,6 --grid quickDescendCriteria=-3,-5"
       " --grid quickDescendMaxNum=6 --grid descendReportCriteria=-5 --grid ascendReportCriteria=0"
@@ -156,25 +163,25 @@ void BM_SmoothPerMeasurement(benchmark::State& state) {
 }
 BENCHMARK(BM_SmoothPerMeasurement)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The default grid's 2,592 settings on the 10-hour log, with one worker
-// (argument 1) and with one per core (0). The time per item is the wall
-// time times the workers over the settings, so that the ratio of the two
-// rows is one over the parallel efficiency.
+// A grid of 2,592 settings on the 10-hour log, with one worker (argument 1)
+// and with one per core (0). The time per item is the wall time times the
+// workers over the settings, so that the ratio of the two rows is one over
+// the parallel efficiency.
 void BM_TuneWall(benchmark::State& state) {
   std::string sim = SimPath();
   if (sim.empty()) return state.SkipWithError("kvril-sim is not built next to this program");
   int workers = state.range(0) == 1 ? 1 : AllCores();
-  const std::string command = sim + " tune " + LogOf(10) + " -j " + std::to_string(workers);
+  const std::string command = sim + " tune " + LogOf(10) + " -j " + std::to_string(workers) + kFleetGrid + kGridOnly;
   for (auto _ : state) {
     Run run = RunOf(command);
     if (run.seconds < 0) return state.SkipWithError(("failed: " + command).c_str());
     state.SetIterationTime(run.seconds);
   }
   state.counters["workers"] = workers;
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kDefaultGridSettings / workers));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kFleetGridSettings / workers));
 }
 BENCHMARK(BM_TuneWall)->ArgName("one")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
-    ->Repetitions(3);
+    ->Repetitions(5);
 
 // Peak memory (the largest resident set of any of the command's processes):
 // smooth on 10 and 100 hours, and tune with a grid of 10^6 settings (on a
