@@ -368,6 +368,7 @@ SearchResult Search(const Plan& plan, const EvaluateGrid& evaluateGrid, const Ev
   evaluateGrid(grid, [&](uint64_t number, const Outcome& o) {
     choice.Add(number, o);
     best.Add(number, Tried{o.setting, RankOf(o, plan)});
+    AddValues(r.tried, o.setting);  // as the store holds them
   });
   r.settingsTried = grid.Count();
   // The settings tried after the grid, and those of the grid met again
