@@ -77,6 +77,16 @@ const Ratio kRatios[] = {
     {"smoothing, beta, window 1 / run-mode read and its lines", "BM_Smooth/3/1", "BM_SmoothFloor/3/1", 2.0},
     {"smoothing, beta, window 6 / run-mode read and its lines", "BM_Smooth/3/6", "BM_SmoothFloor/3/6", 2.0},
     {"smoothing, beta, window 64 / run-mode read and its lines", "BM_Smooth/3/64", "BM_SmoothFloor/3/64", 2.0},
+    {"kvril-sim tune, per candidate and measurement / the library per measurement, lines formatted as on a device",
+     "BM_TunePerCandidateMeasurement/iterations:1/manual_time", "BM_LibraryPerMeasurement/formatted:1", 1.2},
+    {"  the same / the library with its lines not formatted, as tune replays it",
+     "BM_TunePerCandidateMeasurement/iterations:1/manual_time", "BM_LibraryPerMeasurement/formatted:0", 0},
+    {"kvril-sim smooth, per measurement / the library per measurement, lines formatted as on a device",
+     "BM_SmoothPerMeasurement/iterations:1/manual_time", "BM_LibraryPerMeasurement/formatted:1", 2.0},
+    {"kvril-sim tune, a grid of 2,592 settings on 10 h: wall on all cores x cores / wall on one (1 / parallel "
+     "efficiency)",
+     "BM_TuneWall/one:0/iterations:1/repeats:5/manual_time", "BM_TuneWall/one:1/iterations:1/repeats:5/manual_time",
+     1 / 0.85},
 };
 
 // Value at fraction q (0 to 1) of sorted values, interpolating between ranks.

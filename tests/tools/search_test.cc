@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace kvsim {
 namespace {
@@ -30,6 +31,14 @@ Outcome Made(const Setting& s, double lteLag, double nrLag, double lteChanges, d
     }
   }
   return o;
+}
+
+// The grid evaluated through the batch function, in an order of its own
+// (the last first), as workers or shards may bring it.
+EvaluateGrid GridThrough(const Evaluate& evaluate) {
+  return [evaluate](const Grid& grid, const std::function<void(uint64_t, const Outcome&)>& each) {
+    for (uint64_t n = grid.Count(); n >= 1; --n) each(n, evaluate({grid.At(n)})[0]);
+  };
 }
 
 Plan PlanOf(std::vector<Limit> limits) {
@@ -73,47 +82,76 @@ TEST(Search, RelativeLimitsArePerRat) {
 // range's end, which is said).
 TEST(Search, ReachesABestFarOutsideTheGrid) {
   Plan plan = PlanOf({});
-  size_t evaluated = 0;
-  Evaluate evaluate = [&](const std::vector<Candidate>& batch) {
+  std::set<Setting> evaluated;
+  Evaluate evaluate = [&](const std::vector<Setting>& batch) {
     std::vector<Outcome> out;
-    for (const Candidate& c : batch) {
-      Outcome o = Made(c.setting, 0, 0, 0, 0);
-      double over = std::abs(c.setting[1] - 100) + std::abs(c.setting[4] + 40) + std::abs(c.setting[0] - 8);
+    for (const Setting& setting : batch) {
+      Outcome o = Made(setting, 0, 0, 0, 0);
+      double over = std::abs(setting[1] - 100) + std::abs(setting[4] + 40) + std::abs(setting[0] - 8);
       for (int g = 0; g < kGroupCount; ++g) o.figures[kChoosing][g][kSeriesLibrary][kOver] = over;
       out.push_back(o);
     }
-    evaluated += batch.size();
+    evaluated.insert(batch.begin(), batch.end());
     return out;
   };
-  SearchResult r = Search(plan, evaluate);
-  ASSERT_GE(r.best, 0);
-  const Setting& best = r.outcomes[static_cast<size_t>(r.best)].setting;
+  SearchResult r = Search(plan, GridThrough(evaluate), evaluate);
+  ASSERT_TRUE(r.best);
+  const Setting& best = r.best->setting;
   EXPECT_EQ(best[1], 100);
   EXPECT_EQ(best[4], -40);
   EXPECT_EQ(best[0], 8);
-  EXPECT_EQ(r.outcomes.size(), evaluated);  // each setting once
-  EXPECT_EQ(r.met, r.outcomes.size());
+  EXPECT_EQ(r.settingsTried, evaluated.size());  // each setting counted once
+  EXPECT_EQ(r.met, r.settingsTried);
   for (const std::string& line : r.edges) EXPECT_EQ(line.rfind("warning", 0), std::string::npos) << line;
 }
 
 // A best at the end of what the library acts on is said, not warned of.
 TEST(Search, SaysWhenTheBestIsAtTheEndOfAKeysRange) {
   Plan plan = PlanOf({});
-  Evaluate evaluate = [&](const std::vector<Candidate>& batch) {
+  Evaluate evaluate = [&](const std::vector<Setting>& batch) {
     std::vector<Outcome> out;
-    for (const Candidate& c : batch) {
-      Outcome o = Made(c.setting, 0, 0, 0, 0);
-      for (int g = 0; g < kGroupCount; ++g) o.figures[kChoosing][g][kSeriesLibrary][kOver] = 100 - c.setting[0];
+    for (const Setting& setting : batch) {
+      Outcome o = Made(setting, 0, 0, 0, 0);
+      for (int g = 0; g < kGroupCount; ++g) o.figures[kChoosing][g][kSeriesLibrary][kOver] = 100 - setting[0];
       out.push_back(o);
     }
     return out;
   };
-  SearchResult r = Search(plan, evaluate);
-  ASSERT_GE(r.best, 0);
-  EXPECT_EQ(r.outcomes[static_cast<size_t>(r.best)].setting[0], 64);
+  SearchResult r = Search(plan, GridThrough(evaluate), evaluate);
+  ASSERT_TRUE(r.best);
+  EXPECT_EQ(r.best->setting[0], 64);
   ASSERT_FALSE(r.edges.empty());
   EXPECT_EQ(r.edges[0], "smoothQueueSize 64 is at the end of the values that change what the library does (1..64)");
   for (const std::string& line : r.edges) EXPECT_EQ(line.rfind("warning", 0), std::string::npos) << line;
+}
+
+// The grid's outcomes come from workers or shards in any order: the choice
+// and the front are the same whichever, ties going to the setting first in
+// the grid's order. Here the objective and lag depend on two keys only, so
+// most settings tie with others.
+TEST(Search, ChoiceDoesNotDependOnTheOrderOfTheGrid) {
+  Plan plan = PlanOf({Limit{kLagP95, 6, -1, 1, "6"}});
+  plan.tolerancePercent = 20;
+  Evaluate evaluate = [](const std::vector<Setting>& batch) {
+    std::vector<Outcome> out;
+    for (const Setting& s : batch) {
+      double lag = s[3] > 3 ? 8 : 4;
+      Outcome o = Made(s, lag, lag, 10.0 + s[0], 10.0 + s[0]);
+      for (int g = 0; g < kGroupCount; ++g) o.figures[kChoosing][g][kSeriesLibrary][kOver] = 100.0 / s[0];
+      out.push_back(o);
+    }
+    return out;
+  };
+  EvaluateGrid forward = [&](const Grid& grid, const std::function<void(uint64_t, const Outcome&)>& each) {
+    for (uint64_t n = 1; n <= grid.Count(); ++n) each(n, evaluate({grid.At(n)})[0]);
+  };
+  SearchResult a = Search(plan, forward, evaluate);
+  SearchResult b = Search(plan, GridThrough(evaluate), evaluate);
+  ASSERT_TRUE(a.best && b.best);
+  EXPECT_EQ(a.best->setting, b.best->setting);
+  EXPECT_EQ(a.settingsTried, b.settingsTried);
+  ASSERT_EQ(a.front.size(), b.front.size());
+  for (size_t i = 0; i < a.front.size(); ++i) EXPECT_EQ(a.front[i].setting, b.front[i].setting) << i;
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "Text.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
@@ -117,6 +120,23 @@ void WriteBytes(const std::string& path, const Bytes& bytes) {
 }
 
 void WriteText(const std::string& path, const std::string& text) { WriteBytes(path, Bytes(text.begin(), text.end())); }
+
+void OverwriteText(const std::string& path, const std::string& text) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  for (size_t done = 0; ok && done < text.size();) {
+    ssize_t put = pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    ok = put > 0 || (put < 0 && errno == EINTR);
+    done += put > 0 ? static_cast<size_t>(put) : 0;
+  }
+  ok = ok && ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+  int error = errno;
+  if (fd >= 0 && close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) throw ToolError(path + ": cannot write: " + std::strerror(error));
+}
 
 std::string Trim(const std::string& text) {
   const char* blanks = " \t\r\n";

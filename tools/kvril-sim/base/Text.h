@@ -21,6 +21,10 @@ std::vector<std::string> ReadLines(const std::string& path);
 Bytes ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const Bytes& bytes);
 void WriteText(const std::string& path, const std::string& text);
+// Rewrites a file in place, cut to the new length, never first truncated to
+// nothing: ext4 flushes a file truncated to nothing when it is closed, which
+// for a file rewritten thousands of times costs more than the rest.
+void OverwriteText(const std::string& path, const std::string& text);
 
 std::string Trim(const std::string& text);
 // True for an empty line or one whose first non-blank character is '#'.

@@ -316,7 +316,7 @@ int CheckFiles(const Args& args) {
     work.MakeDir("cloud/" + std::filesystem::path(rel).parent_path().string());
   }
   Session session(args, host, work.Path());
-  AttachRadioLog(session.Lib(), true);
+  AttachRadioLog(session.Lib(), RadioLogMode::kKeep);
   CheckContext context{session, host.custRoot};
   std::vector<FileReport> reports;
   for (const std::string& path : args.Positional()) {

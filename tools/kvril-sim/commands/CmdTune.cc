@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "Commands.h"
 #include "CommonOptions.h"
@@ -18,7 +19,10 @@
 #include "Error.h"
 #include "FigureTable.h"
 #include "Json.h"
+#include "Progress.h"
+#include "RadioLog.h"
 #include "Search.h"
+#include "ShardFile.h"
 #include "Text.h"
 #include "Tune.h"
 #include "formats/KvrCloudPaths.h"
@@ -28,19 +32,31 @@ namespace {
 
 const CommandSpec kTune{
     "tune",
-    "LOG... [-j N]",
+    "LOG... [-j N] [--shard I/N | --merge SHARD...]",
     "Searches the signalSmooth settings for the best trade-off on drive-test logs.",
     "Every setting tried is written to a feature file of its own, decoded through the library and the\n"
-    "logs replayed under it, in worker processes (the library's state is process-wide), one per CPU\n"
-    "this process may run on unless -j N says otherwise (-j 1: one after another in this process,\n"
-    "each from both slots started afresh under its own file). The search tries the grid, then, from\n"
-    "the best setting so far, rounds of its neighbours: where the best sits on the edge of the values\n"
-    "tried for a key, one further out (the step doubled, within the values that change what the\n"
-    "library does), else halfway to the values beside it; each move alone and every two together;\n"
-    "until a round brings nothing better. Prints the current settings against the raw value, the\n"
-    "2 dB hysteresis and the 5-sample average per RAT, the best setting that meets the limits, the\n"
-    "trade-off table (the settings that no other beats on every figure of the objective and limits,\n"
-    "pooled) and, with --holdout, the same figures on the logs held out.\n"
+    "logs replayed under it; what does not depend on the settings is taken once per log. The current\n"
+    "settings run in this process, the others in a pool of worker processes forked once (the\n"
+    "library's state is process-wide), one per CPU this process may run on unless -j N says otherwise\n"
+    "(-j 1: one after another in this process, each from both slots started afresh under its own\n"
+    "file). The search tries the grid, then, from the best setting so far, rounds of its neighbours:\n"
+    "where the best sits on the edge of the values tried for a key, one further out (the step\n"
+    "doubled, within the values that change what the library does), else halfway to the values\n"
+    "beside it; each move alone and every two together; until a round brings nothing better.\n"
+    "Prints the current settings against the raw value, the 2 dB hysteresis and the 5-sample\n"
+    "average per RAT, the best setting that meets the limits, the trade-off table (the settings\n"
+    "that no other beats on every figure of the objective and limits, pooled) and, with --holdout,\n"
+    "the same figures on the logs held out.\n"
+    "The grid's settings are generated as they are tried and only the best few, those that could\n"
+    "still be chosen and the trade-off front are kept, so a grid of any size runs in their memory.\n"
+    "Past one machine: --shard I/N evaluates the grid's settings I, I+N, I+2N, ... (numbered from 1)\n"
+    "and writes their outcomes as JSON lines to standard output, and nothing else; the same command\n"
+    "line with --merge and the N shard files in place of --shard reads the grid's outcomes from them\n"
+    "(checking that they are of this run: the same logs, grid and figures of the current settings),\n"
+    "runs the rounds after the grid itself and chooses exactly as one run would have.\n"
+    "With --log the library's lines are formatted as on a device but not shown (a search makes\n"
+    "millions); without it they are not even formatted. The outcomes are the same either way.\n"
+    "Progress of the grid goes to standard error: a bar on a terminal, else a line every few seconds.\n"
     "Exit status: 0 a setting meets the limits, 1 none does, 2 bad input or usage.\n\n"
     "FIGURE is changes, error, over (or overstatement), under (or understatement), lag-median,\n"
     "lag-p95, missed or passed (see kvril-sim smooth --help). LIMIT is a number (missed and passed in\n"
@@ -84,7 +100,11 @@ const CommandSpec kTune{
           "keep the last FRACTION of each log, or a log (repeatable), or the logs a file lists one a line, "
           "out of the choice"},
          {"write", "FILE", "write the best setting as a ril_feature_config.xml with its signalSmooth section"},
-         {"json", "", "print the outcome as JSON"}}),
+         {"json", "", "print the outcome as JSON"},
+         {"shard", "I/N", "evaluate shard I of N of the grid; their outcomes as JSON lines"},
+         {"merge", "SHARD|@LIST",
+          "take the grid's outcomes from a shard file made by --shard, or the files a list names one a line "
+          "(repeatable)"}}),
     1,
     1000,
     {"drive/*.csv --minimise over --max-changes hysteresis --max-lag-p95 10 --holdout 0.3",
@@ -387,7 +407,6 @@ std::string BoundsText(const Plan& plan) {
 struct Tuned {
   const Plan& plan;
   const SearchResult& search;
-  std::vector<size_t> front;
   const TuneJob& job;
 };
 
@@ -411,8 +430,8 @@ std::string Comparison(const Tuned& t, int set) {
       out += Format("  %-11s", kBaselines[s]) + std::string(6 * kTunedCount, ' ') + "  |" +
              FiguresRow(current.figures[set][g][s]) + "\n";
     }
-    if (t.search.best >= 0) {
-      const Outcome& b = t.search.outcomes[static_cast<size_t>(t.search.best)];
+    if (t.search.best) {
+      const Outcome& b = *t.search.best;
       out += Format("  %-11s", "best") + SettingRow(b.setting) + "  |" + FiguresRow(b.figures[set][g][kSeriesLibrary]) +
              "\n";
     }
@@ -444,32 +463,27 @@ std::string TextResult(const Tuned& t, const std::string& heading) {
          (limits.empty() ? "" : "; limits: " + limits + (plan.pooled ? " (pooled)" : " (each RAT)")) +
          (bounds.empty() ? "" : "; on these logs " + bounds) +
          (limits.empty() ? "" : Format("; chosen with a margin of %g%%", plan.marginPercent)) + "\n";
-  out += Format("%zu settings tried (the grid, then %d round(s) around the best), %zu meet the limits\n",
-                r.outcomes.size(), r.rounds, r.met);
-  if (r.best >= 0 && !r.withMargin && !plan.limits.empty())
+  out += Format("%llu settings tried (the grid, then %d round(s) around the best), %llu meet the limits\n",
+                static_cast<unsigned long long>(r.settingsTried), r.rounds, static_cast<unsigned long long>(r.met));
+  if (r.best && !r.withMargin && !plan.limits.empty())
     out += "warning: no setting meets the limits with the margin; the best shown meets them as given\n";
   for (const std::string& line : r.edges) out += line + "\n";
   out += "\n" + Comparison(t, kChoosing);
   std::string frontNames;
-  std::vector<int> dims = {plan.objective};
-  for (const Limit& l : plan.limits) {
-    if (std::find(dims.begin(), dims.end(), l.figure) == dims.end()) dims.push_back(l.figure);
-  }
-  if (dims.size() == 1) dims.push_back(plan.objective == kChanges ? kOver : kChanges);
-  for (int f : dims) frontNames += (frontNames.empty() ? "" : ", ") + std::string(kFigureNames[f]);
+  for (int f : FrontFigures(plan)) frontNames += (frontNames.empty() ? "" : ", ") + std::string(kFigureNames[f]);
   out += "\n== Trade-off: the settings no other beats on all of " + frontNames + ", pooled (" +
-         std::to_string(t.front.size()) + ")\n" + TableHeader("limits") + "\n";
-  for (size_t i = 0; i < t.front.size() && i < kMaxRows; ++i) {
-    const Outcome& o = r.outcomes[t.front[i]];
+         std::to_string(r.front.size()) + ")\n" + TableHeader("limits") + "\n";
+  for (size_t i = 0; i < r.front.size() && i < kMaxRows; ++i) {
+    const Outcome& o = r.front[i];
     out += Format("  %-11s", Meets(o, plan, kChoosing) ? "met" : "-") + SettingRow(o.setting) + "  |" +
            FiguresRow(o.figures[kChoosing][kGroupPooled][kSeriesLibrary]) + "\n";
   }
-  if (t.front.size() > kMaxRows)
-    out += "  ... " + std::to_string(t.front.size() - kMaxRows) + " more (--json lists them all)\n";
+  if (r.front.size() > kMaxRows)
+    out += "  ... " + std::to_string(r.front.size() - kMaxRows) + " more (--json lists them all)\n";
   if (!t.job.holdout.empty()) {
     out += "\n== Held out, not used in the choice: " + LogNames(t.job.holdout) + "\n" + Comparison(t, kHeldOut);
-    if (r.best >= 0) {
-      bool met = Meets(r.outcomes[static_cast<size_t>(r.best)], plan, kHeldOut);
+    if (r.best) {
+      bool met = Meets(*r.best, plan, kHeldOut);
       out += std::string("the best setting ") + (met ? "meets" : "does not meet") + " the limits on the logs held out\n";
     }
   }
@@ -514,7 +528,7 @@ Json JsonResult(const Tuned& t, const Args& args) {
     for (int v : r.tried[static_cast<size_t>(k)]) values.Push(v);
     tried.Set(kTunedKeys[k], values);
   }
-  search.Set("settingsTried", r.outcomes.size()).Set("settingsMet", r.met).Set("rounds", r.rounds);
+  search.Set("settingsTried", static_cast<size_t>(r.settingsTried)).Set("settingsMet", static_cast<size_t>(r.met)).Set("rounds", r.rounds);
   Json edges = Json::Array();
   for (const std::string& line : r.edges) edges.Push(line);
   doc.Set("search", search.Set("valuesTried", tried).Set("edges", edges));
@@ -524,10 +538,10 @@ Json JsonResult(const Tuned& t, const Args& args) {
   Json baselines = Json::Object();
   for (int s = 0; s < 3; ++s) baselines.Set(kBaselines[s], JsonSets(plan.current, s, holdout));
   doc.Set("baselines", baselines);
-  if (r.best < 0) {
+  if (!r.best) {
     doc.Set("best", Json());
   } else {
-    const Outcome& b = r.outcomes[static_cast<size_t>(r.best)];
+    const Outcome& b = *r.best;
     Json best = Json::Object();
     best.Set("settings", JsonSetting(b.setting)).Set("withMargin", r.withMargin);
     best.Set("figures", JsonSets(b, kSeriesLibrary, holdout));
@@ -535,8 +549,7 @@ Json JsonResult(const Tuned& t, const Args& args) {
     doc.Set("best", best);
   }
   Json front = Json::Array();
-  for (size_t i : t.front) {
-    const Outcome& o = r.outcomes[i];
+  for (const Outcome& o : r.front) {
     Json row = Json::Object();
     row.Set("settings", JsonSetting(o.setting)).Set("met", Meets(o, plan, kChoosing));
     front.Push(row.Set("figures", JsonGroups(o, kChoosing, kSeriesLibrary)));
@@ -586,13 +599,77 @@ double PercentOf(const Args& args, const std::string& option, double def, double
   return value;
 }
 
+// The shard files --merge names, each given or listed in a file.
+std::vector<std::string> ShardFilesOf(const Args& args) {
+  std::vector<std::string> files;
+  for (const std::string& value : args.All("merge")) {
+    if (value.empty() || value[0] != '@') {
+      files.push_back(value);
+      continue;
+    }
+    std::ifstream in(value.substr(1));
+    if (!in) throw UsageError("--merge " + value + ": cannot read the list " + value.substr(1));
+    std::filesystem::path folder = std::filesystem::path(value.substr(1)).parent_path();
+    for (std::string line; std::getline(in, line);) {
+      line = Trim(line);
+      if (line.empty() || line[0] == '#') continue;
+      std::filesystem::path path(line);
+      files.push_back(path.is_absolute() || folder.empty() ? line : (folder / path).string());
+    }
+  }
+  return files;
+}
+
+RunInfo RunInfoOf(const TuneJob& job, const Grid& grid, const std::string& rat) {
+  RunInfo run;
+  run.candidates = grid.Count();
+  run.grid = grid.Values();
+  run.rat = rat;
+  for (const DriveLog& log : job.choice) run.logs.push_back(log.path);
+  for (const DriveLog& log : job.holdout) run.holdout.push_back(log.path);
+  return run;
+}
+
+// A shard: the current settings' outcome and those of its share of the
+// grid, as they are done.
+int ShardCommand(const Shard& shard, const RunInfo& run, const Grid& grid, const Outcome& current, Evaluator& evaluator) {
+  std::cout << ShardHead(run, shard) << OutcomeLine(0, current);
+  ShardCandidates candidates(shard, grid.Count());
+  Progress progress("tune", "settings", ShardCandidates::Size(shard, grid.Count()), isatty(STDERR_FILENO) != 0);
+  uint64_t count = 0;
+  evaluator.Run(
+      [&](uint64_t* number, Setting* setting) {
+        if (!candidates.Next(number)) return false;
+        *setting = grid.At(*number);
+        return true;
+      },
+      [&](uint64_t number, const Outcome& outcome) {
+        std::cout << OutcomeLine(number, outcome);
+        ++count;
+        progress.Step();
+      });
+  evaluator.Close();
+  std::cout << ShardEnd(count);
+  return 0;
+}
+
 int TuneCommand(const Args& args) {
   std::vector<std::string> paths = args.Positional();
   int jobs = JobsOf(args, paths);
+  std::optional<Shard> shard;
+  if (args.Has("shard")) {
+    shard = ParseShard(args.Get("shard"));
+    for (const char* option : {"merge", "write", "json"}) {
+      if (args.Has(option))
+        throw UsageError(std::string("--") + option + " is not for --shard: a shard only evaluates its settings");
+    }
+  }
+  std::vector<std::string> shardFiles = ShardFilesOf(args);
   ColumnNames columns = ParseColumns(args.Get("columns"));
   ModeMap modes = ParseModes(args.Get("modes"));
   Plan plan;
   plan.grid = GridOf(args);
+  Grid grid(plan.grid);
   plan.objective = FigureOfName(args.Get("minimise", "over"));
   if (plan.objective < 0) throw UsageError("--minimise " + args.Get("minimise") + ": not a figure (see --help)");
   plan.limits = LimitsOf(args);
@@ -617,37 +694,61 @@ int TuneCommand(const Args& args) {
   }
   job.candidateDir = work.MakeDir("candidates");
   Session session(args, host, work.Path());
+  // A search would print millions of lines: with --log they are only
+  // formatted, so that the replay costs what it costs on a device.
+  if (args.Has("log")) AttachRadioLog(session.Lib(), RadioLogMode::kFormat);
   job.session = &session;
   job.smooth = BindSmooth(session.Lib());
   job.config = BindConfig(session.Lib());
-  bool progress = isatty(STDERR_FILENO) != 0;
-  Evaluate evaluate = [&](const std::vector<Candidate>& batch) { return RunCandidates(job, batch, jobs, progress); };
-  plan.current = evaluate({Candidate{true, {}}})[0];
+  PrepareJob(job);
+  plan.current = EvaluateCurrent(job);
   if (!plan.current.enabled)
     throw ToolError("signal smoothing is off (signalSmoothSwitch or the run mode): nothing to tune");
   RequireBounds(plan);
-  SearchResult search = Search(plan, evaluate);
+  RunInfo run = RunInfoOf(job, grid, rat);
+  // The shards are read before any worker starts: a wrong one stops the
+  // merge at once.
+  std::optional<ShardSet> shards;
+  if (!shardFiles.empty()) shards.emplace(shardFiles, run, plan.current);
+  Evaluator evaluator(job, jobs);
+  if (shard) return ShardCommand(*shard, run, grid, plan.current, evaluator);
 
-  std::vector<int> dims = {plan.objective};
-  for (const Limit& l : plan.limits) {
-    if (std::find(dims.begin(), dims.end(), l.figure) == dims.end()) dims.push_back(l.figure);
-  }
-  if (dims.size() == 1) dims.push_back(plan.objective == kChanges ? kOver : kChanges);
-  Tuned tuned{plan, search, FrontOf(search.outcomes, dims), job};
+  EvaluateGrid evaluateGrid = [&](const Grid& g, const std::function<void(uint64_t, const Outcome&)>& each) {
+    if (shards) {
+      shards->Outcomes(each);
+      return;
+    }
+    Progress progress("tune", "settings of the grid", g.Count(), isatty(STDERR_FILENO) != 0);
+    uint64_t next = 1;
+    evaluator.Run(
+        [&](uint64_t* number, Setting* setting) {
+          if (next > g.Count()) return false;
+          *number = next++;
+          *setting = g.At(*number);
+          return true;
+        },
+        [&](uint64_t number, const Outcome& outcome) {
+          each(number, outcome);
+          progress.Step();
+        });
+  };
+  SearchResult search =
+      Search(plan, evaluateGrid, [&](const std::vector<Setting>& batch) { return evaluator.Batch(batch); });
+  evaluator.Close();
+  Tuned tuned{plan, search, job};
 
-  if (args.Has("write") && search.best >= 0)
-    WriteChoice(args, plan, search.outcomes[static_cast<size_t>(search.best)].setting, job.choice);
+  if (args.Has("write") && search.best) WriteChoice(args, plan, search.best->setting, job.choice);
   if (args.Has("json")) {
     std::cout << JsonResult(tuned, args).Dump();
   } else {
+    std::string how = jobs == 1 ? std::string("one after another in this process")
+                                : std::to_string(jobs) + " worker processes";
+    if (shards) how += ", the grid merged from " + std::to_string(shardFiles.size()) + " shard(s)";
     std::string heading = "kvril-sim tune: " + std::to_string(job.choice.size()) + " log(s) choose, " +
                           (rat == "both"  ? "LTE and NR"
                            : rat == "lte" ? "LTE"
                                           : "NR") +
-                          ", " +
-                          (jobs == 1 ? std::string("one after another in this process")
-                                     : std::to_string(jobs) + " worker processes") +
-                          "\n";
+                          ", " + how + "\n";
     for (const std::vector<DriveLog>* set : {&job.choice, &job.holdout}) {
       for (const DriveLog& log : *set) {
         for (const std::string& line : ColumnLines(log)) heading += log.path + ": " + line + "\n";
@@ -656,10 +757,10 @@ int TuneCommand(const Args& args) {
       }
     }
     std::cout << TextResult(tuned, heading);
-    if (args.Has("write") && search.best >= 0)
+    if (args.Has("write") && search.best)
       std::cout << "\nsignalSmooth settings written to " << args.Get("write") << "\n";
   }
-  if (search.best >= 0) return 0;
+  if (search.best) return 0;
   std::cout.flush();
   std::cerr << "kvril-sim: no setting meets the limits " << LimitText(plan) << "\n";
   return 1;

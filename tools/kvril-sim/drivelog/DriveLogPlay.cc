@@ -31,6 +31,23 @@ Event AndroidThresholds(int slot) {
   return ParseEvent(0, words, "Android's default thresholds");
 }
 
+// Both slots initialised, then the start events at the log's first time.
+// Thresholds go to the slots the log measures: a slot it never names has
+// nothing to show.
+void Start(ScenarioPlayer& player, const DriveLog& log, const SmoothApi& smooth, const std::vector<Event>& start) {
+  for (int slot = 0; slot < kSlots; ++slot) smooth.init(slot);
+  bool measured[kSlots] = {};
+  for (const Sample& sample : log.samples) measured[sample.slot] = true;
+  std::vector<Event> events;
+  long long t0 = log.samples.empty() ? 0 : log.samples.front().timeMs;
+  for (const Event& event : start) {
+    if (!measured[event.slot]) continue;
+    events.push_back(event);
+    events.back().timeMs = t0;
+  }
+  player.Play({}, events);
+}
+
 }  // namespace
 
 std::vector<Event> StartThresholds(const std::vector<std::string>& options) {
@@ -48,22 +65,43 @@ std::vector<Event> StartThresholds(const std::vector<std::string>& options) {
 
 Transcript PlayDriveLog(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start,
                         bool rows) {
-  for (int slot = 0; slot < kSlots; ++slot) smooth.init(slot);
-  // Thresholds go to the slots the log measures: a slot it never names has
-  // nothing to show.
-  bool measured[kSlots] = {};
-  for (const Sample& sample : log.samples) measured[sample.slot] = true;
-  std::vector<Event> events;
-  long long t0 = log.samples.empty() ? 0 : log.samples.front().timeMs;
-  for (const Event& event : start) {
-    if (!measured[event.slot]) continue;
-    events.push_back(event);
-    events.back().timeMs = t0;
-  }
   ScenarioPlayer player(report, smooth, nullptr);
   player.ShowRows(rows);
-  player.Play(log.samples, events);
+  Start(player, log, smooth, start);
+  player.Play(log.samples, {});
   return player.Result();
+}
+
+Transcript PlayStart(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start) {
+  ScenarioPlayer player(report, smooth, nullptr);
+  player.ShowRows(false);
+  Start(player, log, smooth, start);
+  return player.Result();
+}
+
+void PlayLibrarySeries(const DriveLog& log, const LogBasis& basis, const SmoothApi& smooth, Report& report,
+                       const std::vector<Event>& start, LibrarySeries& out) {
+  ScenarioPlayer player(report, smooth, nullptr);
+  player.ShowRows(false);
+  Start(player, log, smooth, start);
+  LibraryLevel levels[kSlots][2];
+  for (int slot = 0; slot < kSlots; ++slot) {
+    for (int rat : {kRatLte, kRatNr}) {
+      out.shown[slot][rat].clear();
+      out.passed[slot][rat].clear();
+    }
+  }
+  for (const Sample& sample : log.samples) {
+    SmoothResult r = SmoothMeasurement(smooth, sample);
+    bool passed = !r.smoothed || r.needReport;
+    for (int rat : {kRatLte, kRatNr}) {
+      if (!basis.has[sample.slot][rat]) continue;
+      const std::vector<int>& thresholds = basis.streams[sample.slot][rat].thresholds;
+      out.shown[sample.slot][rat].push_back(
+          static_cast<int8_t>(levels[sample.slot][rat].Next(thresholds, r.reported[rat], passed)));
+      out.passed[sample.slot][rat].push_back(passed);
+    }
+  }
 }
 
 }  // namespace kvsim

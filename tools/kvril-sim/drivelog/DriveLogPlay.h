@@ -13,6 +13,7 @@
 #include "Api.h"
 #include "DriveLog.h"
 #include "Events.h"
+#include "LogFigures.h"
 #include "Report.h"
 #include "Transcript.h"
 
@@ -26,6 +27,21 @@ std::vector<Event> StartThresholds(const std::vector<std::string>& options);
 // report.
 Transcript PlayDriveLog(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start,
                         bool rows);
+
+// The start of a replay of `log` and no measurement: the thresholds each
+// slot it measures is judged under.
+Transcript PlayStart(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start);
+
+// The library series of `log` replayed from a fresh start, for a search:
+// per slot and RAT that `basis` has, the level shown at each measurement and
+// whether it was passed on. The buffers of `out` are reused from one call
+// to the next.
+struct LibrarySeries {
+  std::vector<int8_t> shown[kSlots][2];
+  std::vector<uint8_t> passed[kSlots][2];
+};
+void PlayLibrarySeries(const DriveLog& log, const LogBasis& basis, const SmoothApi& smooth, Report& report,
+                       const std::vector<Event>& start, LibrarySeries& out);
 
 }  // namespace kvsim
 

@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <tuple>
 
+#include "Error.h"
 #include "Text.h"
 
 namespace kvsim {
@@ -63,19 +65,6 @@ double Room(const Outcome& o, const Plan& plan) {
 Rank RankOf(const Outcome& o, const Plan& plan) {
   return {Shortfall(o, plan), Comparable(o, kChoosing, kGroupPooled, plan.objective),
           Comparable(o, kChoosing, kGroupPooled, kLagP95), Comparable(o, kChoosing, kGroupPooled, kChanges)};
-}
-
-std::vector<Candidate> GridCandidates(const std::vector<std::vector<int>>& grid) {
-  std::vector<Candidate> out;
-  Setting s{};
-  std::array<size_t, kTunedCount> at{};
-  for (;;) {
-    for (int k = 0; k < kTunedCount; ++k) s[k] = grid[k][at[k]];
-    out.push_back(Candidate{false, s});
-    int k = kTunedCount - 1;
-    while (k >= 0 && ++at[k] == grid[k].size()) at[k--] = 0;
-    if (k < 0) return out;
-  }
 }
 
 // A step of the pattern search: one key moved by its step either way
@@ -170,80 +159,250 @@ bool Meets(const Outcome& o, const Plan& plan, int set, double marginPercent) {
 
 namespace {
 
-// Of the settings within the tolerance of the least objective that meets
-// the limits, with the margin met as that one meets it, the one with the
-// most room under the limits: its figures on other logs are the likeliest
-// to stay within them.
-void Choose(SearchResult& r, const Plan& plan) {
-  int least = -1;
-  r.met = 0;
-  for (size_t i = 0; i < r.outcomes.size(); ++i) {
-    if (!Meets(r.outcomes[i], plan, kChoosing)) continue;
-    ++r.met;
-    if (least < 0 || RankOf(r.outcomes[i], plan) < RankOf(r.outcomes[static_cast<size_t>(least)], plan))
-      least = static_cast<int>(i);
+// The outcomes taken so far, as far as the choice and the front need them.
+// Each is numbered in the order tried (the grid's by its own numbers, which
+// come in any order), and every tie goes to the lower number, so the state
+// does not depend on the order the grid's outcomes come in.
+class Choice {
+ public:
+  explicit Choice(const Plan& plan) : plan_(plan), frontFigures_(FrontFigures(plan)) {}
+
+  void Add(uint64_t number, const Outcome& o) {
+    if (Meets(o, plan_, kChoosing)) {
+      ++met_;
+      Ranked r{RankOf(o, plan_), number, o};
+      if (!least_ || std::tie(r.rank, r.number) < std::tie(least_->rank, least_->number)) least_ = r;
+      Keep(anyMargin_, o, number);
+      if (Meets(o, plan_, kChoosing, plan_.marginPercent)) Keep(withMargin_, o, number);
+    }
+    AddToFront(number, o);
   }
-  r.best = least;
-  if (least < 0) return;
-  const Outcome& leastOne = r.outcomes[static_cast<size_t>(least)];
-  r.withMargin = Meets(leastOne, plan, kChoosing, plan.marginPercent);
-  double within = Comparable(leastOne, kChoosing, kGroupPooled, plan.objective) * (1 + plan.tolerancePercent / 100);
-  for (size_t i = 0; i < r.outcomes.size(); ++i) {
-    const Outcome& o = r.outcomes[i];
-    if (Comparable(o, kChoosing, kGroupPooled, plan.objective) > within + kSlack) continue;
-    if (!Meets(o, plan, kChoosing, r.withMargin ? plan.marginPercent : 0)) continue;
-    const Outcome& best = r.outcomes[static_cast<size_t>(r.best)];
-    double room = Room(o, plan), bestRoom = Room(best, plan);
-    if (room > bestRoom + kSlack || (room >= bestRoom - kSlack && RankOf(o, plan) < RankOf(best, plan)))
-      r.best = static_cast<int>(i);
+
+  uint64_t Met() const { return met_; }
+
+  // Of the settings within the tolerance of the least objective that meets
+  // the limits, with the margin met as that one meets it, the one with the
+  // most room under the limits: its figures on other logs are the likeliest
+  // to stay within them. Ties go to the better rank, then to the setting
+  // tried first.
+  void Choose(SearchResult& r) const {
+    r.best.reset();
+    r.met = met_;
+    if (!least_) return;
+    r.withMargin = Meets(least_->outcome, plan_, kChoosing, plan_.marginPercent);
+    double within = Objective(least_->outcome) * (1 + plan_.tolerancePercent / 100);
+    const std::vector<Eligible>& stairs = r.withMargin ? withMargin_ : anyMargin_;
+    for (const Eligible& c : stairs) {
+      if (c.objective > within + kSlack) break;
+      r.best = c.outcome;
+    }
+  }
+
+  std::vector<Outcome> Front() const {
+    std::vector<size_t> order(front_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return std::tie(front_[a].keys, front_[a].number) < std::tie(front_[b].keys, front_[b].number);
+    });
+    std::vector<Outcome> out;
+    for (size_t i : order) out.push_back(front_[i].outcome);
+    return out;
+  }
+
+ private:
+  struct Ranked {
+    Rank rank;
+    uint64_t number;
+    Outcome outcome;
+  };
+  // A setting that could be chosen: its objective, and how it compares
+  // with the others (less is better): the room under the limits negated,
+  // the rank, the number.
+  struct Eligible {
+    double objective;
+    std::tuple<double, Rank, uint64_t> order;
+    Outcome outcome;
+  };
+  struct FrontEntry {
+    std::vector<double> keys;
+    uint64_t number;
+    Outcome outcome;
+  };
+
+  double Objective(const Outcome& o) const { return Comparable(o, kChoosing, kGroupPooled, plan_.objective); }
+
+  // The settings that could be chosen for every objective bound the choice
+  // may come to: by objective ascending, each better than every one before
+  // it (one with no less an objective and no better an order than another
+  // is never chosen).
+  void Keep(std::vector<Eligible>& stairs, const Outcome& o, uint64_t number) const {
+    Eligible c{Objective(o), {-Room(o, plan_), RankOf(o, plan_), number}, o};
+    for (const Eligible& s : stairs) {
+      if (s.objective <= c.objective && s.order < c.order) return;
+    }
+    stairs.erase(std::remove_if(stairs.begin(), stairs.end(),
+                                [&](const Eligible& s) { return s.objective >= c.objective && c.order < s.order; }),
+                 stairs.end());
+    auto at = std::upper_bound(stairs.begin(), stairs.end(), c.objective,
+                               [](double objective, const Eligible& s) { return objective < s.objective; });
+    stairs.insert(at, std::move(c));
+  }
+
+  // One of equal figures is kept, the lowest numbered: beaten by an equal
+  // one numbered lower, beating an equal one numbered higher.
+  void AddToFront(uint64_t number, const Outcome& o) {
+    std::vector<double> keys;
+    for (int f : frontFigures_) keys.push_back(Comparable(o, kChoosing, kGroupPooled, f));
+    auto dominates = [](const std::vector<double>& a, const std::vector<double>& b) {
+      bool better = false;
+      for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] > b[i]) return false;
+        better = better || a[i] < b[i];
+      }
+      return better;
+    };
+    for (const FrontEntry& e : front_) {
+      if (dominates(e.keys, keys) || (e.keys == keys && e.number < number)) return;
+    }
+    front_.erase(std::remove_if(front_.begin(), front_.end(),
+                                [&](const FrontEntry& e) { return dominates(keys, e.keys) || e.keys == keys; }),
+                 front_.end());
+    front_.push_back(FrontEntry{keys, number, o});
+  }
+
+  const Plan& plan_;
+  std::vector<int> frontFigures_;
+  uint64_t met_ = 0;
+  std::optional<Ranked> least_;
+  std::vector<Eligible> anyMargin_, withMargin_;
+  std::vector<FrontEntry> front_;
+};
+
+// A setting tried and its rank, for the rounds.
+struct Tried {
+  Setting setting;  // as the store held it
+  Rank rank;
+};
+
+// The best kStarts of the grid by rank, ties to the lower number.
+class Starts {
+ public:
+  void Add(uint64_t number, const Tried& t) {
+    best_.push_back({t.rank, number, t});
+    std::sort(best_.begin(), best_.end(), [](const Entry& a, const Entry& b) {
+      return std::tie(a.rank, a.number) < std::tie(b.rank, b.number);
+    });
+    if (best_.size() > kStarts) best_.pop_back();
+  }
+  std::vector<Tried> List() const {
+    std::vector<Tried> out;
+    for (const Entry& e : best_) out.push_back(e.tried);
+    return out;
+  }
+
+ private:
+  struct Entry {
+    Rank rank;
+    uint64_t number;
+    Tried tried;
+  };
+  std::vector<Entry> best_;
+};
+
+void AddValues(std::vector<std::vector<int>>& tried, const Setting& s) {
+  for (int k = 0; k < kTunedCount; ++k) {
+    std::vector<int>& t = tried[static_cast<size_t>(k)];
+    int v = s[k];
+    if (!std::binary_search(t.begin(), t.end(), v)) t.insert(std::lower_bound(t.begin(), t.end(), v), v);
   }
 }
 
 }  // namespace
 
-SearchResult Search(const Plan& plan, const Evaluate& evaluate) {
-  SearchResult r;
-  std::vector<std::vector<int>> grid = plan.grid;
-  for (std::vector<int>& values : grid) {
-    std::sort(values.begin(), values.end());
-    values.erase(std::unique(values.begin(), values.end()), values.end());
+Grid::Grid(std::vector<std::vector<int>> values) : values_(std::move(values)), count_(1) {
+  long double exact = 1;
+  for (std::vector<int>& v : values_) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    exact *= static_cast<long double>(v.size());
   }
-  r.tried = grid;
-  std::map<Setting, size_t> seen;  // into r.outcomes
-  std::vector<Rank> ranks;
-  // The indexes into r.outcomes of `settings`, those not tried yet
-  // evaluated first.
+  if (exact > static_cast<long double>(UINT64_MAX))
+    throw UsageError(Format("--grid: %.3Lg settings, more than can be counted: narrow the grid", exact));
+  for (const std::vector<int>& v : values_) count_ *= v.size();
+}
+
+Setting Grid::At(uint64_t number) const {
+  Setting s{};
+  uint64_t rest = number - 1;
+  for (int k = kTunedCount - 1; k >= 0; --k) {
+    const std::vector<int>& v = values_[static_cast<size_t>(k)];
+    s[k] = v[rest % v.size()];
+    rest /= v.size();
+  }
+  return s;
+}
+
+bool Grid::Has(const Setting& s) const {
+  for (int k = 0; k < kTunedCount; ++k) {
+    const std::vector<int>& v = values_[static_cast<size_t>(k)];
+    if (!std::binary_search(v.begin(), v.end(), s[k])) return false;
+  }
+  return true;
+}
+
+std::vector<int> FrontFigures(const Plan& plan) {
+  std::vector<int> figures = {plan.objective};
+  for (const Limit& l : plan.limits) {
+    if (std::find(figures.begin(), figures.end(), l.figure) == figures.end()) figures.push_back(l.figure);
+  }
+  if (figures.size() == 1) figures.push_back(plan.objective == kChanges ? kOver : kChanges);
+  return figures;
+}
+
+SearchResult Search(const Plan& plan, const EvaluateGrid& evaluateGrid, const Evaluate& evaluate) {
+  SearchResult r;
+  Grid grid(plan.grid);
+  r.tried = grid.Values();
+  Choice choice(plan);
+  Starts best;
+  evaluateGrid(grid, [&](uint64_t number, const Outcome& o) {
+    choice.Add(number, o);
+    best.Add(number, Tried{o.setting, RankOf(o, plan)});
+    AddValues(r.tried, o.setting);  // as the store holds them
+  });
+  r.settingsTried = grid.Count();
+  // The settings tried after the grid, and those of the grid met again
+  // (evaluated once more rather than kept: the outcome is the same).
+  std::map<Setting, Tried> known;
+  uint64_t number = grid.Count();
+  // The settings, those not tried yet evaluated first.
   auto tryAll = [&](const std::vector<Setting>& settings) {
-    std::vector<Candidate> batch;
+    std::vector<Setting> batch;
     for (const Setting& s : settings) {
-      if (seen.emplace(s, r.outcomes.size() + batch.size()).second) batch.push_back(Candidate{false, s});
+      if (known.count(s) == 0 && std::find(batch.begin(), batch.end(), s) == batch.end()) batch.push_back(s);
     }
-    std::vector<size_t> found;
     if (!batch.empty()) {
-      for (Outcome& o : evaluate(batch)) {
-        ranks.push_back(RankOf(o, plan));
-        r.outcomes.push_back(o);
-        for (int k = 0; k < kTunedCount; ++k) {
-          std::vector<int>& t = r.tried[static_cast<size_t>(k)];
-          int v = o.setting[k];
-          if (!std::binary_search(t.begin(), t.end(), v)) t.insert(std::lower_bound(t.begin(), t.end(), v), v);
-        }
+      std::vector<Outcome> outcomes = evaluate(batch);
+      for (size_t i = 0; i < batch.size(); ++i) {
+        const Outcome& o = outcomes[i];
+        known[batch[i]] = Tried{o.setting, RankOf(o, plan)};
+        if (grid.Has(batch[i])) continue;
+        choice.Add(++number, o);
+        ++r.settingsTried;
+        AddValues(r.tried, o.setting);
       }
     }
-    for (const Setting& s : settings) found.push_back(seen[s]);
+    std::vector<Tried> found;
+    for (const Setting& s : settings) found.push_back(known[s]);
     return found;
   };
-  std::vector<Setting> gridSettings;
-  for (const Candidate& c : GridCandidates(grid)) gridSettings.push_back(c.setting);
-  std::vector<size_t> starts = tryAll(gridSettings);
-  std::stable_sort(starts.begin(), starts.end(), [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
-  starts.resize(std::min(starts.size(), kStarts));
-  for (size_t start : starts) {
-    size_t centre = start;
-    std::array<int, kTunedCount> steps = FirstSteps(r.outcomes[centre].setting, grid);
+  const std::vector<std::vector<int>>& values = grid.Values();
+  for (const Tried& start : best.List()) {
+    Tried centre = start;
+    std::array<int, kTunedCount> steps = FirstSteps(centre.setting, values);
     for (int round = 0; round < kMaxRounds; ++round) {
       ++r.rounds;
-      const Setting from = r.outcomes[centre].setting;
+      const Setting from = centre.setting;
       std::vector<Move> singles = SingleMoves(from, steps);
       bool improved = false;
       for (const std::vector<Move>& moves : {singles, PairMoves(singles)}) {
@@ -253,17 +412,17 @@ SearchResult Search(const Plan& plan, const Evaluate& evaluate) {
           for (const auto& [k, v] : move) s[k] = v;
           settings.push_back(s);
         }
-        for (size_t i : tryAll(settings)) {
-          if (ranks[i] < ranks[centre]) centre = i;
+        for (const Tried& t : tryAll(settings)) {
+          if (t.rank < centre.rank) centre = t;
         }
-        improved = r.outcomes[centre].setting != from;
+        improved = centre.setting != from;
         if (improved) break;
       }
       if (improved) {
         // A move out to a value beyond every one tried before goes on with
         // a step twice as long: the range is extended.
         for (int k = 0; k < kTunedCount; ++k) {
-          int v = r.outcomes[centre].setting[k];
+          int v = centre.setting[k];
           const std::vector<int>& t = r.tried[static_cast<size_t>(k)];
           if (v != from[k] && (v == t.front() || v == t.back())) steps[k] *= 2;
         }
@@ -273,11 +432,11 @@ SearchResult Search(const Plan& plan, const Evaluate& evaluate) {
       for (int& step : steps) step = step > 1 ? step / 2 : step;  // refine around the best
     }
   }
-  Choose(r, plan);
+  choice.Choose(r);
   // The choice sitting on the edge of the values tried for a key: the values
   // further out are tried too, until it no longer does.
-  for (int round = 0; r.best >= 0 && round < kMaxRounds; ++round) {
-    const Setting chosen = r.outcomes[static_cast<size_t>(r.best)].setting;
+  for (int round = 0; r.best && round < kMaxRounds; ++round) {
+    const Setting chosen = r.best->setting;
     std::vector<Setting> further;
     for (int k = 0; k < kTunedCount; ++k) {
       const std::vector<int>& t = r.tried[static_cast<size_t>(k)];
@@ -292,42 +451,14 @@ SearchResult Search(const Plan& plan, const Evaluate& evaluate) {
       }
       further.push_back(s);
     }
-    size_t before = r.outcomes.size();
+    uint64_t before = r.settingsTried;
     tryAll(further);
-    if (r.outcomes.size() == before) break;
-    Choose(r, plan);
+    if (r.settingsTried == before) break;
+    choice.Choose(r);
   }
-  if (r.best >= 0) r.edges = EdgeLines(r.outcomes[static_cast<size_t>(r.best)].setting, r.tried);
+  if (r.best) r.edges = EdgeLines(r.best->setting, r.tried);
+  r.front = choice.Front();
   return r;
-}
-
-std::vector<size_t> FrontOf(const std::vector<Outcome>& outcomes, const std::vector<int>& figures) {
-  auto keys = [&](size_t c) {
-    std::vector<double> k;
-    for (int f : figures) k.push_back(Comparable(outcomes[c], kChoosing, kGroupPooled, f));
-    return k;
-  };
-  auto dominates = [&](size_t a, size_t b) {
-    std::vector<double> ka = keys(a), kb = keys(b);
-    bool better = false;
-    for (size_t i = 0; i < ka.size(); ++i) {
-      if (ka[i] > kb[i]) return false;
-      better = better || ka[i] < kb[i];
-    }
-    return better;
-  };
-  std::vector<size_t> order;
-  for (size_t i = 0; i < outcomes.size(); ++i) order.push_back(i);
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys(a) < keys(b); });
-  // In lexicographic order a setting that beats another comes before it, so
-  // each is checked against the front found so far only.
-  std::vector<size_t> front;
-  for (size_t i : order) {
-    bool beaten = false;
-    for (size_t f : front) beaten = beaten || dominates(f, i) || keys(f) == keys(i);
-    if (!beaten) front.push_back(i);
-  }
-  return front;
 }
 
 }  // namespace kvsim

@@ -1,7 +1,8 @@
 // The search over signalSmooth settings: which candidates to try, the limits
-// they are held to and the setting chosen. It evaluates batches of
-// candidates through an Evaluate function (Tune.h: RunCandidates) and knows
-// nothing of how they are run.
+// they are held to and the setting chosen. It has the grid evaluated through
+// an EvaluateGrid function and later batches through an Evaluate function
+// (Tune.h: Evaluator, or the shards of a run read back) and knows nothing of
+// how they are run.
 //
 // Round 0 tries the grid (every combination of each key's values). Each
 // later round starts from the best setting so far and tries its
@@ -16,11 +17,20 @@
 // held to them with `marginPercent` to spare on the logs that choose, since
 // the figures of other logs scatter around them. The best is the setting
 // that meets them with the least objective (pooled over the RATs counted);
-// ties go to the shorter lag, then to fewer changes.
+// ties go to the shorter lag, then to fewer changes, then to the setting
+// tried first. Of the settings within the tolerance of that objective, the
+// one with the most room under the limits is chosen (Search.cc: Choice).
+//
+// Nothing is held per setting of the grid: its outcomes are taken as they
+// come, in any order, and only the best few, the settings that could still
+// be chosen and the trade-off front are kept, so a grid of any size runs in
+// the memory of those.
 #ifndef KVRIL_TOOLS_SIM_SEARCH_H
 #define KVRIL_TOOLS_SIM_SEARCH_H
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,25 +91,50 @@ double Comparable(const Outcome& o, int set, int group, int figure);
 // to spare.
 bool Meets(const Outcome& o, const Plan& plan, int set, double marginPercent = 0);
 
-using Evaluate = std::function<std::vector<Outcome>(const std::vector<Candidate>&)>;
+// The settings of a grid by number: 1..Count(), each key's values sorted
+// and each once, the last key changing fastest. Nothing is held per
+// setting.
+class Grid {
+ public:
+  // A UsageError when the grid has more settings than 64 bits count.
+  explicit Grid(std::vector<std::vector<int>> values);
+  uint64_t Count() const { return count_; }
+  Setting At(uint64_t number) const;
+  bool Has(const Setting& setting) const;
+  const std::vector<std::vector<int>>& Values() const { return values_; }
+
+ private:
+  std::vector<std::vector<int>> values_;
+  uint64_t count_;
+};
+
+// Every setting of the grid evaluated, each outcome to `each` with its
+// number, in any order.
+using EvaluateGrid =
+    std::function<void(const Grid& grid, const std::function<void(uint64_t, const Outcome&)>& each)>;
+// The outcomes of a batch of settings, in its order.
+using Evaluate = std::function<std::vector<Outcome>(const std::vector<Setting>&)>;
 
 struct SearchResult {
-  std::vector<Outcome> outcomes;  // every setting tried, in the order tried
-  int best = -1;                  // into outcomes; -1 when none meets the limits
-  bool withMargin = false;        // the best meets the limits with the margin
-  size_t met = 0;                 // settings that meet the limits
-  int rounds = 0;                 // after the grid
+  uint64_t settingsTried = 0;
+  std::optional<Outcome> best;  // none when no setting meets the limits
+  bool withMargin = false;      // the best meets the limits with the margin
+  uint64_t met = 0;             // settings that meet the limits
+  int rounds = 0;               // after the grid
   std::vector<std::vector<int>> tried;  // per key, the values tried, ascending
   // Keys whose best value sits on the edge of the values tried ("searched")
   // or of the key's range ("range"), as lines for the report.
   std::vector<std::string> edges;
+  // The settings no other beats on all of FrontFigures (pooled), one of
+  // each set of equal figures (the one tried first), ordered by them.
+  std::vector<Outcome> front;
 };
 
-SearchResult Search(const Plan& plan, const Evaluate& evaluate);
+SearchResult Search(const Plan& plan, const EvaluateGrid& evaluateGrid, const Evaluate& evaluate);
 
-// The settings no other beats on all of `figures` (pooled), one of each set
-// of equal figures, ordered by them.
-std::vector<size_t> FrontOf(const std::vector<Outcome>& outcomes, const std::vector<int>& figures);
+// The figures the trade-off front weighs: the objective and each limited
+// one, or the objective and changes (over for an objective of changes).
+std::vector<int> FrontFigures(const Plan& plan);
 
 }  // namespace kvsim
 

@@ -1,14 +1,12 @@
 #include "Tune.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
+#include <memory>
+#include <ostream>
 
 #include "ConfigEdit.h"
 #include "DriveLogPlay.h"
@@ -16,6 +14,7 @@
 #include "LogFigures.h"
 #include "Report.h"
 #include "Text.h"
+#include "WorkerPool.h"
 #include "formats/KvrCloudPaths.h"
 
 namespace kvsim {
@@ -37,74 +36,67 @@ void Decode(const TuneJob& job, const std::string& cloud) {
   job.config.decode();
 }
 
-Outcome Evaluate(const TuneJob& job, const Candidate& candidate, size_t index) {
-  if (!job.baseCloud.empty()) Decode(job, job.baseCloud);
-  if (!candidate.current) {
-    std::string cloud = job.candidateDir + "/" + std::to_string(index);
-    std::filesystem::create_directories(std::filesystem::path(cloud + "/" + kvril::kFeatureConfigPath).parent_path());
-    WriteText(cloud + "/" + kvril::kFeatureConfigPath, SettingXml(candidate.setting, "candidate " + std::to_string(index)));
-    Decode(job, cloud);
-    std::filesystem::remove_all(cloud);
+const std::vector<DriveLog>& LogsOf(const TuneJob& job, int set) {
+  return set == kChoosing ? job.choice : job.holdout;
+}
+
+// The streams of a set whose figures count, those of the RATs asked for, in
+// the order their sums are taken.
+template <typename Each>
+void ForEachStream(const TuneJob& job, int set, Each each) {
+  for (size_t log = 0; log < job.bases[set].size(); ++log) {
+    for (int slot = 0; slot < kSlots; ++slot) {
+      for (int rat : {kRatLte, kRatNr}) {
+        if (job.bases[set][log].has[slot][rat] && ((job.rats >> rat) & 1)) each(log, slot, rat);
+      }
+    }
   }
-  Outcome outcome{};
+}
+
+// What a process keeps from one candidate to the next: the buffers of the
+// library's levels, and a cloud root of its own, made at its first
+// candidate, whose feature file each candidate overwrites.
+struct Scratch {
+  LibrarySeries series;
+  std::string cloud;
+};
+
+// A candidate's outcome: `setting` null for the current settings.
+Outcome Evaluate(const TuneJob& job, const Setting* setting, uint64_t index, Scratch& scratch) {
+  if (!job.baseCloud.empty()) Decode(job, job.baseCloud);
+  if (setting != nullptr) {
+    if (scratch.cloud.empty()) {
+      scratch.cloud = job.candidateDir + "/" + std::to_string(getpid());
+      std::filesystem::create_directories(
+          std::filesystem::path(scratch.cloud + "/" + kvril::kFeatureConfigPath).parent_path());
+    }
+    OverwriteText(scratch.cloud + "/" + kvril::kFeatureConfigPath,
+                  SettingXml(*setting, "candidate " + std::to_string(index)));
+    Decode(job, scratch.cloud);
+  }
+  Outcome outcome = job.fixed;
   outcome.enabled = job.smooth.enabled();
   for (int k = 0; k < kTunedCount; ++k) job.config.signalInt(kTunedKeys[k], &outcome.setting[k]);
   std::ostream none(nullptr);
   Report report(none, *job.session);
-  const std::vector<DriveLog>* sets[kSetCount] = {&job.choice, &job.holdout};
+  LibrarySeries& series = scratch.series;
   for (int set = 0; set < kSetCount; ++set) {
-    StreamFigures sum[kGroupCount];
-    for (const DriveLog& log : *sets[set]) {
-      LogFigures figures = FiguresOf(log.path, PlayDriveLog(log, job.smooth, report, job.start, false));
-      for (int slot = 0; slot < kSlots; ++slot) {
-        for (int rat : {kRatLte, kRatNr}) {
-          if (!figures.has[slot][rat] || ((job.rats >> rat) & 1) == 0) continue;
-          sum[rat].Add(figures.streams[slot][rat]);
-          sum[kGroupPooled].Add(figures.streams[slot][rat]);
-        }
-      }
-    }
+    SeriesFigures library[kGroupCount];
+    const std::vector<DriveLog>& logs = LogsOf(job, set);
+    size_t played = logs.size();
+    ForEachStream(job, set, [&](size_t log, int slot, int rat) {
+      if (played != log) PlayLibrarySeries(logs[log], job.bases[set][log], job.smooth, report, job.start, series);
+      played = log;
+      SeriesFigures f = SeriesOf(job.bases[set][log].streams[slot][rat], series.shown[slot][rat], &series.passed[slot][rat]);
+      library[rat].Add(f);
+      library[kGroupPooled].Add(f);
+    });
     for (int g = 0; g < kGroupCount; ++g) {
-      for (int s = 0; s < kSeriesCount; ++s) {
-        for (int f = 0; f < kFigureCount; ++f) outcome.figures[set][g][s][f] = FigureOf(sum[g].series[s], f);
-      }
-      outcome.drops[set][g] = static_cast<double>(sum[g].series[kSeriesRaw].drops);
-      outcome.hours[set][g] = sum[g].series[kSeriesRaw].Hours();
+      for (int f = 0; f < kFigureCount; ++f) outcome.figures[set][g][kSeriesLibrary][f] = FigureOf(library[g], f);
     }
   }
   return outcome;
 }
-
-// The worker: one candidate, its outcome written whole to `fd` (it fits
-// in one atomic pipe write), then gone without running the parent's exit
-// handlers or flushing its buffers.
-[[noreturn]] void Worker(const TuneJob& job, const Candidate& candidate, size_t index, int fd) {
-  static_assert(sizeof(Outcome) <= PIPE_BUF, "an outcome is written in one piece");
-  int status = 0;
-  try {
-    Outcome outcome = Evaluate(job, candidate, index);
-    if (write(fd, &outcome, sizeof(outcome)) != static_cast<ssize_t>(sizeof(outcome))) status = 3;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "kvril-sim: error: candidate %zu: %s\n", index, e.what());
-    status = 2;
-  }
-  _exit(status);
-}
-
-void Progress(size_t done, size_t total) {
-  constexpr size_t kBar = 40;
-  size_t filled = total == 0 ? kBar : done * kBar / total;
-  std::string bar(filled, '#');
-  bar.resize(kBar, '.');
-  std::fprintf(stderr, "\rtune [%s] %zu/%zu candidates%s", bar.c_str(), done, total, done == total ? "\n" : "");
-  std::fflush(stderr);
-}
-
-struct Running {
-  pid_t pid;
-  int fd;
-  size_t index;
-};
 
 }  // namespace
 
@@ -115,52 +107,90 @@ std::string SettingXml(const Setting& setting, const std::string& comment) {
   return xml + "  </signalSmooth>\n</rilFeatureConfig>\n";
 }
 
-std::vector<Outcome> RunCandidates(const TuneJob& job, const std::vector<Candidate>& candidates, int jobs,
-                                   bool progress) {
-  std::vector<Outcome> outcomes(candidates.size());
-  if (jobs == 1) {
-    for (size_t i = 0; i < candidates.size(); ++i) {
-      outcomes[i] = Evaluate(job, candidates[i], i);
-      if (progress) Progress(i + 1, candidates.size());
-    }
-    return outcomes;
-  }
-  std::vector<Running> running;
-  std::string failure;
-  size_t next = 0, done = 0;
-  std::cout.flush();
-  while (done < candidates.size()) {
-    while (failure.empty() && next < candidates.size() && running.size() < static_cast<size_t>(jobs)) {
-      int fds[2];
-      if (pipe(fds) != 0) throw ToolError(std::string("cannot make a pipe: ") + std::strerror(errno));
-      pid_t pid = fork();
-      if (pid < 0) throw ToolError(std::string("cannot start a worker: ") + std::strerror(errno));
-      if (pid == 0) {
-        close(fds[0]);
-        Worker(job, candidates[next], next, fds[1]);
+void PrepareJob(TuneJob& job) {
+  std::ostream none(nullptr);
+  Report report(none, *job.session);
+  job.fixed = Outcome{};
+  for (int set = 0; set < kSetCount; ++set) {
+    job.bases[set].clear();
+    for (const DriveLog& log : LogsOf(job, set))
+      job.bases[set].push_back(BasisOfLog(log.samples, PlayStart(log, job.smooth, report, job.start)));
+    StreamFigures fixed[kGroupCount];
+    ForEachStream(job, set, [&](size_t log, int slot, int rat) {
+      const StreamBasis& basis = job.bases[set][log].streams[slot][rat];
+      for (int s = 0; s < kSeriesLibrary; ++s) {
+        SeriesFigures f = SeriesOf(basis, basis.fixed[s], nullptr);
+        fixed[rat].series[s].Add(f);
+        fixed[kGroupPooled].series[s].Add(f);
       }
-      close(fds[1]);
-      running.push_back(Running{pid, fds[0], next++});
-    }
-    if (running.empty()) break;
-    int status = 0;
-    pid_t pid = waitpid(-1, &status, 0);
-    if (pid < 0) throw ToolError(std::string("waiting for a worker: ") + std::strerror(errno));
-    for (size_t i = 0; i < running.size(); ++i) {
-      if (running[i].pid != pid) continue;
-      Running r = running[i];
-      running.erase(running.begin() + static_cast<long>(i));
-      ssize_t got = read(r.fd, &outcomes[r.index], sizeof(Outcome));
-      close(r.fd);
-      bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == static_cast<ssize_t>(sizeof(Outcome));
-      if (!ok && failure.empty()) failure = "candidate " + std::to_string(r.index) + ": its worker failed";
-      ++done;
-      if (progress) Progress(done, candidates.size());
-      break;
+    });
+    for (int g = 0; g < kGroupCount; ++g) {
+      for (int s = 0; s < kSeriesLibrary; ++s) {
+        for (int f = 0; f < kFigureCount; ++f) job.fixed.figures[set][g][s][f] = FigureOf(fixed[g].series[s], f);
+      }
+      job.fixed.drops[set][g] = static_cast<double>(fixed[g].series[kSeriesRaw].drops);
+      job.fixed.hours[set][g] = fixed[g].series[kSeriesRaw].Hours();
     }
   }
-  if (!failure.empty()) throw ToolError(failure);
+}
+
+Outcome EvaluateCurrent(const TuneJob& job) {
+  Scratch scratch;
+  return Evaluate(job, nullptr, 0, scratch);
+}
+
+Evaluator::Evaluator(const TuneJob& job, int jobs) : job_(job) {
+  if (jobs == 1) return;
+  static_assert(sizeof(Outcome) <= kMaxResultBytes, "an outcome goes back in one piece");
+  auto scratch = std::make_shared<Scratch>();  // each worker's own after the fork
+  WorkerPool::Work work = [&job, scratch](uint64_t candidate, const std::string& data) {
+    Setting setting;
+    std::memcpy(setting.data(), data.data(), sizeof(setting));
+    Outcome outcome = Evaluate(job, &setting, candidate, *scratch);
+    return std::string(reinterpret_cast<const char*>(&outcome), sizeof(outcome));
+  };
+  pool_ = std::make_unique<WorkerPool>(jobs, work, "candidate");
+}
+
+Evaluator::~Evaluator() = default;
+
+void Evaluator::Run(const std::function<bool(uint64_t*, Setting*)>& next,
+                    const std::function<void(uint64_t, const Outcome&)>& done) {
+  Setting setting{};
+  if (!pool_) {
+    Scratch scratch;
+    for (uint64_t candidate = 0; next(&candidate, &setting);) done(candidate, Evaluate(job_, &setting, candidate, scratch));
+    return;
+  }
+  pool_->Run(
+      [&](uint64_t* candidate, std::string* data) {
+        if (!next(candidate, &setting)) return false;
+        data->assign(reinterpret_cast<const char*>(setting.data()), sizeof(setting));
+        return true;
+      },
+      [&](uint64_t candidate, const std::string& result) {
+        Outcome outcome;
+        std::memcpy(&outcome, result.data(), sizeof(outcome));
+        done(candidate, outcome);
+      });
+}
+
+std::vector<Outcome> Evaluator::Batch(const std::vector<Setting>& settings) {
+  std::vector<Outcome> outcomes(settings.size());
+  uint64_t at = 0;
+  Run(
+      [&](uint64_t* candidate, Setting* setting) {
+        if (at == settings.size()) return false;
+        *setting = settings[at];
+        *candidate = at++;
+        return true;
+      },
+      [&](uint64_t candidate, const Outcome& outcome) { outcomes[candidate] = outcome; });
   return outcomes;
+}
+
+void Evaluator::Close() {
+  if (pool_) pool_->Close();
 }
 
 }  // namespace kvsim

@@ -37,6 +37,25 @@ LogFigures FiguresOf(const std::string& path, const Transcript& transcript, long
   return out;
 }
 
+LogBasis BasisOfLog(const std::vector<Sample>& samples, const Transcript& start) {
+  LogBasis out;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    for (int rat : {kRatLte, kRatNr}) {
+      std::vector<StreamPoint> points;
+      bool measured = false;
+      for (const Sample& s : samples) {
+        if (s.slot != slot) continue;
+        points.push_back(StreamPoint{s.timeMs, s.rsrp[rat], s.rsrp[rat], true});
+        measured = measured || s.rsrp[rat] != kAbsent;
+      }
+      if (!measured) continue;
+      out.has[slot][rat] = true;
+      out.streams[slot][rat] = BasisOf(points, LevelThresholds(start, slot, rat));
+    }
+  }
+  return out;
+}
+
 void RatFigures::Add(const LogFigures& log) {
   for (int slot = 0; slot < kSlots; ++slot) {
     for (int r : {kRatLte, kRatNr}) {

@@ -36,6 +36,16 @@ struct LogFigures {
 LogFigures FiguresOf(const std::string& path, const Transcript& transcript, long long fromMs = LLONG_MIN,
                      long long toMs = LLONG_MAX);
 
+// What the replays of one log under any settings are judged against: the
+// basis of each slot's and RAT's stream with a measurement, the levels those
+// of the lists in `start` (a transcript of the start of a replay).
+struct LogBasis {
+  bool has[kSlots][2] = {};
+  StreamBasis streams[kSlots][2];
+};
+
+LogBasis BasisOfLog(const std::vector<Sample>& samples, const Transcript& start);
+
 // Per RAT, the streams of every log and slot added up.
 struct RatFigures {
   bool has[2] = {};

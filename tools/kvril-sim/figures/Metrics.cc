@@ -33,13 +33,29 @@ int Hysteresis(const std::vector<int>& thresholds, int current, double v) {
   return up > current ? up : down < current ? down : current;
 }
 
-// Of the few values of a window, sorted in place by insertion.
-double Median(double* values, size_t n) {
-  for (size_t i = 1; i < n; ++i) {
-    for (size_t j = i; j > 0 && values[j - 1] > values[j]; --j) std::swap(values[j - 1], values[j]);
+// The raw values present in the reference's window around a measurement,
+// kept sorted as the window slides: one value leaves and one comes in per
+// step, instead of a sort of the whole window per measurement.
+class MedianWindow {
+ public:
+  void Clear() { n_ = 0; }
+  void Add(int32_t v) {
+    size_t i = n_++;
+    for (; i > 0 && values_[i - 1] > v; --i) values_[i] = values_[i - 1];
+    values_[i] = v;
   }
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+  void Remove(int32_t v) {
+    size_t i = static_cast<size_t>(std::find(values_, values_ + n_, v) - values_);
+    std::copy(values_ + i + 1, values_ + n_--, values_ + i);
+  }
+  double Median() const {
+    return n_ % 2 == 1 ? values_[n_ / 2] : (static_cast<double>(values_[n_ / 2 - 1]) + values_[n_ / 2]) / 2;
+  }
+
+ private:
+  int32_t values_[kMedianBefore + 1 + kMedianAfter];
+  size_t n_ = 0;
+};
 
 // The stream's typical interval: the median of its intervals above 0 and
 // at most the cap (a log of one measurement a second has 1 s, one of a
@@ -58,12 +74,64 @@ long long TypicalIntervalMs(const std::vector<StreamPoint>& points) {
 double Ratio(double a, double b) { return b > 0 ? a / b : NAN; }
 
 // The time each measurement counts for, and where the stretches start.
-void Weigh(const std::vector<StreamPoint>& points, std::vector<PointLevels>& out) {
+void Weigh(const std::vector<StreamPoint>& points, StreamBasis& b) {
   double typicalS = static_cast<double>(TypicalIntervalMs(points)) / 1000.0;
+  b.timeMs.resize(points.size());
+  b.weightS.resize(points.size());
+  b.stretchStart.resize(points.size());
   for (size_t i = 0; i < points.size(); ++i) {
-    out[i].stretchStart = i == 0 || points[i].timeMs - points[i - 1].timeMs > kGapCapMs;
+    b.timeMs[i] = points[i].timeMs;
+    b.stretchStart[i] = i == 0 || points[i].timeMs - points[i - 1].timeMs > kGapCapMs;
     bool closed = i + 1 < points.size() && points[i + 1].timeMs - points[i].timeMs <= kGapCapMs;
-    out[i].weightS = closed ? static_cast<double>(points[i + 1].timeMs - points[i].timeMs) / 1000.0 : typicalS;
+    b.weightS[i] = closed ? static_cast<double>(points[i + 1].timeMs - points[i].timeMs) / 1000.0 : typicalS;
+  }
+}
+
+// The levels of the raw, hysteresis and average series, and the
+// reference's, one stretch [from, to) at a time.
+void StretchLevels(const std::vector<StreamPoint>& points, size_t from, size_t to, StreamBasis& b) {
+  const std::vector<int>& thresholds = b.thresholds;
+  int hysteresis = -1;
+  MedianWindow window;
+  auto enter = [&](size_t j) {
+    if (j < to && points[j].raw != kAbsent) window.Add(points[j].raw);
+  };
+  for (size_t j = from; j < from + kMedianAfter; ++j) enter(j);
+  for (size_t i = from; i < to; ++i) {
+    if (i >= from + kMedianBefore + 1 && points[i - kMedianBefore - 1].raw != kAbsent)
+      window.Remove(points[i - kMedianBefore - 1].raw);
+    enter(i + kMedianAfter);
+    int32_t raw = points[i].raw;
+    if (raw == kAbsent) {
+      hysteresis = -1;
+      continue;
+    }
+    b.fixed[kSeriesRaw][i] = static_cast<int8_t>(Level(thresholds, raw));
+    hysteresis = Hysteresis(thresholds, hysteresis, raw);
+    b.fixed[kSeriesHysteresis][i] = static_cast<int8_t>(hysteresis);
+    double sum = 0;
+    int count = 0;
+    for (size_t j = std::max(from, i + 1 > kAverageCount ? i + 1 - kAverageCount : 0); j <= i; ++j) {
+      if (points[j].raw == kAbsent) continue;
+      sum += points[j].raw;
+      ++count;
+    }
+    b.fixed[kSeriesAverage][i] = static_cast<int8_t>(Level(thresholds, sum / count));
+    b.reference[i] = static_cast<int8_t>(Level(thresholds, window.Median()));
+  }
+}
+
+// Sustained drops of the raw level, within a stretch.
+void FindDrops(StreamBasis& b) {
+  const std::vector<int8_t>& raw = b.fixed[kSeriesRaw];
+  for (size_t i = 1; i < raw.size(); ++i) {
+    int before = raw[i - 1];
+    if (b.stretchStart[i] || before < 0 || raw[i] < 0 || raw[i] >= before) continue;
+    double runS = 0;
+    size_t end = i;
+    for (; end < raw.size() && (end == i || !b.stretchStart[end]) && raw[end] >= 0 && raw[end] < before; ++end)
+      runS += b.weightS[end];
+    if (runS >= kSustainedS) b.drops.push_back(StreamBasis::Drop{i, end, before});
   }
 }
 
@@ -73,92 +141,94 @@ const char* const kSeriesNames[kSeriesCount] = {"raw", "hysteresis", "average", 
 const std::vector<int> kAndroidLteThresholds{128, 118, 108, 98};
 const std::vector<int> kAndroidNrThresholds{110, 90, 80, 65};
 
+int LibraryLevel::Next(const std::vector<int>& thresholds, int32_t reported, bool passed) {
+  if (passed) held_ = reported;
+  return held_ == kAbsent ? -1 : Level(thresholds, held_);
+}
+
+StreamBasis BasisOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds) {
+  StreamBasis b;
+  b.thresholds = thresholds;
+  Weigh(points, b);
+  for (std::vector<int8_t>& series : b.fixed) series.assign(points.size(), -1);
+  b.reference.assign(points.size(), -1);
+  for (size_t from = 0; from < points.size();) {
+    size_t to = from + 1;
+    while (to < points.size() && !b.stretchStart[to]) ++to;
+    StretchLevels(points, from, to, b);
+    from = to;
+  }
+  FindDrops(b);
+  return b;
+}
+
+// The one place where the figures are taken from the levels, for the
+// library and the fixed series alike.
+SeriesFigures SeriesOf(const StreamBasis& b, const std::vector<int8_t>& shown, const std::vector<uint8_t>* passed,
+                       long long fromMs, long long toMs) {
+  auto inside = [&](size_t i) { return b.timeMs[i] >= fromMs && b.timeMs[i] <= toMs; };
+  const std::vector<int8_t>& raw = b.fixed[kSeriesRaw];
+  SeriesFigures f;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (!inside(i)) continue;
+    if (raw[i] >= 0) {
+      f.measuredS += b.weightS[i];
+      ++f.measurements;
+      f.passed += passed == nullptr || (*passed)[i] ? 1 : 0;
+    }
+    if (!b.stretchStart[i] && shown[i] >= 0 && shown[i - 1] >= 0 && shown[i] != shown[i - 1]) ++f.changes;
+    int reference = b.reference[i];
+    if (shown[i] < 0 || reference < 0) continue;
+    f.comparedS += b.weightS[i];
+    f.absErrorLs += std::abs(shown[i] - reference) * b.weightS[i];
+    f.overLs += std::max(0, shown[i] - reference) * b.weightS[i];
+    f.underLs += std::max(0, reference - shown[i]) * b.weightS[i];
+  }
+  // A drop is shown at the first measurement of its run whose level is
+  // below the one before the fall; its lag, the time of the run before it.
+  for (const StreamBasis::Drop& d : b.drops) {
+    if (!inside(d.start)) continue;
+    ++f.drops;
+    double lagS = 0;
+    for (size_t j = d.start; j < d.end; ++j) {
+      if (shown[j] >= 0 && shown[j] < d.before) {
+        f.lagsS.push_back(lagS);
+        break;
+      }
+      lagS += b.weightS[j];
+    }
+  }
+  return f;
+}
+
 std::vector<PointLevels> LevelsOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds) {
+  StreamBasis b = BasisOf(points, thresholds);
   std::vector<PointLevels> out(points.size());
-  Weigh(points, out);  // every stretch start first: the reference window looks ahead
-  int hysteresis = -1;
-  int32_t held = kAbsent;
-  size_t stretch = 0;  // where the current stretch starts
+  LibraryLevel library;
   for (size_t i = 0; i < points.size(); ++i) {
     PointLevels& p = out[i];
-    std::fill(std::begin(p.shown), std::end(p.shown), -1);
-    p.reference = -1;
-    if (p.stretchStart) {
-      stretch = i;
-      hysteresis = -1;
-    }
-    if (points[i].passed) held = points[i].reported;
-    if (held != kAbsent) p.shown[kSeriesLibrary] = Level(thresholds, held);
-    int32_t raw = points[i].raw;
-    if (raw == kAbsent) {
-      hysteresis = -1;
-      continue;
-    }
-    p.shown[kSeriesRaw] = Level(thresholds, raw);
-    hysteresis = Hysteresis(thresholds, hysteresis, raw);
-    p.shown[kSeriesHysteresis] = hysteresis;
-    double sum = 0;
-    int count = 0;
-    for (size_t j = std::max(stretch, i + 1 > kAverageCount ? i + 1 - kAverageCount : 0); j <= i; ++j) {
-      if (points[j].raw == kAbsent) continue;
-      sum += points[j].raw;
-      ++count;
-    }
-    p.shown[kSeriesAverage] = Level(thresholds, sum / count);
-    double window[kMedianBefore + 1 + kMedianAfter];
-    size_t n = 0;
-    size_t from = std::max(stretch, i >= kMedianBefore ? i - kMedianBefore : 0);
-    for (size_t j = from; j < points.size() && j <= i + kMedianAfter; ++j) {
-      if (j > i && out[j].stretchStart) break;
-      if (points[j].raw != kAbsent) window[n++] = points[j].raw;
-    }
-    p.reference = Level(thresholds, Median(window, n));
+    for (int s = 0; s < kSeriesLibrary; ++s) p.shown[s] = b.fixed[s][i];
+    p.shown[kSeriesLibrary] = library.Next(thresholds, points[i].reported, points[i].passed);
+    p.reference = b.reference[i];
+    p.weightS = b.weightS[i];
+    p.stretchStart = b.stretchStart[i] != 0;
   }
   return out;
 }
 
 StreamFigures MeasureStream(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds,
                             long long fromMs, long long toMs) {
-  std::vector<PointLevels> levels = LevelsOf(points, thresholds);
-  auto inside = [&](size_t i) { return points[i].timeMs >= fromMs && points[i].timeMs <= toMs; };
+  StreamBasis basis = BasisOf(points, thresholds);
   StreamFigures out;
-  for (int s = 0; s < kSeriesCount; ++s) {
-    SeriesFigures& f = out.series[s];
-    for (size_t i = 0; i < points.size(); ++i) {
-      if (!inside(i)) continue;
-      const PointLevels& p = levels[i];
-      int shown = p.shown[s];
-      if (points[i].raw != kAbsent) {
-        f.measuredS += p.weightS;
-        ++f.measurements;
-        f.passed += s != kSeriesLibrary || points[i].passed ? 1 : 0;
-      }
-      if (!p.stretchStart && shown >= 0 && levels[i - 1].shown[s] >= 0 && shown != levels[i - 1].shown[s]) ++f.changes;
-      if (shown < 0 || p.reference < 0) continue;
-      f.comparedS += p.weightS;
-      f.absErrorLs += std::abs(shown - p.reference) * p.weightS;
-      f.overLs += std::max(0, shown - p.reference) * p.weightS;
-      f.underLs += std::max(0, p.reference - shown) * p.weightS;
-    }
-    // Sustained drops of the raw level, and when this series showed them.
-    for (size_t i = 1; i < points.size(); ++i) {
-      int before = levels[i - 1].shown[kSeriesRaw];
-      int now = levels[i].shown[kSeriesRaw];
-      if (!inside(i) || levels[i].stretchStart || before < 0 || now < 0 || now >= before) continue;
-      double runS = 0;
-      double lagS = -1;
-      for (size_t j = i; j < points.size(); ++j) {
-        int raw = levels[j].shown[kSeriesRaw];
-        if ((j > i && levels[j].stretchStart) || raw < 0 || raw >= before) break;
-        int shown = levels[j].shown[s];
-        if (lagS < 0 && shown >= 0 && shown < before) lagS = runS;
-        runS += levels[j].weightS;
-      }
-      if (runS < kSustainedS) continue;
-      ++f.drops;
-      if (lagS >= 0) f.lagsS.push_back(lagS);
-    }
+  for (int s = 0; s < kSeriesLibrary; ++s) out.series[s] = SeriesOf(basis, basis.fixed[s], nullptr, fromMs, toMs);
+  std::vector<int8_t> shown(points.size());
+  std::vector<uint8_t> passed(points.size());
+  LibraryLevel library;
+  for (size_t i = 0; i < points.size(); ++i) {
+    shown[i] = static_cast<int8_t>(library.Next(thresholds, points[i].reported, points[i].passed));
+    passed[i] = points[i].passed;
   }
+  out.series[kSeriesLibrary] = SeriesOf(basis, shown, &passed, fromMs, toMs);
   return out;
 }
 

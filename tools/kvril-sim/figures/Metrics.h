@@ -62,6 +62,8 @@
 #include <string>
 #include <vector>
 
+#include "Trace.h"
+
 namespace kvsim {
 
 enum Series { kSeriesRaw, kSeriesHysteresis, kSeriesAverage, kSeriesLibrary, kSeriesCount };
@@ -91,6 +93,16 @@ struct PointLevels {
 };
 
 std::vector<PointLevels> LevelsOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds);
+
+// The library series' level at each measurement: that of its last report
+// passed on, -1 before the first.
+class LibraryLevel {
+ public:
+  int Next(const std::vector<int>& thresholds, int32_t reported, bool passed);
+
+ private:
+  int32_t held_ = kAbsent;
+};
 
 // The additive sums of one series; the figures are taken from them.
 struct SeriesFigures {
@@ -131,6 +143,32 @@ struct StreamFigures {
 // are those of its measurements as the whole log shows them.
 StreamFigures MeasureStream(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds,
                             long long fromMs = LLONG_MIN, long long toMs = LLONG_MAX);
+
+// What does not depend on the library's settings, taken once per stream:
+// the weights and stretches, the raw and reference levels, the sustained
+// drops, and the levels of the raw, hysteresis and average series. A replay
+// under any settings then adds only the library series (SeriesOf).
+struct StreamBasis {
+  struct Drop {
+    size_t start;  // the measurement of the fall
+    size_t end;    // one past the last measurement of its run
+    int before;    // the raw level before the fall
+  };
+  std::vector<int> thresholds;
+  std::vector<long long> timeMs;
+  std::vector<double> weightS;
+  std::vector<uint8_t> stretchStart;
+  std::vector<int8_t> fixed[kSeriesLibrary];  // raw, hysteresis, average; -1 where the raw value is absent
+  std::vector<int8_t> reference;              // -1 where the raw value is absent
+  std::vector<Drop> drops;                    // sustained
+};
+
+StreamBasis BasisOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds);
+// A series' figures over the measurements from `fromMs` to `toMs`, from its
+// level at each measurement of the basis's stream (-1 for none) and, for
+// the library, whether each was passed on (null: every one was).
+SeriesFigures SeriesOf(const StreamBasis& basis, const std::vector<int8_t>& shown,
+                       const std::vector<uint8_t>* passed, long long fromMs = LLONG_MIN, long long toMs = LLONG_MAX);
 
 // The figures by name, as the command line names them: changes, error,
 // over, under, lag-median, lag-p95, missed, passed (percent for the last

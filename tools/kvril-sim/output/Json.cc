@@ -42,6 +42,13 @@ Json Json::Number(double number) {
   return json;
 }
 
+Json Json::Exact(double number) {
+  if (!std::isfinite(number)) return Json();
+  Json json(Kind::kNumber);
+  json.text_ = Format("%.17g", number);
+  return json;
+}
+
 Json& Json::Set(const std::string& key, Json value) {
   for (auto& member : members_) {
     if (member.first == key) {
@@ -61,6 +68,12 @@ Json& Json::Push(Json value) {
 std::string Json::Dump() const {
   std::string out;
   Write(out, 0);
+  return out + "\n";
+}
+
+std::string Json::Line() const {
+  std::string out;
+  Write(out, -1);
   return out + "\n";
 }
 
@@ -85,18 +98,20 @@ void Json::Write(std::string& out, int depth) const {
     out += object ? "{}" : "[]";
     return;
   }
-  out += object ? "{\n" : "[\n";
-  std::string indent(static_cast<size_t>(depth + 1) * 2, ' ');
+  bool lines = depth >= 0;
+  out += object ? "{" : "[";
+  std::string indent = lines ? "\n" + std::string(static_cast<size_t>(depth + 1) * 2, ' ') : "";
   for (size_t i = 0; i < members_.size(); ++i) {
-    out += indent;
+    out += (i == 0 || lines ? "" : " ") + indent;
     if (object) {
       WriteString(out, members_[i].first);
       out += ": ";
     }
-    members_[i].second.Write(out, depth + 1);
-    out += i + 1 < members_.size() ? ",\n" : "\n";
+    members_[i].second.Write(out, lines ? depth + 1 : -1);
+    out += i + 1 < members_.size() ? "," : "";
   }
-  out += std::string(static_cast<size_t>(depth) * 2, ' ') + (object ? "}" : "]");
+  if (lines) out += "\n" + std::string(static_cast<size_t>(depth) * 2, ' ');
+  out += object ? "}" : "]";
 }
 
 Json JsonDocument(const std::string& command) {

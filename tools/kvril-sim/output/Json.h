@@ -27,6 +27,9 @@ class Json {
   // A number as "%.6g", null where it is not finite (a figure with nothing
   // to measure).
   static Json Number(double number);
+  // A number with 17 significant digits, which read back to the same
+  // double; null where it is not finite.
+  static Json Exact(double number);
   static Json Object() { return Json(Kind::kObject); }
   static Json Array() { return Json(Kind::kArray); }
 
@@ -38,10 +41,13 @@ class Json {
 
   // The text, indented by two spaces a level, ending in a newline.
   std::string Dump() const;
+  // The text on one line ("{"a": [1, 2]}"), ending in a newline.
+  std::string Line() const;
 
  private:
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
   explicit Json(Kind kind) : kind_(kind) {}
+  // `depth` < 0: on one line.
   void Write(std::string& out, int depth) const;
 
   Kind kind_;

@@ -20,11 +20,11 @@ void Drop(const struct __android_logger_data*, const char*) {}
 
 }  // namespace
 
-void AttachRadioLog(const Library& library, bool keep) {
+void AttachRadioLog(const Library& library, RadioLogMode mode) {
   auto setMinimum = library.Function<int (*)(int)>("__android_log_set_minimum_priority");
   auto setLogger = library.Function<void (*)(__android_logger_function)>("__android_log_set_logger");
-  setMinimum(ANDROID_LOG_DEBUG);
-  setLogger(keep ? Keep : Drop);
+  setMinimum(mode == RadioLogMode::kSilent ? ANDROID_LOG_SILENT : ANDROID_LOG_DEBUG);
+  setLogger(mode == RadioLogMode::kKeep ? Keep : Drop);
 }
 
 std::vector<LogLine> TakeRadioLog() {

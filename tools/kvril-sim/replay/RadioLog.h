@@ -13,9 +13,14 @@
 
 namespace kvsim {
 
-// Routes every line of the library to the capture; lines are kept only when
-// `keep` is true (otherwise they are dropped rather than printed to stderr).
-void AttachRadioLog(const Library& library, bool keep);
+enum class RadioLogMode {
+  kKeep,    // every line formatted and captured
+  kFormat,  // every line formatted, as on a device, then dropped
+  kSilent,  // liblog's threshold above every line: none is even formatted
+};
+
+// Routes the library's lines to the capture (never to stderr), as `mode` says.
+void AttachRadioLog(const Library& library, RadioLogMode mode);
 // The lines captured since the last call.
 std::vector<LogLine> TakeRadioLog();
 

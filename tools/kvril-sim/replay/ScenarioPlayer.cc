@@ -26,8 +26,21 @@ std::string PropertyText(const PropertyApi& api, const std::string& name) {
 
 }  // namespace
 
+SmoothResult SmoothMeasurement(const SmoothApi& smooth, const Sample& sample) {
+  SmoothResult r{smooth.enabled(), {sample.rsrp[0], sample.rsrp[1]}, true, -1};
+  if (!r.smoothed) return r;
+  KvrRilSignalStrength signal{sample.rsrp[kRatLte], sample.rsrp[kRatNr], false, 0};
+  smooth.process(signal, sample.slot);
+  r.reported[kRatLte] = signal.lteRsrp;
+  r.reported[kRatNr] = signal.nrSsRsrp;
+  r.needReport = signal.needReport;
+  r.smoothCycle = signal.smoothCycle;
+  return r;
+}
+
 void ScenarioPlayer::Play(const std::vector<Sample>& samples, const std::vector<Event>& events) {
-  if (rows_) report_.MeasurementHeader();
+  if (rows_ && !headed_) report_.MeasurementHeader();
+  headed_ = headed_ || rows_;
   transcript_.measurements.reserve(transcript_.measurements.size() + samples.size());
   size_t next = 0;
   for (const Sample& sample : samples) {
@@ -38,23 +51,16 @@ void ScenarioPlayer::Play(const std::vector<Sample>& samples, const std::vector<
 }
 
 void ScenarioPlayer::Measure(const Sample& sample) {
+  SmoothResult r = SmoothMeasurement(smooth_, sample);
   Measurement m{sample.timeMs,
                 sample.slot,
                 {sample.rsrp[0], sample.rsrp[1]},
-                {sample.rsrp[0], sample.rsrp[1]},
+                {r.reported[0], r.reported[1]},
                 {-1, -1},
                 {-1, -1},
-                smooth_.enabled(),
-                true,
-                -1};
-  if (m.smoothed) {
-    KvrRilSignalStrength signal{sample.rsrp[kRatLte], sample.rsrp[kRatNr], false, 0};
-    smooth_.process(signal, sample.slot);
-    m.reported[kRatLte] = signal.lteRsrp;
-    m.reported[kRatNr] = signal.nrSsRsrp;
-    m.needReport = signal.needReport;
-    m.smoothCycle = signal.smoothCycle;
-  }
+                r.smoothed,
+                r.needReport,
+                r.smoothCycle};
   for (int rat : {kRatLte, kRatNr}) {
     m.rawLevel[rat] = LevelOf(ThresholdsOf(m.slot, rat), m.raw[rat]);
     m.level[rat] = LevelOf(ThresholdsOf(m.slot, rat), m.reported[rat]);

@@ -25,12 +25,23 @@ struct DeviceApis {
   PropertyApi properties;
 };
 
+// One measurement as the daemon makes it: the switch query, then smoothing
+// when the switch is on (off: the raw values are passed on as they are).
+struct SmoothResult {
+  bool smoothed;
+  int32_t reported[2];
+  bool needReport;
+  int smoothCycle;  // -1 when not smoothed
+};
+SmoothResult SmoothMeasurement(const SmoothApi& smooth, const Sample& sample);
+
 class ScenarioPlayer {
  public:
   // `device` may be null when the scenario has only smoothing events.
   ScenarioPlayer(Report& report, const SmoothApi& smooth, const DeviceApis* device)
       : report_(report), smooth_(smooth), device_(device) {}
 
+  // May be called again to go on from where the last call left off.
   void Play(const std::vector<Sample>& samples, const std::vector<Event>& events);
   // Whether the report gets a row per measurement (the default).
   void ShowRows(bool rows) { rows_ = rows; }
@@ -48,6 +59,7 @@ class ScenarioPlayer {
   const DeviceApis* device_;
   std::vector<int> thresholds_[2][2];
   bool rows_ = true;
+  bool headed_ = false;  // the table's header is shown once, before the first Play's events
   Transcript transcript_;
 };
 

@@ -37,7 +37,7 @@ Session::Session(const Args& args, const HostSetup& host, const std::string& wor
   SetVariable("KVRIL_CFG_DIRS", host.cfgDirs);
   SetVariable("KVRIL_DEVICE_ROOT", host.deviceRoot);
   library_ = std::make_unique<Library>(args.Has("lib") ? args.Get("lib") : Library::DefaultPath());
-  AttachRadioLog(*library_, args.Has("log"));
+  AttachRadioLog(*library_, args.Has("log") ? RadioLogMode::kKeep : RadioLogMode::kSilent);
   properties_ = BindProperties(*library_);
   for (const std::string& symbol : args.All("bind")) library_->Symbol(symbol.c_str());
   for (const std::string& assignment : args.All("prop")) {

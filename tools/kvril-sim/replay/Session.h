@@ -45,7 +45,8 @@ class Session : public LogSource {
   std::string GetProperty(const std::string& name) const;
   void SetProperty(const std::string& name, const std::string& value) const;
   // The log lines written since the last call, the work directory shown as
-  // "<work>"; empty unless --log was given.
+  // "<work>"; empty unless --log was given (without it liblog's threshold
+  // stands above every line, so none is even formatted).
   std::vector<LogLine> TakeLog() const override;
 
  private:
