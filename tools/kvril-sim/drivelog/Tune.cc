@@ -46,7 +46,6 @@ Outcome Evaluate(const TuneJob& job, const Candidate& candidate, size_t index) {
     std::filesystem::remove_all(cloud);
   }
   Outcome outcome{};
-  outcome.enabled = job.smooth.enabled();
   for (int k = 0; k < kTunedCount; ++k) job.config.signalInt(kTunedKeys[k], &outcome.setting[k]);
   std::ostream none(nullptr);
   Report report(none, *job.session);
@@ -71,6 +70,10 @@ Outcome Evaluate(const TuneJob& job, const Candidate& candidate, size_t index) {
       outcome.hours[set][g] = sum[g].series[kSeriesRaw].Hours();
     }
   }
+  // The switch is read when a replay initialises the processor, as the
+  // daemon's start does, so it tells only after one (the logs that choose
+  // are never empty).
+  outcome.enabled = job.smooth.enabled();
   return outcome;
 }
 
