@@ -86,9 +86,17 @@ std::string Refusal(const CheckContext& context, const std::string& kind, const 
   return "";
 }
 
+std::string RefusedText(const std::string& why) {
+  return "the library refuses the file and keeps its values (" + why + ")";
+}
+
 void CheckOne(const std::string& path, const Args& args, const CheckContext& context, FileReport& report) {
   report.file = path == "-" ? "<stdin>" : path;
   CheckedFile file(path);
+  if (!file.Refusal().empty()) {
+    report.findings.push_back(Finding{Severity::kError, 0, 0, RefusedText(file.Refusal())});
+    return;
+  }
   if (!file.Parsed()) {
     report.findings.push_back(Finding{Severity::kError, file.ErrorLine(), 0,
                                       file.ErrorText() +
@@ -105,8 +113,7 @@ void CheckOne(const std::string& path, const Args& args, const CheckContext& con
   std::string refusal = Refusal(context, kind, file);
   if (!refusal.empty()) {
     report.kind = kind;
-    report.findings.push_back(
-        Finding{Severity::kError, 0, 0, "the library refuses the file and keeps its values (" + refusal + ")"});
+    report.findings.push_back(Finding{Severity::kError, 0, 0, RefusedText(refusal)});
     return;
   }
   if (kind == "feature") {
