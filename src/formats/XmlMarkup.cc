@@ -86,14 +86,17 @@ const char* PassTag(const char* p, const char* end, size_t* attributes, bool* se
 
 // An end tag's element is dropped as soon as it is read, unless the tag
 // closes with "/>": tinyxml2 keeps that as an element of its own. White
-// space between markup makes no text node.
+// space between markup makes no text node. The counts are kept in locals:
+// stores through a pointer would make every byte be read again.
 Markup PassMarkup(const char* p, size_t size, MarkupCounts* counts) {
-  MarkupCounts local;
-  MarkupCounts& n = counts != nullptr ? *counts : local;
-  n = MarkupCounts{};
   const char* const end = p + size;
+  size_t nodes = 0;
+  size_t endTagAttributes = 0;
+  size_t most = 0;
+  size_t depth = 0;  // of the elements open
+  Markup verdict = Markup::kWithinLimits;
   for (p = SkipSpace(p, end); p < end; p = SkipSpace(p, end)) {
-    ++n.nodes;  // a text, delimited markup or a tag's element
+    ++nodes;  // a text, delimited markup or a tag's element
     if (*p != '<') {
       p = TextEnd(p, end);
       continue;
@@ -107,16 +110,26 @@ Markup PassMarkup(const char* p, size_t size, MarkupCounts* counts) {
     size_t attributes = 0;
     bool selfClosed = false;
     p = PassTag(endTag ? p + 1 : p, end, &attributes, &selfClosed);
-    if (attributes > n.mostAttributes) n.mostAttributes = attributes;
-    if (attributes > kMaxXmlAttributes) return Markup::kTooManyAttributes;
-    n.nodes += attributes;
-    if (endTag && !selfClosed) {
-      --n.nodes;
-      n.endTagAttributes += attributes;
+    if (attributes > most) most = attributes;
+    if (attributes > kMaxXmlAttributes) {
+      verdict = Markup::kTooManyAttributes;
+      break;
     }
-    if (n.nodes > kMaxXmlNodes) return Markup::kTooManyNodes;
+    nodes += attributes;
+    if (!endTag && !selfClosed) ++depth;
+    if (endTag && !selfClosed) {
+      --nodes;
+      endTagAttributes += attributes;
+      // An end tag outside every element ends the document for tinyxml2,
+      // which reads nothing after it.
+      if (depth == 0) break;
+      --depth;
+    }
+    if (nodes > kMaxXmlNodes) break;
   }
-  return n.nodes > kMaxXmlNodes ? Markup::kTooManyNodes : Markup::kWithinLimits;
+  if (verdict == Markup::kWithinLimits && nodes > kMaxXmlNodes) verdict = Markup::kTooManyNodes;
+  if (counts != nullptr) *counts = MarkupCounts{nodes, endTagAttributes, most};
+  return verdict;
 }
 
 void MarkupRefusalWords(Markup verdict, char* text, size_t size) {

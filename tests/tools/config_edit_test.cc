@@ -43,6 +43,13 @@ TEST(ConfigEdit, SetsWhatTheLibraryReadsAndKeepsTheRest) {
        "<r><signalSmooth>\n <item smoothQueueSize=\"5\"><![CDATA[x]]></item>\n</signalSmooth></r>",
        "<r><!-- c --><signalSmooth>\n <item smoothQueueSize=\"8\"><![CDATA[x]]></item>\n"
        " <item quickDescendMaxNum=\"1\"/>\n</signalSmooth></r>"},
+      {"white space before a name, which tinyxml2 reads past (found by fuzzing: the root became \"</>\")",
+       "<\nr/>",
+       "<\nr>\n  <!-- c -->\n  <signalSmooth signalSmoothSwitch=\"1\">\n    <item smoothQueueSize=\"8\"/>\n"
+       "    <item quickDescendMaxNum=\"1\"/>\n  </signalSmooth>\n</r>"},
+      {"white space before the names of the section and an item",
+       "<r>< signalSmooth>< item smoothQueueSize=\"5\"/></\tsignalSmooth></r>",
+       "<r><!-- c -->< signalSmooth>< item smoothQueueSize=\"8\"/>\n  <item quickDescendMaxNum=\"1\"/></\tsignalSmooth></r>"},
       {"an empty root",
        "<r/>\n",
        "<r>\n  <!-- c -->\n  <signalSmooth signalSmoothSwitch=\"1\">\n    <item smoothQueueSize=\"8\"/>\n"

@@ -9,6 +9,7 @@ namespace {
 
 struct Tag {
   size_t begin, end;  // '<' and one past '>'
+  size_t nameEnd;     // one past the name
   std::string name;
   bool closing, empty;  // </name>, <name/>
 };
@@ -36,9 +37,12 @@ bool NextTag(const std::string& xml, size_t at, Tag* tag, const std::string& pat
     size_t i = lt + 1;
     tag->closing = i < xml.size() && xml[i] == '/';
     if (tag->closing) ++i;
+    // tinyxml2 reads a name after white space too.
+    while (i < xml.size() && !NameChar(xml[i]) && xml[i] != '/' && xml[i] != '>') ++i;
     size_t nameAt = i;
     while (i < xml.size() && NameChar(xml[i])) ++i;
     tag->name = xml.substr(nameAt, i - nameAt);
+    tag->nameEnd = i;
     for (char quote = 0; i < xml.size(); ++i) {
       if (quote != 0) {
         quote = xml[i] == quote ? 0 : quote;
@@ -59,7 +63,7 @@ bool NextTag(const std::string& xml, size_t at, Tag* tag, const std::string& pat
 // The first attribute of a start tag: its name and where its value lies
 // (between the quotes); false when it has none.
 bool FirstAttribute(const std::string& xml, const Tag& tag, std::string* name, size_t* valueBegin, size_t* valueEnd) {
-  size_t i = tag.begin + 1 + tag.name.size();
+  size_t i = tag.nameEnd;
   while (i < tag.end && !NameChar(xml[i])) ++i;
   size_t nameAt = i;
   while (i < tag.end && NameChar(xml[i]) && xml[i] != '=') ++i;

@@ -1,0 +1,55 @@
+// The configuration editor behind tune --write --config on arbitrary text:
+// what it writes from a file tinyxml2 reads is read by tinyxml2 too, and
+// its first signalSmooth section under the root holds each key at its value.
+#include <tinyxml2.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ConfigEdit.h"
+#include "Error.h"
+
+namespace {
+
+const kvsim::ItemValues kItems = {{"smoothQueueSize", "12"}, {"GoodSignalThresh", "100"}};
+
+bool Readable(const std::string& xml, tinyxml2::XMLDocument& doc) {
+  return doc.Parse(xml.data(), xml.size()) == tinyxml2::XML_SUCCESS && doc.FirstChildElement() != nullptr;
+}
+
+// Whether the first item of the section whose first attribute is `key`
+// holds `value`.
+bool Holds(const tinyxml2::XMLElement* section, const std::string& key, const std::string& value) {
+  for (const tinyxml2::XMLElement* item = section->FirstChildElement(); item != nullptr;
+       item = item->NextSiblingElement()) {
+    const tinyxml2::XMLAttribute* first = item->FirstAttribute();
+    if (first != nullptr && key == first->Name()) return value == first->Value();
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string xml(reinterpret_cast<const char*>(data), size);
+  std::string edited;
+  try {
+    edited = kvsim::SetSignalSmoothItems(xml, kItems, "tuned", "config.xml");
+  } catch (const kvsim::ToolError&) {
+    return 0;
+  }
+  tinyxml2::XMLDocument before(true, tinyxml2::PRESERVE_WHITESPACE);
+  if (!Readable(xml, before)) return 0;
+  tinyxml2::XMLDocument after(true, tinyxml2::PRESERVE_WHITESPACE);
+  const tinyxml2::XMLElement* section =
+      Readable(edited, after) ? after.FirstChildElement()->FirstChildElement("signalSmooth") : nullptr;
+  for (const auto& [key, value] : kItems) {
+    if (section != nullptr && Holds(section, key, value)) continue;
+    std::fprintf(stderr, "the edit of a file tinyxml2 reads does not set %s:\n%s\n", key.c_str(), edited.c_str());
+    std::abort();
+  }
+  return 0;
+}
