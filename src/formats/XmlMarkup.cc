@@ -89,7 +89,9 @@ const char* PassTag(const char* p, const char* end, size_t* attributes, bool* se
 // space between markup makes no text node. The counts are kept in locals:
 // stores through a pointer would make every byte be read again.
 Markup PassMarkup(const char* p, size_t size, MarkupCounts* counts) {
-  const char* const end = p + size;
+  // tinyxml2 reads the bytes as a terminated text: none after a NUL.
+  const void* nul = std::memchr(p, '\0', size);
+  const char* const end = nul != nullptr ? static_cast<const char*>(nul) : p + size;
   size_t nodes = 0;
   size_t endTagAttributes = 0;
   size_t most = 0;

@@ -145,12 +145,12 @@ TEST(CloudXmlLimits, NodesAreCountedAsTinyxml2BuildsThem) {
   }
 }
 
-// tinyxml2 reads nothing after an end tag outside every element, so nothing
-// there counts: a table followed by such a tag and more nodes than the limit
+// tinyxml2 reads nothing after an end tag outside every element, nor after a
+// NUL byte, so nothing there counts: a table followed by such a tag and more nodes than the limit
 // loads as tinyxml2 builds it (the pass had refused it, counting what
 // tinyxml2 never builds). The tag's own attributes are still read, and
 // limited.
-TEST(CloudXmlLimits, NothingAfterAnEndTagOutsideEveryElementIsCounted) {
+TEST(CloudXmlLimits, NothingTinyxml2LeavesUnreadIsCounted) {
   std::string rest;
   for (size_t i = 0; i <= kNodeLimit; ++i) rest += "<a/>";
   const std::string table = "<r><bandInfoList><item band=\"7\" minDownlink=\"0\" maxDownlink=\"9\"/></bandInfoList></r>";
@@ -160,7 +160,9 @@ TEST(CloudXmlLimits, NothingAfterAnEndTagOutsideEveryElementIsCounted) {
   } const cases[] = {// refused first: the table keeps the last load
                      {"</x" + Attrs(kAttributeLimit + 1) + ">", false},
                      {"</r>", true},
-                     {"</x" + Attrs(kAttributeLimit) + ">", true}};
+                     {"</x" + Attrs(kAttributeLimit) + ">", true},
+                     // tinyxml2 reads the bytes as a terminated text
+                     {std::string(1, '\0'), true}};
   for (const Case& c : cases) {
     kvtest::ResetHost();
     kvtest::CloudRoot cloud;

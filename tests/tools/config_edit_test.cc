@@ -47,6 +47,16 @@ TEST(ConfigEdit, SetsWhatTheLibraryReadsAndKeepsTheRest) {
        "<\nr/>",
        "<\nr>\n  <!-- c -->\n  <signalSmooth signalSmoothSwitch=\"1\">\n    <item smoothQueueSize=\"8\"/>\n"
        "    <item quickDescendMaxNum=\"1\"/>\n  </signalSmooth>\n</r>"},
+      {"\"</m/>\" is an element to tinyxml2, not an end tag (found by fuzzing)",
+       "<r></m/><signalSmooth></signalSmooth></r>",
+       "<r></m/><!-- c --><signalSmooth>\n  <item smoothQueueSize=\"8\"/>\n  <item quickDescendMaxNum=\"1\"/></signalSmooth></r>"},
+      {"a root and a section written so, opened to hold what is added",
+       "</r/>",
+       "<r>\n  <!-- c -->\n  <signalSmooth signalSmoothSwitch=\"1\">\n    <item smoothQueueSize=\"8\"/>\n"
+       "    <item quickDescendMaxNum=\"1\"/>\n  </signalSmooth>\n</r>"},
+      {"a section written so", "<r>\n  </signalSmooth/>\n</r>",
+       "<r>\n  <!-- c -->\n  <signalSmooth>\n    <item smoothQueueSize=\"8\"/>\n    <item quickDescendMaxNum=\"1\"/>\n"
+       "  </signalSmooth>\n</r>"},
       {"white space before the names of the section and an item",
        "<r>< signalSmooth>< item smoothQueueSize=\"5\"/></\tsignalSmooth></r>",
        "<r><!-- c -->< signalSmooth>< item smoothQueueSize=\"8\"/>\n  <item quickDescendMaxNum=\"1\"/></\tsignalSmooth></r>"},

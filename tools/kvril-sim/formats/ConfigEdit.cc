@@ -12,6 +12,7 @@ struct Tag {
   size_t nameEnd;     // one past the name
   std::string name;
   bool closing, empty;  // </name>, <name/>
+  bool slashed;         // written "</name/>", which tinyxml2 reads as <name/>
 };
 
 bool NameChar(char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '/' && c != '>'; }
@@ -56,6 +57,8 @@ bool NextTag(const std::string& xml, size_t at, Tag* tag, const std::string& pat
     tag->begin = lt;
     tag->end = i + 1;
     tag->empty = xml[i - 1] == '/';
+    tag->slashed = tag->closing && tag->empty;
+    if (tag->slashed) tag->closing = false;
     return true;
   }
 }
@@ -77,6 +80,13 @@ bool FirstAttribute(const std::string& xml, const Tag& tag, std::string* name, s
   *valueBegin = quote + 1;
   *valueEnd = close;
   return true;
+}
+
+// `xml` with the empty element `tag` opened to hold `inner`, closed by its
+// own end tag.
+std::string& Open(std::string& xml, const Tag& tag, const std::string& inner) {
+  xml.replace(tag.end - 2, 2, ">" + inner + "</" + tag.name + ">");
+  return tag.slashed ? xml.erase(tag.begin + 1, 1) : xml;
 }
 
 // The white space that starts the line `at` lies on.
@@ -150,7 +160,7 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
     std::string indent = root.empty ? "  " : IndentAt(xml, rootClose) + "  ";
     std::string text = indent + note + indent + "<signalSmooth signalSmoothSwitch=\"1\">\n" +
                        Items(items, indent + "  ") + indent + "</signalSmooth>\n";
-    if (root.empty) return out.replace(root.end - 2, 2, ">\n" + text + "</" + root.name + ">");
+    if (root.empty) return Open(out, root, "\n" + text);
     bool ownLine = StartsLine(xml, rootClose);
     return out.insert(ownLine ? rootClose - IndentAt(xml, rootClose).size() : rootClose, ownLine ? text : "\n" + text);
   }
@@ -164,7 +174,7 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
   std::string text = Items(added, itemIndent);
   // From the back, so that the offsets before each edit stay true.
   if (section.empty) {
-    out.replace(section.end - 2, 2, ">\n" + text + sectionIndent + "</signalSmooth>");
+    Open(out, section, "\n" + text + sectionIndent);
   } else if (!added.empty()) {
     text.pop_back();
     out.insert(lastItemEnd != std::string::npos ? lastItemEnd : section.end, "\n" + text);
