@@ -20,15 +20,17 @@ bool Readable(const std::string& xml, tinyxml2::XMLDocument& doc) {
   return doc.Parse(xml.data(), xml.size()) == tinyxml2::XML_SUCCESS && doc.FirstChildElement() != nullptr;
 }
 
-// Whether the first item of the section whose first attribute is `key`
-// holds `value`.
+// Whether the library reads `value` for `key` from the section: its items
+// are the first child named "item" and every element after it, and of
+// those whose first attribute is the key the last one wins.
 bool Holds(const tinyxml2::XMLElement* section, const std::string& key, const std::string& value) {
-  for (const tinyxml2::XMLElement* item = section->FirstChildElement(); item != nullptr;
+  const char* read = nullptr;
+  for (const tinyxml2::XMLElement* item = section->FirstChildElement("item"); item != nullptr;
        item = item->NextSiblingElement()) {
     const tinyxml2::XMLAttribute* first = item->FirstAttribute();
-    if (first != nullptr && key == first->Name()) return value == first->Value();
+    if (first != nullptr && key == first->Name()) read = first->Value();
   }
-  return false;
+  return read != nullptr && value == read;
 }
 
 }  // namespace

@@ -108,7 +108,10 @@ Markup PassMarkup(const char* p, size_t size, MarkupCounts* counts) {
       p = PassDelimited(p, end);
       continue;
     }
-    const bool endTag = p < end && *p == '/';
+    // tinyxml2 reads past white space to an end tag's '/'.
+    const char* name = SkipSpace(p, end);
+    const bool endTag = name < end && *name == '/';
+    if (endTag) p = name;
     size_t attributes = 0;
     bool selfClosed = false;
     p = PassTag(endTag ? p + 1 : p, end, &attributes, &selfClosed);

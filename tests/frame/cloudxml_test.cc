@@ -111,6 +111,7 @@ TEST(CloudXmlLimits, NodesAreCountedAsTinyxml2BuildsThem) {
   } cases[] = {
       {"<a/>", 1},
       {"<a></a>", 1},  // an end tag leaves no node
+      {"<a>\n< /a>", 1},  // also with white space before its '/' (found by fuzzing)
       {"x<a/>", 2},
       {" \n\t<a/>", 1},  // white space between markup is no text node
       {"&amp; <a/>", 2},

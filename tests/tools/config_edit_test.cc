@@ -58,8 +58,13 @@ TEST(ConfigEdit, SetsWhatTheLibraryReadsAndKeepsTheRest) {
        "<r>\n  <!-- c -->\n  <signalSmooth>\n    <item smoothQueueSize=\"8\"/>\n    <item quickDescendMaxNum=\"1\"/>\n"
        "  </signalSmooth>\n</r>"},
       {"white space before the names of the section and an item",
-       "<r>< signalSmooth>< item smoothQueueSize=\"5\"/></\tsignalSmooth></r>",
-       "<r><!-- c -->< signalSmooth>< item smoothQueueSize=\"8\"/>\n  <item quickDescendMaxNum=\"1\"/></\tsignalSmooth></r>"},
+       "<r>< signalSmooth>< item smoothQueueSize=\"5\"/>< /signalSmooth></r>",
+       "<r><!-- c -->< signalSmooth>< item smoothQueueSize=\"8\"/>\n  <item quickDescendMaxNum=\"1\"/>< /signalSmooth></r>"},
+      {"from the first <item>, every child is an item to the library, whatever its name; none before it is (found "
+       "by fuzzing)",
+       "<r><signalSmooth><x smoothQueueSize=\"5\"/><item a=\"1\"/><y smoothQueueSize=\"6\"></y></signalSmooth></r>",
+       "<r><!-- c --><signalSmooth><x smoothQueueSize=\"5\"/><item a=\"1\"/><y smoothQueueSize=\"8\"></y>\n"
+       "  <item quickDescendMaxNum=\"1\"/></signalSmooth></r>"},
       {"an empty root",
        "<r/>\n",
        "<r>\n  <!-- c -->\n  <signalSmooth signalSmoothSwitch=\"1\">\n    <item smoothQueueSize=\"8\"/>\n"

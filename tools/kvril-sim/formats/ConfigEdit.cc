@@ -35,11 +35,12 @@ bool NextTag(const std::string& xml, size_t at, Tag* tag, const std::string& pat
       break;
     }
     if (skipped) continue;
-    size_t i = lt + 1;
+    // tinyxml2 reads past white space to an end tag's '/' and a start tag's
+    // name.
+    size_t i = xml.find_first_not_of(" \t\r\n", lt + 1);
+    if (i == std::string::npos) i = xml.size();
     tag->closing = i < xml.size() && xml[i] == '/';
     if (tag->closing) ++i;
-    // tinyxml2 reads a name after white space too.
-    while (i < xml.size() && !NameChar(xml[i]) && xml[i] != '/' && xml[i] != '>') ++i;
     size_t nameAt = i;
     while (i < xml.size() && NameChar(xml[i])) ++i;
     tag->name = xml.substr(nameAt, i - nameAt);
@@ -115,6 +116,7 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
                                  const std::string& path) {
   Tag tag, root{}, section{};
   bool haveRoot = false, haveSection = false, inSection = false;
+  bool inList = false;  // from the section's first <item>, every child is an item to the library
   size_t rootClose = std::string::npos, lastItemEnd = std::string::npos;
   std::vector<std::pair<size_t, size_t>> spans;  // value spans, in file order
   std::vector<std::string> values;
@@ -124,8 +126,8 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
     if (tag.closing) {
       --depth;
       // An item written with an end tag ends there, not at its start tag.
-      if (inSection && depth == 2 && tag.name == "item") lastItemEnd = tag.end;
-      if (depth == 1) inSection = false;
+      if (inList && depth == 2) lastItemEnd = tag.end;
+      if (depth == 1) inSection = inList = false;
       if (depth == 0) rootClose = tag.begin;
       continue;
     }
@@ -137,7 +139,8 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
       section = tag;
       haveSection = true;
       inSection = !tag.empty;
-    } else if (inSection && depth == 2 && tag.name == "item") {
+    } else if (inSection && depth == 2 && (inList || tag.name == "item")) {
+      inList = true;
       lastItemEnd = tag.end;
       std::string name;
       size_t valueBegin = 0, valueEnd = 0;
