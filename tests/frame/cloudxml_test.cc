@@ -154,7 +154,8 @@ TEST(CloudXmlLimits, NodesAreCountedAsTinyxml2BuildsThem) {
 TEST(CloudXmlLimits, NothingTinyxml2LeavesUnreadIsCounted) {
   std::string rest;
   for (size_t i = 0; i <= kNodeLimit; ++i) rest += "<a/>";
-  const std::string table = "<r><bandInfoList><item band=\"7\" minDownlink=\"0\" maxDownlink=\"9\"/></bandInfoList></r>";
+  const std::string table =
+      "<r><bandInfoList><item band=\"7\" minDownlink=\"0\" maxDownlink=\"9\"/></bandInfoList></r>";
   struct Case {
     std::string stray;
     bool parsed;

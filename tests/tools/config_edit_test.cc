@@ -49,7 +49,8 @@ TEST(ConfigEdit, SetsWhatTheLibraryReadsAndKeepsTheRest) {
        "    <item quickDescendMaxNum=\"1\"/>\n  </signalSmooth>\n</r>"},
       {"\"</m/>\" is an element to tinyxml2, not an end tag (found by fuzzing)",
        "<r></m/><signalSmooth></signalSmooth></r>",
-       "<r></m/><!-- c --><signalSmooth>\n  <item smoothQueueSize=\"8\"/>\n  <item quickDescendMaxNum=\"1\"/></signalSmooth></r>"},
+       "<r></m/><!-- c --><signalSmooth>\n  <item smoothQueueSize=\"8\"/>\n"
+       "  <item quickDescendMaxNum=\"1\"/></signalSmooth></r>"},
       {"a root and a section written so, opened to hold what is added",
        "</r/>",
        "<r>\n  <!-- c -->\n  <signalSmooth signalSmoothSwitch=\"1\">\n    <item smoothQueueSize=\"8\"/>\n"
@@ -57,9 +58,15 @@ TEST(ConfigEdit, SetsWhatTheLibraryReadsAndKeepsTheRest) {
       {"a section written so", "<r>\n  </signalSmooth/>\n</r>",
        "<r>\n  <!-- c -->\n  <signalSmooth>\n    <item smoothQueueSize=\"8\"/>\n    <item quickDescendMaxNum=\"1\"/>\n"
        "  </signalSmooth>\n</r>"},
+      {"without an <item>, what is added goes after every child, which the library would read after it (found by "
+       "fuzzing)",
+       "<r><signalSmooth><i smoothQueueSize=\"5\"/></signalSmooth></r>",
+       "<r><!-- c --><signalSmooth><i smoothQueueSize=\"5\"/>\n  <item smoothQueueSize=\"8\"/>\n"
+       "  <item quickDescendMaxNum=\"1\"/></signalSmooth></r>"},
       {"white space before the names of the section and an item",
        "<r>< signalSmooth>< item smoothQueueSize=\"5\"/>< /signalSmooth></r>",
-       "<r><!-- c -->< signalSmooth>< item smoothQueueSize=\"8\"/>\n  <item quickDescendMaxNum=\"1\"/>< /signalSmooth></r>"},
+       "<r><!-- c -->< signalSmooth>< item smoothQueueSize=\"8\"/>\n"
+       "  <item quickDescendMaxNum=\"1\"/>< /signalSmooth></r>"},
       {"from the first <item>, every child is an item to the library, whatever its name; none before it is (found "
        "by fuzzing)",
        "<r><signalSmooth><x smoothQueueSize=\"5\"/><item a=\"1\"/><y smoothQueueSize=\"6\"></y></signalSmooth></r>",

@@ -117,7 +117,7 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
   Tag tag, root{}, section{};
   bool haveRoot = false, haveSection = false, inSection = false;
   bool inList = false;  // from the section's first <item>, every child is an item to the library
-  size_t rootClose = std::string::npos, lastItemEnd = std::string::npos;
+  size_t rootClose = std::string::npos, lastChildEnd = std::string::npos;
   std::vector<std::pair<size_t, size_t>> spans;  // value spans, in file order
   std::vector<std::string> values;
   std::vector<bool> set(items.size(), false);
@@ -125,8 +125,8 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
   for (size_t at = 0; rootClose == std::string::npos && NextTag(xml, at, &tag, path); at = tag.end) {
     if (tag.closing) {
       --depth;
-      // An item written with an end tag ends there, not at its start tag.
-      if (inList && depth == 2) lastItemEnd = tag.end;
+      // A child written with an end tag ends there, not at its start tag.
+      if (inSection && depth == 2) lastChildEnd = tag.end;
       if (depth == 1) inSection = inList = false;
       if (depth == 0) rootClose = tag.begin;
       continue;
@@ -139,12 +139,13 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
       section = tag;
       haveSection = true;
       inSection = !tag.empty;
-    } else if (inSection && depth == 2 && (inList || tag.name == "item")) {
-      inList = true;
-      lastItemEnd = tag.end;
+    } else if (inSection && depth == 2) {
+      // Added items go after every child, so that none is read after them.
+      lastChildEnd = tag.end;
+      inList = inList || tag.name == "item";
       std::string name;
       size_t valueBegin = 0, valueEnd = 0;
-      for (size_t k = 0; k < items.size() && FirstAttribute(xml, tag, &name, &valueBegin, &valueEnd); ++k) {
+      for (size_t k = 0; inList && k < items.size() && FirstAttribute(xml, tag, &name, &valueBegin, &valueEnd); ++k) {
         if (name != items[k].first) continue;
         spans.push_back({valueBegin, valueEnd});
         values.push_back(items[k].second);
@@ -172,7 +173,7 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
     if (!set[k]) added.push_back(items[k]);
   }
   std::string sectionIndent = IndentAt(xml, section.begin);
-  std::string itemIndent = lastItemEnd == std::string::npos ? "" : IndentAt(xml, lastItemEnd - 1);
+  std::string itemIndent = lastChildEnd == std::string::npos ? "" : IndentAt(xml, lastChildEnd - 1);
   if (itemIndent.empty()) itemIndent = sectionIndent + "  ";
   std::string text = Items(added, itemIndent);
   // From the back, so that the offsets before each edit stay true.
@@ -180,7 +181,7 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
     Open(out, section, "\n" + text + sectionIndent);
   } else if (!added.empty()) {
     text.pop_back();
-    out.insert(lastItemEnd != std::string::npos ? lastItemEnd : section.end, "\n" + text);
+    out.insert(lastChildEnd != std::string::npos ? lastChildEnd : section.end, "\n" + text);
   }
   for (size_t i = spans.size(); i-- > 0;) out.replace(spans[i].first, spans[i].second - spans[i].first, values[i]);
   // The comment on a line of its own where the section starts one.
