@@ -44,8 +44,8 @@ TEST(ConfigEdit, SetsWhatTheLibraryReadsAndKeepsTheRest) {
        "<r><!-- c --><signalSmooth>\n <item smoothQueueSize=\"8\"><![CDATA[x]]></item>\n"
        " <item quickDescendMaxNum=\"1\"/>\n</signalSmooth></r>"},
       {"white space before a name, which tinyxml2 reads past (found by fuzzing: the root became \"</>\")",
-       "<\nr/>",
-       "<\nr>\n  <!-- c -->\n  <signalSmooth signalSmoothSwitch=\"1\">\n    <item smoothQueueSize=\"8\"/>\n"
+       "<\f\nr/>",
+       "<\f\nr>\n  <!-- c -->\n  <signalSmooth signalSmoothSwitch=\"1\">\n    <item smoothQueueSize=\"8\"/>\n"
        "    <item quickDescendMaxNum=\"1\"/>\n  </signalSmooth>\n</r>"},
       {"\"</m/>\" is an element to tinyxml2, not an end tag (found by fuzzing)",
        "<r></m/><signalSmooth></signalSmooth></r>",

@@ -15,7 +15,10 @@ struct Tag {
   bool slashed;         // written "</name/>", which tinyxml2 reads as <name/>
 };
 
-bool NameChar(char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '/' && c != '>'; }
+// White space as tinyxml2 skips it, form feed and vertical tab too.
+constexpr char kSpace[] = " \t\n\r\v\f";
+
+bool NameChar(char c) { return std::memchr(kSpace, c, sizeof kSpace - 1) == nullptr && c != '/' && c != '>'; }
 
 // The next element tag at or after `at`, past comments, processing
 // instructions, CDATA and declarations; false at the end of the text.
@@ -37,7 +40,7 @@ bool NextTag(const std::string& xml, size_t at, Tag* tag, const std::string& pat
     if (skipped) continue;
     // tinyxml2 reads past white space to an end tag's '/' and a start tag's
     // name.
-    size_t i = xml.find_first_not_of(" \t\r\n", lt + 1);
+    size_t i = xml.find_first_not_of(kSpace, lt + 1);
     if (i == std::string::npos) i = xml.size();
     tag->closing = i < xml.size() && xml[i] == '/';
     if (tag->closing) ++i;
