@@ -55,8 +55,8 @@ TEST(ConfigEdit, SetsWhatTheLibraryReadsAndKeepsTheRest) {
        "</r/>",
        "<r>\n  <!-- c -->\n  <signalSmooth signalSmoothSwitch=\"1\">\n    <item smoothQueueSize=\"8\"/>\n"
        "    <item quickDescendMaxNum=\"1\"/>\n  </signalSmooth>\n</r>"},
-      {"a section written so", "<r>\n  </signalSmooth/>\n</r>",
-       "<r>\n  <!-- c -->\n  <signalSmooth>\n    <item smoothQueueSize=\"8\"/>\n    <item quickDescendMaxNum=\"1\"/>\n"
+      {"a section written so, with white space before its '/' (found by fuzzing)", "<r>\n  <\n/signalSmooth/>\n</r>",
+       "<r>\n  <!-- c -->\n  <\nsignalSmooth>\n    <item smoothQueueSize=\"8\"/>\n    <item quickDescendMaxNum=\"1\"/>\n"
        "  </signalSmooth>\n</r>"},
       {"without an <item>, what is added goes after every child, which the library would read after it (found by "
        "fuzzing)",

@@ -12,7 +12,7 @@ struct Tag {
   size_t nameEnd;     // one past the name
   std::string name;
   bool closing, empty;  // </name>, <name/>
-  bool slashed;         // written "</name/>", which tinyxml2 reads as <name/>
+  size_t slash;         // of one written "</name/>", which tinyxml2 reads as <name/>; else npos
 };
 
 // White space as tinyxml2 skips it, form feed and vertical tab too.
@@ -43,6 +43,7 @@ bool NextTag(const std::string& xml, size_t at, Tag* tag, const std::string& pat
     size_t i = xml.find_first_not_of(kSpace, lt + 1);
     if (i == std::string::npos) i = xml.size();
     tag->closing = i < xml.size() && xml[i] == '/';
+    tag->slash = tag->closing ? i : std::string::npos;
     if (tag->closing) ++i;
     size_t nameAt = i;
     while (i < xml.size() && NameChar(xml[i])) ++i;
@@ -61,8 +62,11 @@ bool NextTag(const std::string& xml, size_t at, Tag* tag, const std::string& pat
     tag->begin = lt;
     tag->end = i + 1;
     tag->empty = xml[i - 1] == '/';
-    tag->slashed = tag->closing && tag->empty;
-    if (tag->slashed) tag->closing = false;
+    if (tag->closing && tag->empty) {
+      tag->closing = false;
+    } else {
+      tag->slash = std::string::npos;
+    }
     return true;
   }
 }
@@ -90,7 +94,7 @@ bool FirstAttribute(const std::string& xml, const Tag& tag, std::string* name, s
 // own end tag.
 std::string& Open(std::string& xml, const Tag& tag, const std::string& inner) {
   xml.replace(tag.end - 2, 2, ">" + inner + "</" + tag.name + ">");
-  return tag.slashed ? xml.erase(tag.begin + 1, 1) : xml;
+  return tag.slash != std::string::npos ? xml.erase(tag.slash, 1) : xml;
 }
 
 // The white space that starts the line `at` lies on.
