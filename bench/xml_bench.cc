@@ -18,7 +18,7 @@
 #include "KvrChipsetParam.h"
 #include "KvrFeatureConfig.h"
 #include "Rows.h"
-#include "base/KvrCloudXml.h"
+#include "formats/XmlMarkup.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ void PassOnly(benchmark::State& state, const XmlInput& in) {
   for (const std::string& path : in.files) files.push_back(ReadWhole(path));
   for (auto _ : state) {
     for (const std::string& bytes : files) {
-      if (!kvril::MarkupWithinLimits("bench", "file", bytes.data(), bytes.size())) state.SkipWithError("refused");
+      if (kvril::PassMarkup(bytes.data(), bytes.size()) != kvril::Markup::kWithinLimits) state.SkipWithError("refused");
     }
   }
 }

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 bash scripts/deps.sh fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVRIL_FUZZ=ON \
-  -DKVRIL_TESTS=OFF -DKVRIL_TOOLS=OFF >/dev/null
+  -DKVRIL_TESTS=OFF -DKVRIL_TOOLS=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
 
 mkdir -p build-fuzz/bin

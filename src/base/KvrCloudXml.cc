@@ -1,10 +1,8 @@
 #include "base/KvrCloudXml.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <new>
-#include <string_view>
 
 #include "base/KvrLog.h"
 #include "base/RegularFile.h"
@@ -13,113 +11,6 @@ namespace kvril {
 
 namespace {
 
-enum class Markup { kWithinLimits, kTooManyNodes, kTooManyAttributes };
-
-// The markup that tinyxml2 reads to a terminator of its own, by how it
-// begins after the '<', in the order tinyxml2 tells them apart: a comment,
-// a CDATA section, a declaration, other "<!" markup. Each is one node.
-struct Delimited {
-  std::string_view open;
-  std::string_view close;
-};
-constexpr Delimited kDelimited[] = {{"!--", "-->"}, {"![CDATA[", "]]>"}, {"?", "?>"}, {"!", ">"}};
-
-// What the pass looks for, by byte: white space as tinyxml2 skips it between
-// markup, and the bytes a tag is read for (its end, quotes and '='). Looked
-// up in a table: almost every byte of a file is none of them.
-enum : unsigned char { kSpace = 1, kTagStop = 2 };
-struct ByteClasses {
-  unsigned char of[256] = {};
-  constexpr ByteClasses() {
-    for (unsigned char c : {' ', '\t', '\n', '\r', '\v', '\f'}) of[c] = kSpace;
-    for (unsigned char c : {'>', '"', '\'', '='}) of[c] = kTagStop;
-  }
-};
-constexpr ByteClasses kClasses;
-
-bool Is(unsigned char byteClass, char c) { return kClasses.of[static_cast<unsigned char>(c)] == byteClass; }
-
-size_t Left(const char* p, const char* end) { return static_cast<size_t>(end - p); }
-
-// The first byte at or after p that is not white space, or end.
-const char* SkipSpace(const char* p, const char* end) {
-  while (p < end && Is(kSpace, *p)) ++p;
-  return p;
-}
-
-// The first '<' at or after p, or end: where a text ends.
-const char* TextEnd(const char* p, const char* end) {
-  const void* less = std::memchr(p, '<', Left(p, end));
-  return less != nullptr ? static_cast<const char*>(less) : end;
-}
-
-// Past the markup at p (after its '<') that begins with '!' or '?', all of
-// which kDelimited holds.
-const char* PassDelimited(const char* p, const char* end) {
-  for (const Delimited& markup : kDelimited) {
-    if (Left(p, end) < markup.open.size() || std::memcmp(p, markup.open.data(), markup.open.size()) != 0) continue;
-    p += markup.open.size();
-    const void* close = memmem(p, Left(p, end), markup.close.data(), markup.close.size());
-    return close != nullptr ? static_cast<const char*>(close) + markup.close.size() : end;
-  }
-  return end;
-}
-
-// Past the tag at p (after its '<' and any '/'), to its '>'. Counts into
-// *attributes every '=' outside a quoted value: each begins one attribute
-// (tinyxml2 takes no attribute without one). *selfClosed: the tag ends in
-// "/>".
-const char* PassTag(const char* p, const char* end, size_t* attributes, bool* selfClosed) {
-  for (; p < end; ++p) {
-    const char c = *p;
-    if (!Is(kTagStop, c)) continue;
-    if (c == '>') {
-      *selfClosed = p[-1] == '/';
-      return p + 1;
-    }
-    if (c == '=') {
-      ++*attributes;
-    } else {
-      // A quoted value; values are short, so a loop finds their end sooner
-      // than memchr.
-      for (++p; p < end && *p != c;) ++p;
-      if (p == end) break;
-    }
-  }
-  return end;
-}
-
-// The pass over a file's bytes: the nodes tinyxml2 would build from them
-// and, per tag, its attributes. tinyxml2 reads attributes on end tags too,
-// so both are counted. An end tag's element is dropped as soon as it is
-// read, unless the tag closes with "/>": tinyxml2 keeps that as an element
-// of its own. White space between markup makes no text node.
-Markup PassFile(const char* p, size_t size) {
-  const char* const end = p + size;
-  size_t nodes = 0;
-  for (p = SkipSpace(p, end); p < end; p = SkipSpace(p, end)) {
-    ++nodes;  // a text, delimited markup or a tag's element
-    if (*p != '<') {
-      p = TextEnd(p, end);
-      continue;
-    }
-    ++p;
-    if (p < end && (*p == '!' || *p == '?')) {
-      p = PassDelimited(p, end);
-      continue;
-    }
-    const bool endTag = p < end && *p == '/';
-    size_t attributes = 0;
-    bool selfClosed = false;
-    p = PassTag(endTag ? p + 1 : p, end, &attributes, &selfClosed);
-    if (attributes > kMaxXmlAttributes) return Markup::kTooManyAttributes;
-    nodes += attributes;
-    if (endTag && !selfClosed) --nodes;
-    if (nodes > kMaxXmlNodes) return Markup::kTooManyNodes;
-  }
-  return nodes > kMaxXmlNodes ? Markup::kTooManyNodes : Markup::kWithinLimits;
-}
-
 struct FreeDeleter {
   void operator()(char* bytes) const { std::free(bytes); }
 };
@@ -127,16 +18,11 @@ struct FreeDeleter {
 }  // namespace
 
 bool MarkupWithinLimits(const char* caller, const char* path, const char* bytes, size_t size) {
-  switch (PassFile(bytes, size)) {
-    case Markup::kWithinLimits:
-      return true;
-    case Markup::kTooManyNodes:
-      KVR_LOGE("%s: %s has more than %zu nodes", caller, path, kMaxXmlNodes);
-      return false;
-    case Markup::kTooManyAttributes:
-      KVR_LOGE("%s: %s has an element with more than %zu attributes", caller, path, kMaxXmlAttributes);
-      return false;
-  }
+  const Markup verdict = PassMarkup(bytes, size);
+  if (verdict == Markup::kWithinLimits) return true;
+  char words[kRefusalWordsSize];
+  MarkupRefusalWords(verdict, words, sizeof words);
+  KVR_LOGE("%s: %s %s", caller, path, words);
   return false;
 }
 

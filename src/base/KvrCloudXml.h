@@ -10,25 +10,9 @@
 
 #include <cstddef>
 
-namespace kvril {
+#include "formats/XmlMarkup.h"
 
-// The limits of a cloud XML file, far above any real one: the files of the
-// cloud tree are a few kilobytes to a few hundred and hold some thousands
-// of nodes, each element carrying one to three attributes. tinyxml2 keeps a
-// file's bytes and takes up to 121 bytes per node on top (an element's
-// share of its pools; attributes and texts take less), and a decode holds
-// the file twice while tinyxml2 copies it in, so the limits bound every
-// decode, the decoder's own tables included, below 48 MiB of heap beyond
-// what the library held before. The feature decode also copies the store it
-// may have to put back, which holds one file's settings and the signal keys
-// of earlier files, which are never removed.
-inline constexpr size_t kMaxCloudXmlSize = 4 * 1024 * 1024;
-// Nodes that tinyxml2 would build: elements, attributes, texts, comments,
-// CDATA sections, declarations and other "<!" markup, each one.
-inline constexpr size_t kMaxXmlNodes = 256 * 1024;
-// The most attributes any element may carry: tinyxml2 checks an element's
-// attributes for duplicates in time quadratic in their number.
-inline constexpr size_t kMaxXmlAttributes = 64;
+namespace kvril {
 
 // Loads the cloud XML file at path into doc, reading it once: only a regular
 // file (see RegularFile.h) of at most kMaxCloudXmlSize bytes, which
@@ -44,14 +28,13 @@ inline constexpr size_t kMaxXmlAttributes = 64;
 // followed wherever they lead, unlike those of names composed under the
 // cloud directory (KvrCloudData.cc). Where a configuration file is taken
 // from is that library's to decide, and its bytes are only ever parsed
-// within the limits above, never handed to the daemon as they are.
+// within the limits of formats/XmlMarkup.h, never handed to the daemon as
+// they are.
 bool LoadCloudXml(const char* caller, const char* path, tinyxml2::XMLDocument& doc);
 
-// The pass over a file's bytes before it is parsed: counts, as tinyxml2
-// would read the markup, the nodes of the document and the attributes of
-// each element, never fewer than tinyxml2 builds (every '=' in a tag outside
-// a quoted value counts one attribute). True when they are within
-// kMaxXmlNodes and kMaxXmlAttributes; otherwise logs at error priority "%s:
+// The pass over a file's bytes before it is parsed (PassMarkup of
+// formats/XmlMarkup.h). True when they are within kMaxXmlNodes and
+// kMaxXmlAttributes; otherwise logs at error priority "%s:
 // %s has more than %zu nodes" or "%s: %s has an element with more than %zu
 // attributes" with caller, path and the limit, and returns false.
 bool MarkupWithinLimits(const char* caller, const char* path, const char* bytes, size_t size);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/KvrLog.h"
+#include "formats/XmlMarkup.h"
 
 namespace kvril {
 
@@ -93,7 +94,9 @@ WholeFile ReadRegularFileAtMost(const char* caller, const char* path, size_t max
 }
 
 void LogFileTooLarge(const char* caller, const char* path, size_t size, size_t limit) {
-  KVR_LOGE("%s: %s is %zu bytes, above the limit of %zu", caller, path, size, limit);
+  char words[kRefusalWordsSize];
+  FileTooLargeWords(size, limit, words, sizeof words);
+  KVR_LOGE("%s: %s %s", caller, path, words);
 }
 
 void LogReadFailed(const char* caller, const char* path) {

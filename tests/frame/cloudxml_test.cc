@@ -111,6 +111,7 @@ TEST(CloudXmlLimits, NodesAreCountedAsTinyxml2BuildsThem) {
   } cases[] = {
       {"<a/>", 1},
       {"<a></a>", 1},  // an end tag leaves no node
+      {"<a>\n< /a>", 1},  // also with white space before its '/' (found by fuzzing)
       {"x<a/>", 2},
       {" \n\t<a/>", 1},  // white space between markup is no text node
       {"&amp; <a/>", 2},
@@ -142,6 +143,37 @@ TEST(CloudXmlLimits, NodesAreCountedAsTinyxml2BuildsThem) {
                 !parsed)
           << c.unit << " " << nodes;
     }
+  }
+}
+
+// tinyxml2 reads nothing after an end tag outside every element, nor after a
+// NUL byte, so nothing there counts: a table followed by such a tag and more nodes than the limit
+// loads as tinyxml2 builds it (the pass had refused it, counting what
+// tinyxml2 never builds). The tag's own attributes are still read, and
+// limited.
+TEST(CloudXmlLimits, NothingTinyxml2LeavesUnreadIsCounted) {
+  std::string rest;
+  for (size_t i = 0; i <= kNodeLimit; ++i) rest += "<a/>";
+  const std::string table =
+      "<r><bandInfoList><item band=\"7\" minDownlink=\"0\" maxDownlink=\"9\"/></bandInfoList></r>";
+  struct Case {
+    std::string stray;
+    bool parsed;
+  } const cases[] = {// refused first: the table keeps the last load
+                     {"</x" + Attrs(kAttributeLimit + 1) + ">", false},
+                     {"</r>", true},
+                     {"</x" + Attrs(kAttributeLimit) + ">", true},
+                     // tinyxml2 reads the bytes as a terminated text
+                     {std::string(1, '\0'), true}};
+  for (const Case& c : cases) {
+    kvtest::ResetHost();
+    kvtest::CloudRoot cloud;
+    cloud.WriteCloud("quarry/BandInfo.xml", table + c.stray + rest);
+    kvtest::LogCapture log;
+    KvrDecodeBandInfoXml();
+    EXPECT_EQ(Lookup(5), c.parsed ? Bands{7} : Bands{1}) << c.stray.substr(0, 8);
+    EXPECT_EQ(log.HasFragment("has an element with more than"), !c.parsed) << c.stray.substr(0, 8);
+    EXPECT_FALSE(log.HasFragment("nodes")) << c.stray.substr(0, 8);
   }
 }
 

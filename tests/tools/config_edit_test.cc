@@ -43,6 +43,35 @@ TEST(ConfigEdit, SetsWhatTheLibraryReadsAndKeepsTheRest) {
        "<r><signalSmooth>\n <item smoothQueueSize=\"5\"><![CDATA[x]]></item>\n</signalSmooth></r>",
        "<r><!-- c --><signalSmooth>\n <item smoothQueueSize=\"8\"><![CDATA[x]]></item>\n"
        " <item quickDescendMaxNum=\"1\"/>\n</signalSmooth></r>"},
+      {"white space before a name, which tinyxml2 reads past (found by fuzzing: the root became \"</>\")",
+       "<\f\nr/>",
+       "<\f\nr>\n  <!-- c -->\n  <signalSmooth signalSmoothSwitch=\"1\">\n    <item smoothQueueSize=\"8\"/>\n"
+       "    <item quickDescendMaxNum=\"1\"/>\n  </signalSmooth>\n</r>"},
+      {"\"</m/>\" is an element to tinyxml2, not an end tag (found by fuzzing)",
+       "<r></m/><signalSmooth></signalSmooth></r>",
+       "<r></m/><!-- c --><signalSmooth>\n  <item smoothQueueSize=\"8\"/>\n"
+       "  <item quickDescendMaxNum=\"1\"/></signalSmooth></r>"},
+      {"a root and a section written so, opened to hold what is added",
+       "</r/>",
+       "<r>\n  <!-- c -->\n  <signalSmooth signalSmoothSwitch=\"1\">\n    <item smoothQueueSize=\"8\"/>\n"
+       "    <item quickDescendMaxNum=\"1\"/>\n  </signalSmooth>\n</r>"},
+      {"a section written so, with white space before its '/' (found by fuzzing)", "<r>\n  <\n/signalSmooth/>\n</r>",
+       "<r>\n  <!-- c -->\n  <\nsignalSmooth>\n    <item smoothQueueSize=\"8\"/>\n    <item quickDescendMaxNum=\"1\"/>\n"
+       "  </signalSmooth>\n</r>"},
+      {"without an <item>, what is added goes after every child, which the library would read after it (found by "
+       "fuzzing)",
+       "<r><signalSmooth><i smoothQueueSize=\"5\"/></signalSmooth></r>",
+       "<r><!-- c --><signalSmooth><i smoothQueueSize=\"5\"/>\n  <item smoothQueueSize=\"8\"/>\n"
+       "  <item quickDescendMaxNum=\"1\"/></signalSmooth></r>"},
+      {"white space before the names of the section and an item",
+       "<r>< signalSmooth>< item smoothQueueSize=\"5\"/>< /signalSmooth></r>",
+       "<r><!-- c -->< signalSmooth>< item smoothQueueSize=\"8\"/>\n"
+       "  <item quickDescendMaxNum=\"1\"/>< /signalSmooth></r>"},
+      {"from the first <item>, every child is an item to the library, whatever its name; none before it is (found "
+       "by fuzzing)",
+       "<r><signalSmooth><x smoothQueueSize=\"5\"/><item a=\"1\"/><y smoothQueueSize=\"6\"></y></signalSmooth></r>",
+       "<r><!-- c --><signalSmooth><x smoothQueueSize=\"5\"/><item a=\"1\"/><y smoothQueueSize=\"8\"></y>\n"
+       "  <item quickDescendMaxNum=\"1\"/></signalSmooth></r>"},
       {"an empty root",
        "<r/>\n",
        "<r>\n  <!-- c -->\n  <signalSmooth signalSmoothSwitch=\"1\">\n    <item smoothQueueSize=\"8\"/>\n"

@@ -8,6 +8,7 @@
 #include "Text.h"
 #include "XmlScan.h"
 #include "formats/KvrCloudXmlNames.h"
+#include "formats/XmlMarkup.h"
 
 namespace kvsim {
 namespace {
@@ -48,6 +49,19 @@ std::vector<std::string> Names(const char* const* begin, const char* const* end)
 CheckedFile::CheckedFile(const std::string& path) : path_(path) {
   Bytes bytes = ReadBytes(path);
   text_.assign(bytes.begin(), bytes.end());
+  // Refused as the library refuses it, before tinyxml2 spends time or memory
+  // on it.
+  char words[kvril::kRefusalWordsSize] = "";
+  if (text_.size() > kvril::kMaxCloudXmlSize) {
+    kvril::FileTooLargeWords(text_.size(), kvril::kMaxCloudXmlSize, words, sizeof words);
+  } else {
+    kvril::MarkupRefusalWords(kvril::PassMarkup(text_.data(), text_.size()), words, sizeof words);
+  }
+  if (words[0] != '\0') {
+    refusal_ = std::string("the file ") + words;
+    error_ = refusal_;
+    return;
+  }
   lineStarts_.push_back(0);
   for (size_t i = 0; i < text_.size(); ++i) {
     if (text_[i] == '\n') lineStarts_.push_back(i + 1);

@@ -75,8 +75,14 @@ class CheckedFile {
   const std::string& Path() const { return path_; }
   const std::string& Text() const { return text_; }
   const tinyxml2::XMLDocument& Doc() const { return doc_; }
-  // False when the text is not XML the decoders can read: a parse error, an
-  // empty file, or no root element (the decoders then keep their values).
+  // Why the library refuses the file whole before parsing it, in its words
+  // after the file's name ("the file has more than 262144 nodes"); "" when
+  // it is within the limits (formats/XmlMarkup.h). A refused file is not
+  // parsed, and its refusal is its ErrorText().
+  const std::string& Refusal() const { return refusal_; }
+  // False when the text is not XML the decoders can read: a refusal, a parse
+  // error, an empty file, or no root element (the decoders then keep their
+  // values).
   bool Parsed() const { return error_.empty(); }
   // Why the file is not read, and the line (0: the file as a whole).
   int ErrorLine() const { return errorLine_; }
@@ -92,6 +98,7 @@ class CheckedFile {
   void LocateElements();
   std::string path_;
   std::string text_;
+  std::string refusal_;
   std::vector<size_t> lineStarts_;
   std::string error_;
   int errorLine_ = 0;

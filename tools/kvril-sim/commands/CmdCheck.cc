@@ -136,11 +136,27 @@ void Encoding(const CheckedFile& file, FileReport& report) {
                                         "UTF-8"});
 }
 
+// The library's refusal of the whole file. It names no element: where
+// attributes are the reason, the element with the most is named.
+void AddRefusal(const CheckedFile& file, const std::string& why, FileReport& report) {
+  CrowdedElement crowded;
+  if (why.find("attributes") != std::string::npos) crowded = MostAttributes(file.Text());
+  std::string which = crowded.line == 0 ? ""
+                                        : ": <" + crowded.name + "> at line " + std::to_string(crowded.line) +
+                                              " carries " + std::to_string(crowded.attributes);
+  report.findings.push_back(Finding{Severity::kError, "refused", crowded.line, 0,
+                                    "the library refuses the file and keeps its values (" + why + ")" + which});
+}
+
 void CheckOne(const std::string& path, const Args& args, const CheckContext& context, FileReport& report) {
   report.file = path == "-" ? "<stdin>" : path;
   FileName(path, report);
   CheckedFile file(path);
   Encoding(file, report);
+  if (!file.Refusal().empty()) {
+    AddRefusal(file, file.Refusal(), report);
+    return;
+  }
   if (!file.Parsed()) {
     report.findings.push_back(
         Finding{Severity::kError, "not-well-formed", file.ErrorLine(), 0,
@@ -157,14 +173,7 @@ void CheckOne(const std::string& path, const Args& args, const CheckContext& con
   std::string refusal = Refusal(context, kind, file, report);
   if (!refusal.empty()) {
     report.kind = kind;
-    // The library names no element: the one with the most attributes is it.
-    CrowdedElement crowded;
-    if (refusal.find("attributes") != std::string::npos) crowded = MostAttributes(file.Text());
-    std::string which = crowded.line == 0 ? ""
-                                          : ": <" + crowded.name + "> at line " + std::to_string(crowded.line) +
-                                                " carries " + std::to_string(crowded.attributes);
-    report.findings.push_back(Finding{Severity::kError, "refused", crowded.line, 0,
-                                      "the library refuses the file and keeps its values (" + refusal + ")" + which});
+    AddRefusal(file, refusal, report);
     return;
   }
   if (kind == "feature") {

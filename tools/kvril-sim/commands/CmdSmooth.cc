@@ -126,7 +126,7 @@ Json JsonLog(const DriveLog& log, const LogFigures& figures) {
   for (int rat : {kRatLte, kRatNr}) dropped.Set(RatKey(rat), log.modeDropped[rat]);
   Json out = Json::Object();
   out.Set("path", log.path).Set("measurements", figures.measurements);
-  out.Set("start", log.clockStartMs < 0 ? Json() : Json(FormatClock(log.clockStartMs)));
+    out.Set("start", !log.clockStartMs ? Json() : Json(FormatClock(*log.clockStartMs)));
   Json columns = Json::Object();
   for (const ColumnUse& use : log.columns) columns.Set(use.role, use.header.empty() ? Json() : Json(use.header));
   Json unused = Json::Array();
@@ -157,7 +157,7 @@ Json JsonSettings(const ConfigApi& config, bool enabled) {
 
 // A time of a log as it writes them: a date, or seconds.
 std::string TimeText(const DriveLog& log, long long ms) {
-  return log.clockStartMs < 0 ? Format("%.3g s", static_cast<double>(ms) / 1000) : FormatClock(log.clockStartMs + ms);
+  return !log.clockStartMs ? Format("%.3g s", static_cast<double>(ms) / 1000) : FormatClock(*log.clockStartMs + ms);
 }
 
 // The plot's window and panels, read before the replay so that a bad time
@@ -282,7 +282,7 @@ int SmoothCommand(const Args& args) {
   Json jsonLogs = Json::Array();
   Transcript last;
   for (const DriveLog& log : logs) {
-    std::string from = log.clockStartMs < 0 ? "" : ", from " + FormatClock(log.clockStartMs);
+    std::string from = !log.clockStartMs ? "" : ", from " + FormatClock(*log.clockStartMs);
     report.Section(log.path + ": " + std::to_string(log.samples.size()) + " measurements" + from);
     std::vector<std::string> lines = ColumnLines(log);
     for (const std::string& line : ModeLines(log.modes)) lines.push_back(line);

@@ -75,7 +75,6 @@ Outcome Evaluate(const TuneJob& job, const Setting* setting, uint64_t index, Scr
     Decode(job, scratch.cloud);
   }
   Outcome outcome = job.fixed;
-  outcome.enabled = job.smooth.enabled();
   for (int k = 0; k < kTunedCount; ++k) job.config.signalInt(kTunedKeys[k], &outcome.setting[k]);
   std::ostream none(nullptr);
   Report report(none, *job.session);
@@ -95,6 +94,10 @@ Outcome Evaluate(const TuneJob& job, const Setting* setting, uint64_t index, Scr
       for (int f = 0; f < kFigureCount; ++f) outcome.figures[set][g][kSeriesLibrary][f] = FigureOf(library[g], f);
     }
   }
+  // The switch is read when a replay initialises the processor, as the
+  // daemon's start does, so it tells only after one (the logs that choose
+  // are never empty).
+  outcome.enabled = job.smooth.enabled();
   return outcome;
 }
 

@@ -53,7 +53,7 @@ enum LogSet { kChoosing, kHeldOut, kSetCount };
 // figures in kFigureNames order; and the sustained drops and hours of raw
 // values of each (0 hours: the group has no measurement there).
 struct Outcome {
-  bool enabled;     // the smoothing switch after the decode
+  bool enabled;     // the smoothing switch after the decode and a replay
   Setting setting;  // as the store holds it after the decode
   double figures[kSetCount][kGroupCount][kSeriesCount][kFigureCount];
   double drops[kSetCount][kGroupCount];

@@ -9,11 +9,16 @@ namespace {
 
 struct Tag {
   size_t begin, end;  // '<' and one past '>'
+  size_t nameEnd;     // one past the name
   std::string name;
   bool closing, empty;  // </name>, <name/>
+  size_t slash;         // of one written "</name/>", which tinyxml2 reads as <name/>; else npos
 };
 
-bool NameChar(char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '/' && c != '>'; }
+// White space as tinyxml2 skips it, form feed and vertical tab too.
+constexpr char kSpace[] = " \t\n\r\v\f";
+
+bool NameChar(char c) { return std::memchr(kSpace, c, sizeof kSpace - 1) == nullptr && c != '/' && c != '>'; }
 
 // The next element tag at or after `at`, past comments, processing
 // instructions, CDATA and declarations; false at the end of the text.
@@ -33,12 +38,17 @@ bool NextTag(const std::string& xml, size_t at, Tag* tag, const std::string& pat
       break;
     }
     if (skipped) continue;
-    size_t i = lt + 1;
+    // tinyxml2 reads past white space to an end tag's '/' and a start tag's
+    // name.
+    size_t i = xml.find_first_not_of(kSpace, lt + 1);
+    if (i == std::string::npos) i = xml.size();
     tag->closing = i < xml.size() && xml[i] == '/';
+    tag->slash = tag->closing ? i : std::string::npos;
     if (tag->closing) ++i;
     size_t nameAt = i;
     while (i < xml.size() && NameChar(xml[i])) ++i;
     tag->name = xml.substr(nameAt, i - nameAt);
+    tag->nameEnd = i;
     for (char quote = 0; i < xml.size(); ++i) {
       if (quote != 0) {
         quote = xml[i] == quote ? 0 : quote;
@@ -52,6 +62,11 @@ bool NextTag(const std::string& xml, size_t at, Tag* tag, const std::string& pat
     tag->begin = lt;
     tag->end = i + 1;
     tag->empty = xml[i - 1] == '/';
+    if (tag->closing && tag->empty) {
+      tag->closing = false;
+    } else {
+      tag->slash = std::string::npos;
+    }
     return true;
   }
 }
@@ -59,7 +74,7 @@ bool NextTag(const std::string& xml, size_t at, Tag* tag, const std::string& pat
 // The first attribute of a start tag: its name and where its value lies
 // (between the quotes); false when it has none.
 bool FirstAttribute(const std::string& xml, const Tag& tag, std::string* name, size_t* valueBegin, size_t* valueEnd) {
-  size_t i = tag.begin + 1 + tag.name.size();
+  size_t i = tag.nameEnd;
   while (i < tag.end && !NameChar(xml[i])) ++i;
   size_t nameAt = i;
   while (i < tag.end && NameChar(xml[i]) && xml[i] != '=') ++i;
@@ -73,6 +88,13 @@ bool FirstAttribute(const std::string& xml, const Tag& tag, std::string* name, s
   *valueBegin = quote + 1;
   *valueEnd = close;
   return true;
+}
+
+// `xml` with the empty element `tag` opened to hold `inner`, closed by its
+// own end tag.
+std::string& Open(std::string& xml, const Tag& tag, const std::string& inner) {
+  xml.replace(tag.end - 2, 2, ">" + inner + "</" + tag.name + ">");
+  return tag.slash != std::string::npos ? xml.erase(tag.slash, 1) : xml;
 }
 
 // The white space that starts the line `at` lies on.
@@ -101,7 +123,8 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
                                  const std::string& path) {
   Tag tag, root{}, section{};
   bool haveRoot = false, haveSection = false, inSection = false;
-  size_t rootClose = std::string::npos, lastItemEnd = std::string::npos;
+  bool inList = false;  // from the section's first <item>, every child is an item to the library
+  size_t rootClose = std::string::npos, lastChildEnd = std::string::npos;
   std::vector<std::pair<size_t, size_t>> spans;  // value spans, in file order
   std::vector<std::string> values;
   std::vector<bool> set(items.size(), false);
@@ -109,9 +132,9 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
   for (size_t at = 0; rootClose == std::string::npos && NextTag(xml, at, &tag, path); at = tag.end) {
     if (tag.closing) {
       --depth;
-      // An item written with an end tag ends there, not at its start tag.
-      if (inSection && depth == 2 && tag.name == "item") lastItemEnd = tag.end;
-      if (depth == 1) inSection = false;
+      // A child written with an end tag ends there, not at its start tag.
+      if (inSection && depth == 2) lastChildEnd = tag.end;
+      if (depth == 1) inSection = inList = false;
       if (depth == 0) rootClose = tag.begin;
       continue;
     }
@@ -123,11 +146,13 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
       section = tag;
       haveSection = true;
       inSection = !tag.empty;
-    } else if (inSection && depth == 2 && tag.name == "item") {
-      lastItemEnd = tag.end;
+    } else if (inSection && depth == 2) {
+      // Added items go after every child, so that none is read after them.
+      lastChildEnd = tag.end;
+      inList = inList || tag.name == "item";
       std::string name;
       size_t valueBegin = 0, valueEnd = 0;
-      for (size_t k = 0; k < items.size() && FirstAttribute(xml, tag, &name, &valueBegin, &valueEnd); ++k) {
+      for (size_t k = 0; inList && k < items.size() && FirstAttribute(xml, tag, &name, &valueBegin, &valueEnd); ++k) {
         if (name != items[k].first) continue;
         spans.push_back({valueBegin, valueEnd});
         values.push_back(items[k].second);
@@ -146,7 +171,7 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
     std::string indent = root.empty ? "  " : IndentAt(xml, rootClose) + "  ";
     std::string text = indent + note + indent + "<signalSmooth signalSmoothSwitch=\"1\">\n" +
                        Items(items, indent + "  ") + indent + "</signalSmooth>\n";
-    if (root.empty) return out.replace(root.end - 2, 2, ">\n" + text + "</" + root.name + ">");
+    if (root.empty) return Open(out, root, "\n" + text);
     bool ownLine = StartsLine(xml, rootClose);
     return out.insert(ownLine ? rootClose - IndentAt(xml, rootClose).size() : rootClose, ownLine ? text : "\n" + text);
   }
@@ -155,15 +180,15 @@ std::string SetSignalSmoothItems(const std::string& xml, const ItemValues& items
     if (!set[k]) added.push_back(items[k]);
   }
   std::string sectionIndent = IndentAt(xml, section.begin);
-  std::string itemIndent = lastItemEnd == std::string::npos ? "" : IndentAt(xml, lastItemEnd - 1);
+  std::string itemIndent = lastChildEnd == std::string::npos ? "" : IndentAt(xml, lastChildEnd - 1);
   if (itemIndent.empty()) itemIndent = sectionIndent + "  ";
   std::string text = Items(added, itemIndent);
   // From the back, so that the offsets before each edit stay true.
   if (section.empty) {
-    out.replace(section.end - 2, 2, ">\n" + text + sectionIndent + "</signalSmooth>");
+    Open(out, section, "\n" + text + sectionIndent);
   } else if (!added.empty()) {
     text.pop_back();
-    out.insert(lastItemEnd != std::string::npos ? lastItemEnd : section.end, "\n" + text);
+    out.insert(lastChildEnd != std::string::npos ? lastChildEnd : section.end, "\n" + text);
   }
   for (size_t i = spans.size(); i-- > 0;) out.replace(spans[i].first, spans[i].second - spans[i].first, values[i]);
   // The comment on a line of its own where the section starts one.

@@ -13,9 +13,10 @@ namespace kvsim {
 using ItemValues = std::vector<std::pair<std::string, std::string>>;
 
 // `xml` with each key of `items` set in the root's first signalSmooth
-// section as the library reads it: every item whose first attribute is the
-// key takes the value; a key no item sets is added as an item at the end of
-// the section; with no section, one is added at the end of the root
+// section as the library reads it: of the section's items (its first
+// <item> and every child element after it) every one whose first attribute
+// is the key takes the value; a key no item sets is added as an item after
+// the section's last child; with no section, one is added at the end of the root
 // (signalSmoothSwitch="1", as the settings were tried). `comment` goes on a
 // line of its own before the section. A ToolError naming `path` when the
 // text has no root element or a tag is not closed.

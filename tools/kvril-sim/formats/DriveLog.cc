@@ -70,38 +70,56 @@ void CivilFromDays(long long z, int* y, int* m, int* d) {
 
 constexpr long long kDayMs = 86400000;
 
+int DaysInMonth(int y, int m) {
+  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : kDays[m - 1];
+}
+
+// Days from 1970-01-01 to the day holding `ms`, counted down for a time
+// before it.
+long long DayOf(long long ms) { return ms >= 0 ? ms / kDayMs : -((-ms + kDayMs - 1) / kDayMs); }
+
 // "YYYY-MM-DD hh:mm:ss" (or with the dotted form's separators), then an
 // optional fraction and, for ISO 8601, a zone (`zoned` says whether one is
-// given). -1 when it is not a date.
-long long ParseDate(const std::string& t, bool dotted, bool* zoned) {
+// given), as ms since 1970-01-01 00:00 in *ms (below 0 before it). False
+// when it is not a date; a ToolError at `where` for one whose day is beyond
+// its month's length.
+bool ParseDate(const std::string& t, bool dotted, const std::string& where, long long* ms, bool* zoned) {
   *zoned = false;
   char dateSep = dotted ? '.' : '-';
   char timeSep = dotted ? '.' : ':';
-  if (t.size() < 19 || t[4] != dateSep || t[7] != dateSep || t[13] != timeSep || t[16] != timeSep) return -1;
-  if (dotted ? t[10] != '_' : (t[10] != 'T' && t[10] != ' ')) return -1;
+  if (t.size() < 19 || t[4] != dateSep || t[7] != dateSep || t[13] != timeSep || t[16] != timeSep) return false;
+  if (dotted ? t[10] != '_' : (t[10] != 'T' && t[10] != ' ')) return false;
   int y = Digits(t, 0, 4), mo = Digits(t, 5, 2), d = Digits(t, 8, 2);
   int h = Digits(t, 11, 2), mi = Digits(t, 14, 2), s = Digits(t, 17, 2);
   if (y < 0 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 60)
-    return -1;
-  long long ms = ((DaysFromCivil(y, mo, d) * 24 + h) * 60 + mi) * 60000LL + s * 1000LL;
+    return false;
+  if (d > DaysInMonth(y, mo)) {
+    throw ToolError(where + ": bad date '" + t + "': " + t.substr(0, 7) + " has " +
+                    std::to_string(DaysInMonth(y, mo)) + " days");
+  }
+  long long at = ((DaysFromCivil(y, mo, d) * 24 + h) * 60 + mi) * 60000LL + s * 1000LL;
   size_t i = 19;
   if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
     size_t start = ++i;
     long long scale = 100;
-    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, scale /= 10) ms += (t[i] - '0') * scale;
-    if (i == start) return -1;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, scale /= 10) at += (t[i] - '0') * scale;
+    if (i == start) return false;
   }
-  if (i == t.size()) return ms;
-  if (dotted) return -1;
+  *ms = at;
+  if (i == t.size()) return true;
+  if (dotted) return false;
   *zoned = true;
-  if (t[i] == 'Z' && i + 1 == t.size()) return ms;
-  if (t[i] != '+' && t[i] != '-') return -1;
+  if (t[i] == 'Z' && i + 1 == t.size()) return true;
+  if (t[i] != '+' && t[i] != '-') return false;
   int zh = Digits(t, i + 1, 2);
   size_t minutes = i + 3 < t.size() && t[i + 3] == ':' ? i + 4 : i + 3;
   int zm = Digits(t, minutes, 2);
-  if (zh < 0 || zm < 0 || minutes + 2 != t.size()) return -1;
+  if (zh < 0 || zh > 23 || zm < 0 || zm > 59 || minutes + 2 != t.size()) return false;
   long long offset = (zh * 60 + zm) * 60000LL;
-  return t[i] == '+' ? ms - offset : ms + offset;
+  *ms = t[i] == '+' ? at - offset : at + offset;
+  return true;
 }
 
 // A dBm text as the library's value, rounded down; kAbsent for a
@@ -251,8 +269,8 @@ ColumnNames ParseColumns(const std::string& text) {
 long long ParseLogTime(const std::string& text, bool* clock, const std::string& where, bool* zoned) {
   bool hasZone = false;
   for (bool dotted : {false, true}) {
-    long long ms = ParseDate(text, dotted, &hasZone);
-    if (ms >= 0) {
+    long long ms = 0;
+    if (ParseDate(text, dotted, where, &ms, &hasZone)) {
       *clock = true;
       if (zoned != nullptr) *zoned = hasZone;
       return ms;
@@ -269,14 +287,14 @@ long long ParseLogTime(const std::string& text, bool* clock, const std::string& 
 }
 
 std::string FormatClock(long long ms) {
-  long long days = ms >= 0 ? ms / kDayMs : -((-ms + kDayMs - 1) / kDayMs);
+  long long days = DayOf(ms);
   long long inDay = ms - days * kDayMs;
   int y, m, d;
   CivilFromDays(days, &y, &m, &d);
   return Format("%04d-%02d-%02d %02lld:%02lld:%02lld", y, m, d, inDay / 3600000, inDay / 60000 % 60, inDay / 1000 % 60);
 }
 
-long long ParseWindowTime(const std::string& text, long long clockStartMs, const std::string& option) {
+long long ParseWindowTime(const std::string& text, std::optional<long long> clockStartMs, const std::string& option) {
   std::string where = "--" + option + " " + text;
   size_t colon = text.find(':');
   if (colon != std::string::npos && text.size() <= 8 && text.find('-') == std::string::npos) {
@@ -291,9 +309,9 @@ long long ParseWindowTime(const std::string& text, long long clockStartMs, const
     }
     if (h < 0 || m < 0 || m > 59 || s < 0 || s > 59) throw UsageError(where + ": expected hh:mm or hh:mm:ss");
     long long ms = ((h * 60LL + m) * 60 + s) * 1000;
-    if (clockStartMs < 0) return ms;
-    long long at = clockStartMs - clockStartMs % kDayMs + ms;
-    return (at < clockStartMs ? at + kDayMs : at) - clockStartMs;
+    if (!clockStartMs) return ms;
+    long long at = DayOf(*clockStartMs) * kDayMs + ms;
+    return (at < *clockStartMs ? at + kDayMs : at) - *clockStartMs;
   }
   bool clock = false;
   long long ms = 0;
@@ -303,8 +321,8 @@ long long ParseWindowTime(const std::string& text, long long clockStartMs, const
     throw UsageError(e.what());
   }
   if (!clock) return ms;
-  if (clockStartMs < 0) throw UsageError(where + ": a date, but the log's times are seconds");
-  return ms - clockStartMs;
+  if (!clockStartMs) throw UsageError(where + ": a date, but the log's times are seconds");
+  return ms - *clockStartMs;
 }
 
 std::string ModeKey(const std::string& mode) {
@@ -427,11 +445,11 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns, const
   Layout layout = FindColumns(header.fields, columns, header.where);
   bool ownTrace = Trim(headerText) == kTraceHeader;  // each row of the tool's own trace is one measurement
   char separator = table.Separator();
-  DriveLog log{path, {}, -1, {0, 0}, {}, {}, {}};
+  DriveLog log{path, {}, std::nullopt, {0, 0}, {}, {}, {}};
   RecordColumns(header.fields, layout, log);
   bool clockTimes = false;
   bool zonedTimes = false;  // the dates give a zone
-  long long lastMs = -1;
+  std::optional<long long> lastMs;  // none before the first row
   size_t open[kSlots] = {SIZE_MAX, SIZE_MAX};  // the sample of each slot's current second
   for (CsvRow row; table.Next(&row);) {
     const std::vector<std::string>& f = row.fields;
@@ -439,14 +457,14 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns, const
     auto field = [&](Role role) { return layout.field[role] < 0 ? std::string() : Trim(f[layout.field[role]]); };
     bool clock = false, zoned = false;
     long long ms = ParseLogTime(field(kTime), &clock, where, &zoned);
-    if (lastMs >= 0 && clock != clockTimes)
+    if (lastMs && clock != clockTimes)
       throw ToolError(where + ": time " + field(kTime) + " mixes dates and seconds");
     // A local time and a zoned one cannot be put on one axis.
-    if (lastMs >= 0 && zoned != zonedTimes) {
+    if (lastMs && zoned != zonedTimes) {
       throw ToolError(where + ": time " + field(kTime) + (zoned ? " has a zone, but the rows above have none"
                                                                 : " has no zone, but the rows above have one"));
     }
-    if (ms < lastMs) throw ToolError(where + ": time " + field(kTime) + " is before the row above");
+    if (lastMs && ms < *lastMs) throw ToolError(where + ": time " + field(kTime) + " is before the row above");
     clockTimes = clock;
     zonedTimes = zoned;
     lastMs = ms;
@@ -480,7 +498,7 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns, const
   }
   if (clockTimes && !log.samples.empty()) {
     log.clockStartMs = log.samples.front().timeMs;
-    for (Sample& s : log.samples) s.timeMs -= log.clockStartMs;
+    for (Sample& s : log.samples) s.timeMs -= *log.clockStartMs;
   }
   return log;
 }

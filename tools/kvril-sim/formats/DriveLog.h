@@ -31,6 +31,7 @@
 #define KVRIL_TOOLS_SIM_DRIVELOG_H
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,10 +81,10 @@ struct ColumnUse {
 struct DriveLog {
   std::string path;
   std::vector<Sample> samples;  // in time order
-  // -1 when the times are seconds. When they are dates: the first one, in ms
-  // since 1970-01-01 00:00 of the clock written (UTC where a zone is given),
-  // and the samples' times count from it.
-  long long clockStartMs;
+  // None when the times are seconds. When they are dates: the first one, in
+  // ms since 1970-01-01 00:00 of the clock written (UTC where a zone is
+  // given; below 0 before it), and the samples' times count from it.
+  std::optional<long long> clockStartMs;
   // Per RAT, the values present in rows whose network mode rules that RAT
   // out: not measurements of the RAT the phone was on, so not replayed.
   size_t modeDropped[2] = {0, 0};
@@ -114,10 +115,10 @@ long long ParseLogTime(const std::string& text, bool* clock, const std::string& 
 std::string FormatClock(long long ms);
 
 // A time of --from or --to on the time axis of a log whose clock starts at
-// `clockStartMs` (-1 for seconds): seconds as the log counts them (from the
+// `clockStartMs` (none for seconds): seconds as the log counts them (from the
 // start for dates), "hh:mm[:ss]" (the time of day, the first one at or after
 // the start, or the time since the start for seconds), or a date.
-long long ParseWindowTime(const std::string& text, long long clockStartMs, const std::string& option);
+long long ParseWindowTime(const std::string& text, std::optional<long long> clockStartMs, const std::string& option);
 
 // The RATs whose values a network-mode text lets through, and whether the
 // text is known: --modes first; then LTE and NR modes (LTE, LTE-A, 4G, 5G,

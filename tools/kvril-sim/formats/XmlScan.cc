@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "Text.h"
@@ -116,7 +117,7 @@ class Scan {
       Fail(line, "a '<' at line " + std::to_string(line) + " starts no tag (write &lt; for the character)");
       return;
     }
-    std::vector<std::string> seen;
+    std::unordered_set<std::string> seen;
     for (;;) {
       Blanks();
       if (pos_ >= text_.size()) {
@@ -137,7 +138,7 @@ class Scan {
     if (seen.size() > crowded_.attributes) crowded_ = CrowdedElement{line, name, seen.size()};
   }
 
-  bool Attribute(const std::string& element, int elementLine, std::vector<std::string>& seen) {
+  bool Attribute(const std::string& element, int elementLine, std::unordered_set<std::string>& seen) {
     int line = line_;
     std::string name = Name();
     std::string on = " on <" + element + "> at line " + std::to_string(elementLine);
@@ -146,11 +147,10 @@ class Scan {
                      std::to_string(elementLine));
       return false;
     }
-    if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+    if (!seen.insert(name).second) {
       Fail(line, "the attribute '" + name + "' is given twice" + on);
       return false;
     }
-    seen.push_back(name);
     Blanks();
     if (pos_ >= text_.size() || text_[pos_] != '=') {
       Fail(line, "the attribute '" + name + "'" + on + " has no value (name=\"value\")");
@@ -164,13 +164,15 @@ class Scan {
       return false;
     }
     size_t close = text_.find(quote, pos_ + 1);
-    size_t lt = text_.find('<', pos_ + 1);
     if (close == std::string::npos) {
       Fail(line, "the value of the attribute '" + name + "'" + on + " has no closing quote");
       return false;
     }
+    // Looked for within the value only, so that an element of many
+    // attributes is read in one pass.
+    bool lt = std::memchr(text_.data() + pos_ + 1, '<', close - pos_ - 1) != nullptr;
     // A value holds no '<': either its quote is missing or the '<' is.
-    if (lt < close) {
+    if (lt) {
       Fail(line, "the value of the attribute '" + name + "'" + on +
                      " has no closing quote before the next '<' (a '<' in a value is written &lt;)");
       return false;

@@ -74,12 +74,12 @@ long long TimeStep(long long span) {
 }
 
 struct TimeAxis {
-  long long clockStartMs;
+  std::optional<long long> clockStartMs;
   long long step;
   bool hours;  // the span is long enough for h:mm
   std::string Label(long long t) const {
-    if (clockStartMs >= 0) {
-      long long inDay = ((clockStartMs + t) % kDayMs + kDayMs) % kDayMs;
+    if (clockStartMs) {
+      long long inDay = ((*clockStartMs + t) % kDayMs + kDayMs) % kDayMs;
       if (step < 60000) return Format("%02lld:%02lld:%02lld", inDay / 3600000, inDay / 60000 % 60, inDay / 1000 % 60);
       return Format("%02lld:%02lld", inDay / 3600000, inDay / 60000 % 60);
     }
@@ -87,12 +87,12 @@ struct TimeAxis {
     return Format("%lld s", t / 1000);
   }
   std::string Title() const {
-    if (clockStartMs >= 0) return "time of day (as the log writes it; UTC where it gives a zone)";
+    if (clockStartMs) return "time of day (as the log writes it; UTC where it gives a zone)";
     return hours ? "time since the start (h:mm)" : "time (s)";
   }
   // The first tick at or after t0: on the clock's grid for dates.
   long long First(long long t0) const {
-    long long base = clockStartMs >= 0 ? clockStartMs : 0;
+    long long base = clockStartMs.value_or(0);
     long long at = base + t0;
     long long first = (at >= 0 ? (at + step - 1) / step : -((-at) / step)) * step;
     return first - base;

@@ -7,6 +7,7 @@
 #define KVRIL_TOOLS_SIM_SVG_H
 
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace kvsim {
 struct PlotOptions {
   long long fromMs = LLONG_MIN;  // the time window shown
   long long toMs = LLONG_MAX;
-  long long clockStartMs = -1;        // the date of time 0, or -1: ticks then count seconds
+  std::optional<long long> clockStartMs;  // the date of time 0; none: ticks count seconds
   bool levels = false;                // add the levels panels
   std::vector<std::string> headline;  // lines under the title
 };
