@@ -91,19 +91,26 @@ std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
+std::istream& OpenInput(const std::string& path, std::ifstream& file) {
+  if (path == kStdio) return std::cin;
+  // A directory opens as a stream that reads nothing: say what it is.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw ToolError(path + ": is a directory, not a file");
+  file.open(path, std::ios::binary);
+  if (!file) throw ToolError(OpenError(path, "open"));
+  return file;
+}
+
+void CheckRead(const std::istream& in, const std::string& path) {
+  if (in.bad()) throw ToolError(OpenError(path, "read"));
+}
+
 Bytes ReadBytes(const std::string& path) {
   std::ifstream file;
-  if (path != kStdio) {
-    // A directory opens as a stream that reads nothing: say what it is.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw ToolError(path + ": is a directory, not a file");
-    file.open(path, std::ios::binary);
-    if (!file) throw ToolError(OpenError(path, "open"));
-  }
-  std::istream& in = path == kStdio ? std::cin : file;
+  std::istream& in = OpenInput(path, file);
   std::ostringstream content;
   content << in.rdbuf();
-  if (in.bad()) throw ToolError(OpenError(path, "read"));
+  CheckRead(in, path);
   std::string text = content.str();
   return Bytes(text.begin(), text.end());
 }

@@ -5,6 +5,7 @@
 #define KVRIL_TOOLS_SIM_TEXT_H
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ inline constexpr char kStdio[] = "-";
 // The lines of a text file, without their line ends ("\n" or "\r\n").
 std::vector<std::string> ReadLines(const std::string& path);
 Bytes ReadBytes(const std::string& path);
+// `path` opened for reading into `file`, or standard input for kStdio: the
+// stream to read. A directory or a file that cannot be opened throws.
+std::istream& OpenInput(const std::string& path, std::ifstream& file);
+// Throws the ToolError of a read of `path` that failed on `in`.
+void CheckRead(const std::istream& in, const std::string& path);
 void WriteBytes(const std::string& path, const Bytes& bytes);
 void WriteText(const std::string& path, const std::string& text);
 // Rewrites a file in place, cut to the new length, never first truncated to

@@ -69,14 +69,14 @@ Transcript PlayDriveLog(const DriveLog& log, const SmoothApi& smooth, Report& re
   player.ShowRows(rows);
   Start(player, log, smooth, start);
   player.Play(log.samples, {});
-  return player.Result();
+  return player.TakeResult();
 }
 
 Transcript PlayStart(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start) {
   ScenarioPlayer player(report, smooth, nullptr);
   player.ShowRows(false);
   Start(player, log, smooth, start);
-  return player.Result();
+  return player.TakeResult();
 }
 
 void PlayLibrarySeries(const DriveLog& log, const LogBasis& basis, const SmoothApi& smooth, Report& report,

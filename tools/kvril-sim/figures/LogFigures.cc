@@ -1,9 +1,15 @@
 #include "LogFigures.h"
 
+#include <algorithm>
+
 namespace kvsim {
 
 std::vector<StreamPoint> StreamOf(const Transcript& transcript, int slot, int rat) {
+  // Sized first: a stream is most of a long log, and a vector grown by
+  // doubling holds up to twice what it needs.
   std::vector<StreamPoint> points;
+  points.reserve(static_cast<size_t>(std::count_if(transcript.measurements.begin(), transcript.measurements.end(),
+                                                   [slot](const Measurement& m) { return m.slot == slot; })));
   for (const Measurement& m : transcript.measurements) {
     if (m.slot != slot) continue;
     points.push_back(StreamPoint{m.timeMs, m.raw[rat], m.reported[rat], !m.smoothed || m.needReport});

@@ -20,41 +20,58 @@ char SeparatorOf(const std::string& header) {
 
 }  // namespace
 
-CsvTable::CsvTable(const std::string& path) : path_(path), lines_(ReadLines(path)) {}
+CsvTable::CsvTable(const std::string& path) : path_(path), in_(&OpenInput(path, file_)) {}
+
+bool CsvTable::ReadLine() {
+  if (pending_) {
+    pending_ = false;
+    return true;
+  }
+  if (!std::getline(*in_, line_)) {
+    CheckRead(*in_, path_);
+    return false;
+  }
+  ++lineNumber_;
+  if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+  return true;
+}
+
+bool CsvTable::ReadContentLine() {
+  while (ReadLine()) {
+    if (!IsBlankOrComment(line_)) return true;
+  }
+  return false;
+}
 
 bool CsvTable::StripByteOrderMark() {
-  if (lines_.empty() || !StartsWithBom(lines_[0])) return false;
-  lines_[0].erase(0, kUtf8BomSize);
+  if (lineNumber_ != 0 || !ReadLine()) return false;
+  pending_ = true;
+  if (!StartsWithBom(line_)) return false;
+  line_.erase(0, kUtf8BomSize);
   return true;
 }
 
 CsvRow CsvTable::Header(const char* expected, std::string* text) {
-  while (next_ < lines_.size() && IsBlankOrComment(lines_[next_])) ++next_;
-  if (next_ == lines_.size()) {
+  if (!ReadContentLine()) {
     throw ToolError(path_ + ": empty: " +
                     (expected != nullptr ? "expected the header " + std::string(expected) : "expected a header row"));
   }
-  std::string& line = lines_[next_];
-  CsvRow header{{}, static_cast<int>(next_ + 1), At(path_, static_cast<int>(next_ + 1))};
-  ++next_;
-  if (expected != nullptr && line != expected) throw ToolError(header.where + ": expected the header " + expected);
-  if (expected == nullptr && StartsWithBom(line)) line.erase(0, kUtf8BomSize);
-  separator_ = SeparatorOf(line);
-  header.fields = Split(line, header.where);
+  CsvRow header{{}, lineNumber_, At(path_, lineNumber_)};
+  if (expected != nullptr && line_ != expected) throw ToolError(header.where + ": expected the header " + expected);
+  if (expected == nullptr && StartsWithBom(line_)) line_.erase(0, kUtf8BomSize);
+  separator_ = SeparatorOf(line_);
+  header.fields = Split(line_, header.where);
   fields_ = header.fields.size();
-  if (text != nullptr) *text = line;
+  if (text != nullptr) *text = line_;
   return header;
 }
 
+// A row in error is already read, so that a reader may go on after it.
 bool CsvTable::Next(CsvRow* row) {
-  while (next_ < lines_.size() && IsBlankOrComment(lines_[next_])) ++next_;
-  if (next_ == lines_.size()) return false;
-  row->line = static_cast<int>(next_ + 1);
+  if (!ReadContentLine()) return false;
+  row->line = lineNumber_;
   row->where = At(path_, row->line);
-  // Past the row before it is split, so that a reader may go on after an
-  // error in it.
-  ++next_;
-  row->fields = Split(lines_[next_ - 1], row->where);
+  row->fields = Split(line_, row->where);
   if (row->fields.size() != fields_) {
     throw ToolError(row->where + ": expected " + std::to_string(fields_) + " fields, found " +
                     std::to_string(row->fields.size()));

@@ -4,11 +4,14 @@
 // commas (a field in double quotes may hold commas and doubled quotes), or
 // by the tab or ';' of a header that has one and no comma.
 //
-// Ownership: a CsvTable holds the file's lines; every row is a copy. Every
-// failure throws a ToolError that names the file and line.
+// Ownership: a CsvTable holds the open file and one line of it, so that a
+// log of any length is read in the memory of a line; every row is a copy.
+// Every failure throws a ToolError that names the file and line.
 #ifndef KVRIL_TOOLS_SIM_CSVTABLE_H
 #define KVRIL_TOOLS_SIM_CSVTABLE_H
 
+#include <fstream>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -22,7 +25,7 @@ struct CsvRow {
 
 class CsvTable {
  public:
-  // Reads the lines of `path` ("-": standard input).
+  // Opens `path` ("-": standard input); its lines are read as the rows are.
   explicit CsvTable(const std::string& path);
 
   // Strips a UTF-8 byte-order mark from the file's first line; true when
@@ -40,11 +43,18 @@ class CsvTable {
   char Separator() const { return separator_; }
 
  private:
+  // The next line into line_, without its line end; false at the end.
+  bool ReadLine();
+  // The next line neither blank nor a comment into line_; false at the end.
+  bool ReadContentLine();
   std::vector<std::string> Split(const std::string& line, const std::string& where) const;
 
   std::string path_;
-  std::vector<std::string> lines_;
-  size_t next_ = 0;
+  std::ifstream file_;
+  std::istream* in_;
+  std::string line_;
+  int lineNumber_ = 0;    // of line_, 1-based
+  bool pending_ = false;  // line_ is read but not yet taken
   char separator_ = ',';
   size_t fields_ = 0;
 };

@@ -500,6 +500,9 @@ DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns, const
     log.clockStartMs = log.samples.front().timeMs;
     for (Sample& s : log.samples) s.timeMs -= *log.clockStartMs;
   }
+  // The replay's transcript comes on top of the samples: not the spare of a
+  // vector grown by doubling as well.
+  log.samples.shrink_to_fit();
   return log;
 }
 

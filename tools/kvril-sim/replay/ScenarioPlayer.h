@@ -5,6 +5,7 @@
 #ifndef KVRIL_TOOLS_SIM_SCENARIOPLAYER_H
 #define KVRIL_TOOLS_SIM_SCENARIOPLAYER_H
 
+#include <utility>
 #include <vector>
 
 #include "Api.h"
@@ -46,6 +47,9 @@ class ScenarioPlayer {
   // Whether the report gets a row per measurement (the default).
   void ShowRows(bool rows) { rows_ = rows; }
   const Transcript& Result() const { return transcript_; }
+  // The transcript moved out, for a caller done with the player: a long
+  // log's transcript is not held twice. The player holds none after it.
+  Transcript TakeResult() { return std::move(transcript_); }
 
  private:
   void Measure(const Sample& sample);
