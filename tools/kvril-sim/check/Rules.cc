@@ -1,5 +1,4 @@
 // The rules of check: a stable name for each kind of finding.
-#include <algorithm>
 
 #include "Check.h"
 
@@ -46,10 +45,6 @@ const std::vector<Rule>& Rules() {
       {"value-blanks", Severity::kWarning, "a value with white space around it"},
   };
   return rules;
-}
-
-bool IsRule(const std::string& name) {
-  return std::any_of(Rules().begin(), Rules().end(), [&](const Rule& r) { return name == r.name; });
 }
 
 }  // namespace kvsim
