@@ -55,7 +55,8 @@ CheckedFile::CheckedFile(const std::string& path) : path_(path) {
   if (text_.size() > kvril::kMaxCloudXmlSize) {
     kvril::FileTooLargeWords(text_.size(), kvril::kMaxCloudXmlSize, words, sizeof words);
   } else {
-    kvril::MarkupRefusalWords(kvril::PassMarkup(text_.data(), text_.size()), words, sizeof words);
+    verdict_ = kvril::PassMarkup(text_.data(), text_.size());
+    kvril::MarkupRefusalWords(verdict_, words, sizeof words);
   }
   if (words[0] != '\0') {
     refusal_ = std::string("the file ") + words;

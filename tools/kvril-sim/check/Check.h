@@ -18,6 +18,7 @@
 #include "Json.h"
 #include "LibraryLog.h"
 #include "Session.h"
+#include "formats/XmlMarkup.h"
 
 namespace kvsim {
 
@@ -80,6 +81,8 @@ class CheckedFile {
   // it is within the limits (formats/XmlMarkup.h). A refused file is not
   // parsed, and its refusal is its ErrorText().
   const std::string& Refusal() const { return refusal_; }
+  // What the pass over the bytes found: which limit refused the file.
+  kvril::Markup Verdict() const { return verdict_; }
   // False when the text is not XML the decoders can read: a refusal, a parse
   // error, an empty file, or no root element (the decoders then keep their
   // values).
@@ -99,6 +102,7 @@ class CheckedFile {
   std::string path_;
   std::string text_;
   std::string refusal_;
+  kvril::Markup verdict_ = kvril::Markup::kWithinLimits;
   std::vector<size_t> lineStarts_;
   std::string error_;
   int errorLine_ = 0;
@@ -163,7 +167,6 @@ struct Rule {
   const char* finds;
 };
 const std::vector<Rule>& Rules();
-bool IsRule(const std::string& name);
 
 // True when the text reads whole as an int the way the library reads one
 // (white space, an optional sign, digits, nothing after them).

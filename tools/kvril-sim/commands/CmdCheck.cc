@@ -136,11 +136,11 @@ void Encoding(const CheckedFile& file, FileReport& report) {
                                         "UTF-8"});
 }
 
-// The library's refusal of the whole file. It names no element: where
-// attributes are the reason, the element with the most is named.
+// The library's refusal of the whole file. It names no element: where the
+// pass refused it for attributes, the element with the most is named.
 void AddRefusal(const CheckedFile& file, const std::string& why, FileReport& report) {
   CrowdedElement crowded;
-  if (why.find("attributes") != std::string::npos) crowded = MostAttributes(file.Text());
+  if (file.Verdict() == kvril::Markup::kTooManyAttributes) crowded = MostAttributes(file.Text());
   std::string which = crowded.line == 0 ? ""
                                         : ": <" + crowded.name + "> at line " + std::to_string(crowded.line) +
                                               " carries " + std::to_string(crowded.attributes);
