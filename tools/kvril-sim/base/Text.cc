@@ -145,51 +145,18 @@ void OverwriteText(const std::string& path, const std::string& text) {
   if (!ok) throw ToolError(path + ": cannot write: " + std::strerror(error));
 }
 
-std::string Trim(const std::string& text) {
+std::string Trim(const std::string& text) { return std::string(Trimmed(text)); }
+
+std::string_view Trimmed(std::string_view text) {
   const char* blanks = " \t\r\n";
   size_t begin = text.find_first_not_of(blanks);
-  if (begin == std::string::npos) return "";
+  if (begin == std::string_view::npos) return {};
   return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
 }
 
 bool IsBlankOrComment(const std::string& line) {
   std::string t = Trim(line);
   return t.empty() || t[0] == '#';
-}
-
-std::vector<std::string> SplitCsv(const std::string& line, const std::string& where) {
-  std::vector<std::string> fields(1);
-  size_t i = 0;
-  bool fieldStart = true;
-  while (i < line.size()) {
-    char c = line[i++];
-    if (c == ',') {
-      fields.emplace_back();
-      fieldStart = true;
-      continue;
-    }
-    if (c == '"' && fieldStart) {
-      // A quoted field runs to the next quote that is not doubled.
-      for (;;) {
-        if (i >= line.size()) throw ToolError(where + ": unterminated quoted field");
-        char q = line[i++];
-        if (q != '"') {
-          fields.back().push_back(q);
-        } else if (i < line.size() && line[i] == '"') {
-          fields.back().push_back('"');
-          ++i;
-        } else {
-          break;
-        }
-      }
-      if (i < line.size() && line[i] != ',') throw ToolError(where + ": text after a quoted field");
-      fieldStart = false;
-      continue;
-    }
-    fields.back().push_back(c);
-    fieldStart = false;
-  }
-  return fields;
 }
 
 std::string CsvField(const std::string& text) {

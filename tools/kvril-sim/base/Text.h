@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ByteOrder.h"
@@ -33,12 +34,11 @@ void WriteText(const std::string& path, const std::string& text);
 void OverwriteText(const std::string& path, const std::string& text);
 
 std::string Trim(const std::string& text);
+// The same, as a view into `text`.
+std::string_view Trimmed(std::string_view text);
 // True for an empty line or one whose first non-blank character is '#'.
 bool IsBlankOrComment(const std::string& line);
 
-// The fields of one CSV row: comma-separated, a field in double quotes may
-// hold commas and doubled quotes. `where` names the row in messages.
-std::vector<std::string> SplitCsv(const std::string& line, const std::string& where);
 // A field as a CSV row holds it, quoted when it needs to be.
 std::string CsvField(const std::string& text);
 

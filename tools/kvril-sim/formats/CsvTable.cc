@@ -1,5 +1,7 @@
 #include "CsvTable.h"
 
+#include <cstring>
+
 #include "Error.h"
 #include "Text.h"
 
@@ -56,37 +58,87 @@ CsvRow CsvTable::Header(const char* expected, std::string* text) {
     throw ToolError(path_ + ": empty: " +
                     (expected != nullptr ? "expected the header " + std::string(expected) : "expected a header row"));
   }
-  CsvRow header{{}, lineNumber_, At(path_, lineNumber_)};
+  CsvRow header{{}, lineNumber_, Where(lineNumber_)};
   if (expected != nullptr && line_ != expected) throw ToolError(header.where + ": expected the header " + expected);
   if (expected == nullptr && StartsWithBom(line_)) line_.erase(0, kUtf8BomSize);
   separator_ = SeparatorOf(line_);
-  header.fields = Split(line_, header.where);
-  fields_ = header.fields.size();
   if (text != nullptr) *text = line_;
+  std::vector<std::string_view> fields;
+  Split(fields);
+  header.fields.assign(fields.begin(), fields.end());
+  fields_ = fields.size();
   return header;
 }
 
 // A row in error is already read, so that a reader may go on after it.
-bool CsvTable::Next(CsvRow* row) {
+bool CsvTable::NextFields(CsvFields* row) {
   if (!ReadContentLine()) return false;
   row->line = lineNumber_;
-  row->where = At(path_, row->line);
-  row->fields = Split(line_, row->where);
-  if (row->fields.size() != fields_) {
-    throw ToolError(row->where + ": expected " + std::to_string(fields_) + " fields, found " +
-                    std::to_string(row->fields.size()));
-  }
+  SplitRow(row->fields);
   return true;
 }
 
-std::vector<std::string> CsvTable::Split(const std::string& line, const std::string& where) const {
-  if (separator_ == ',') return SplitCsv(line, where);
-  std::vector<std::string> fields;
-  for (size_t start = 0;;) {
-    size_t end = line.find(separator_, start);
-    fields.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return fields;
-    start = end + 1;
+bool CsvTable::Next(CsvRow* row) {
+  if (!ReadContentLine()) return false;
+  row->line = lineNumber_;
+  row->where = Where(lineNumber_);
+  std::vector<std::string_view> fields;
+  SplitRow(fields);
+  row->fields.assign(fields.begin(), fields.end());
+  return true;
+}
+
+void CsvTable::SplitRow(std::vector<std::string_view>& fields) {
+  Split(fields);
+  if (fields.size() != fields_) {
+    throw ToolError(Where(lineNumber_) + ": expected " + std::to_string(fields_) + " fields, found " +
+                    std::to_string(fields.size()));
+  }
+}
+
+std::string CsvTable::Where(int line) const { return At(path_, line); }
+
+void CsvTable::Split(std::vector<std::string_view>& fields) {
+  fields.clear();
+  char* const text = line_.data();
+  const size_t size = line_.size();
+  size_t i = 0;
+  if (separator_ != ',') {
+    for (;;) {
+      const void* found = std::memchr(text + i, separator_, size - i);
+      size_t end = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - text) : size;
+      fields.emplace_back(text + i, end - i);
+      if (found == nullptr) return;
+      i = end + 1;
+    }
+  }
+  for (;;) {
+    size_t start = i;
+    if (i < size && text[i] == '"') {
+      // A quoted field runs to the next quote that is not doubled; its text
+      // is moved down over the quotes, so it stays a view into the line.
+      size_t out = start;
+      for (++i;; ++i) {
+        if (i >= size) throw ToolError(Where(lineNumber_) + ": unterminated quoted field");
+        if (text[i] != '"') {
+          text[out++] = text[i];
+        } else if (i + 1 < size && text[i + 1] == '"') {
+          text[out++] = '"';
+          ++i;
+        } else {
+          break;
+        }
+      }
+      ++i;  // the closing quote
+      if (i < size && text[i] != ',') throw ToolError(Where(lineNumber_) + ": text after a quoted field");
+      fields.emplace_back(text + start, out - start);
+    } else {
+      const void* comma = std::memchr(text + i, ',', size - i);
+      i = comma != nullptr ? static_cast<size_t>(static_cast<const char*>(comma) - text) : size;
+      fields.emplace_back(text + start, i - start);
+    }
+    if (i >= size) return;
+    ++i;  // the comma
   }
 }
 

@@ -5,7 +5,8 @@
 // by the tab or ';' of a header that has one and no comma.
 //
 // Ownership: a CsvTable holds the open file and one line of it, so that a
-// log of any length is read in the memory of a line; every row is a copy.
+// log of any length is read in the memory of a line. A CsvRow is a copy; the
+// fields of a CsvFields are views into that line, valid until the next read.
 // Every failure throws a ToolError that names the file and line.
 #ifndef KVRIL_TOOLS_SIM_CSVTABLE_H
 #define KVRIL_TOOLS_SIM_CSVTABLE_H
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvsim {
@@ -21,6 +23,13 @@ struct CsvRow {
   std::vector<std::string> fields;
   int line;           // 1-based
   std::string where;  // "file:line"
+};
+
+// A row read without a copy: for readers of long logs, which look at a few
+// fields of every row.
+struct CsvFields {
+  std::vector<std::string_view> fields;
+  int line;  // 1-based
 };
 
 class CsvTable {
@@ -39,6 +48,10 @@ class CsvTable {
   // The next row after the header, false at the end of the file. A row in
   // error throws, and the next call reads the row after it.
   bool Next(CsvRow* row);
+  // The same, the fields left in the table's line.
+  bool NextFields(CsvFields* row);
+  // "file:line", as the messages name a row.
+  std::string Where(int line) const;
   // ',', '\t' or ';', as the header shows.
   char Separator() const { return separator_; }
 
@@ -47,7 +60,10 @@ class CsvTable {
   bool ReadLine();
   // The next line neither blank nor a comment into line_; false at the end.
   bool ReadContentLine();
-  std::vector<std::string> Split(const std::string& line, const std::string& where) const;
+  // Splits line_ into `fields`; quoted fields are unquoted in place.
+  void Split(std::vector<std::string_view>& fields);
+  // The same for a row, which must have as many fields as the header.
+  void SplitRow(std::vector<std::string_view>& fields);
 
   std::string path_;
   std::ifstream file_;

@@ -1,8 +1,6 @@
 #include "DriveLog.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 #include "CsvTable.h"
 #include "Error.h"
@@ -35,7 +33,7 @@ std::string Lower(std::string text) {
 }
 
 // Reads `count` digits at text[at]; -1 when they are not all digits.
-int Digits(const std::string& text, size_t at, size_t count) {
+int Digits(std::string_view text, size_t at, size_t count) {
   if (at + count > text.size()) return -1;
   int value = 0;
   for (size_t i = at; i < at + count; ++i) {
@@ -80,65 +78,97 @@ int DaysInMonth(int y, int m) {
 // before it.
 long long DayOf(long long ms) { return ms >= 0 ? ms / kDayMs : -((-ms + kDayMs - 1) / kDayMs); }
 
+// How a log's time text reads.
+enum class TimeForm { kBad, kSeconds, kDate, kBadDay };
+
 // "YYYY-MM-DD hh:mm:ss" (or with the dotted form's separators), then an
 // optional fraction and, for ISO 8601, a zone (`zoned` says whether one is
-// given), as ms since 1970-01-01 00:00 in *ms (below 0 before it). False
-// when it is not a date; a ToolError at `where` for one whose day is beyond
-// its month's length.
-bool ParseDate(const std::string& t, bool dotted, const std::string& where, long long* ms, bool* zoned) {
+// given), as ms since 1970-01-01 00:00 in *ms (below 0 before it).
+TimeForm ReadDate(std::string_view t, bool dotted, long long* ms, bool* zoned) {
   *zoned = false;
   char dateSep = dotted ? '.' : '-';
   char timeSep = dotted ? '.' : ':';
-  if (t.size() < 19 || t[4] != dateSep || t[7] != dateSep || t[13] != timeSep || t[16] != timeSep) return false;
-  if (dotted ? t[10] != '_' : (t[10] != 'T' && t[10] != ' ')) return false;
+  if (t.size() < 19 || t[4] != dateSep || t[7] != dateSep || t[13] != timeSep || t[16] != timeSep)
+    return TimeForm::kBad;
+  if (dotted ? t[10] != '_' : (t[10] != 'T' && t[10] != ' ')) return TimeForm::kBad;
   int y = Digits(t, 0, 4), mo = Digits(t, 5, 2), d = Digits(t, 8, 2);
   int h = Digits(t, 11, 2), mi = Digits(t, 14, 2), s = Digits(t, 17, 2);
   if (y < 0 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 60)
-    return false;
-  if (d > DaysInMonth(y, mo)) {
-    throw ToolError(where + ": bad date '" + t + "': " + t.substr(0, 7) + " has " +
-                    std::to_string(DaysInMonth(y, mo)) + " days");
-  }
+    return TimeForm::kBad;
+  if (d > DaysInMonth(y, mo)) return TimeForm::kBadDay;
   long long at = ((DaysFromCivil(y, mo, d) * 24 + h) * 60 + mi) * 60000LL + s * 1000LL;
   size_t i = 19;
   if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
     size_t start = ++i;
     long long scale = 100;
     for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, scale /= 10) at += (t[i] - '0') * scale;
-    if (i == start) return false;
+    if (i == start) return TimeForm::kBad;
   }
   *ms = at;
-  if (i == t.size()) return true;
-  if (dotted) return false;
+  if (i == t.size()) return TimeForm::kDate;
+  if (dotted) return TimeForm::kBad;
   *zoned = true;
-  if (t[i] == 'Z' && i + 1 == t.size()) return true;
-  if (t[i] != '+' && t[i] != '-') return false;
+  if (t[i] == 'Z' && i + 1 == t.size()) return TimeForm::kDate;
+  if (t[i] != '+' && t[i] != '-') return TimeForm::kBad;
   int zh = Digits(t, i + 1, 2);
   size_t minutes = i + 3 < t.size() && t[i + 3] == ':' ? i + 4 : i + 3;
   int zm = Digits(t, minutes, 2);
-  if (zh < 0 || zh > 23 || zm < 0 || zm > 59 || minutes + 2 != t.size()) return false;
+  if (zh < 0 || zh > 23 || zm < 0 || zm > 59 || minutes + 2 != t.size()) return TimeForm::kBad;
   long long offset = (zh * 60 + zm) * 60000LL;
   *ms = t[i] == '+' ? at - offset : at + offset;
+  return TimeForm::kDate;
+}
+
+// A time as a log writes it: a date in either form, or seconds.
+TimeForm ReadLogTime(std::string_view text, long long* ms, bool* zoned) {
+  for (bool dotted : {false, true}) {
+    TimeForm form = ReadDate(text, dotted, ms, zoned);
+    if (form != TimeForm::kBad) return form;
+  }
+  *zoned = false;
+  return ReadSeconds(text, ms) ? TimeForm::kSeconds : TimeForm::kBad;
+}
+
+[[noreturn]] void ThrowBadTime(TimeForm form, std::string_view text, const std::string& where) {
+  std::string t(text);
+  if (form == TimeForm::kBadDay) {
+    int days = DaysInMonth(Digits(t, 0, 4), Digits(t, 5, 2));
+    throw ToolError(where + ": bad date '" + t + "': " + t.substr(0, 7) + " has " + std::to_string(days) + " days");
+  }
+  throw ToolError(where + ": bad time '" + t + "' (seconds with at most 3 decimals, ISO 8601 or YYYY.MM.DD_hh.mm.ss)");
+}
+
+// A dBm text (already trimmed) as the library's value, rounded down
+// exactly (-95.4 is -96; no binary fraction between); kAbsent for a
+// placeholder or a value outside what the modem reports. Where the
+// separator is not a comma, a decimal comma is read as a point. False for a
+// text that is not a number of the form [+-]digits[.digits].
+bool ReadDbm(std::string_view text, int rat, bool decimalComma, int32_t* value) {
+  *value = kAbsent;
+  if (text.empty() || text == "-") return true;
+  size_t i = 0;
+  bool negative = text[0] == '-';
+  if (text[0] == '-' || text[0] == '+') ++i;
+  constexpr long long kBeyondAnyValue = 1000000;
+  long long whole = 0;
+  size_t digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+    whole = std::min(whole * 10 + (text[i] - '0'), kBeyondAnyValue);
+  bool fraction = false;
+  if (i < text.size() && (text[i] == '.' || (decimalComma && text[i] == ','))) {
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) fraction = fraction || text[i] != '0';
+  }
+  if (i != text.size() || digits == 0) return false;
+  long long floored = negative ? -whole - (fraction ? 1 : 0) : whole;
+  if (floored < kReportable[rat].low || floored > kReportable[rat].high) return true;
+  *value = static_cast<int32_t>(-floored);
   return true;
 }
 
-// A dBm text as the library's value, rounded down; kAbsent for a
-// placeholder or a value outside what the modem reports.
-// Where the separator is not a comma, a decimal comma is read as a point.
-int32_t ParseDbm(const std::string& field, int rat, bool decimalComma, const std::string& where) {
-  std::string text = Trim(field);
-  if (text.empty() || text == "-") return kAbsent;
+[[noreturn]] void ThrowBadDbm(std::string_view field, int rat, bool decimalComma, const std::string& where) {
+  std::string text(field);
   if (decimalComma) std::replace(text.begin(), text.end(), ',', '.');
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  double dbm = std::strtod(begin, &end);
-  bool plain = text.find_first_not_of("+-.0123456789") == std::string::npos;
-  if (!plain || end != begin + text.size() || !std::isfinite(dbm)) {
-    throw ToolError(where + ": bad " + kValueNames[rat] + " '" + text + "' (dBm, or - or empty for none)");
-  }
-  double floored = std::floor(dbm);
-  if (floored < kReportable[rat].low || floored > kReportable[rat].high) return kAbsent;
-  return static_cast<int32_t>(-floored);
+  throw ToolError(where + ": bad " + kValueNames[rat] + " '" + text + "' (dBm, or - or empty for none)");
 }
 
 bool OneOf(const std::string& text, std::initializer_list<const char*> names) {
@@ -267,23 +297,13 @@ ColumnNames ParseColumns(const std::string& text) {
 }
 
 long long ParseLogTime(const std::string& text, bool* clock, const std::string& where, bool* zoned) {
+  long long ms = 0;
   bool hasZone = false;
-  for (bool dotted : {false, true}) {
-    long long ms = 0;
-    if (ParseDate(text, dotted, where, &ms, &hasZone)) {
-      *clock = true;
-      if (zoned != nullptr) *zoned = hasZone;
-      return ms;
-    }
-  }
-  *clock = false;
-  if (zoned != nullptr) *zoned = false;
-  try {
-    return ParseTime(text, where);
-  } catch (const ToolError&) {
-    throw ToolError(where + ": bad time '" + text +
-                    "' (seconds with at most 3 decimals, ISO 8601 or YYYY.MM.DD_hh.mm.ss)");
-  }
+  TimeForm form = ReadLogTime(text, &ms, &hasZone);
+  if (form == TimeForm::kBad || form == TimeForm::kBadDay) ThrowBadTime(form, text, where);
+  *clock = form == TimeForm::kDate;
+  if (zoned != nullptr) *zoned = hasZone;
+  return ms;
 }
 
 std::string FormatClock(long long ms) {
@@ -425,81 +445,117 @@ std::vector<std::string> ModeDroppedLines(const DriveLog& log) {
   return lines;
 }
 
+DriveLogReader::DriveLogReader(const std::string& path, const ColumnNames& columns, const ModeMap& modes)
+    : table_(path), modes_(modes), log_{path, {}, std::nullopt, {0, 0}, {}, {}, {}} {
+  std::string headerText;
+  CsvRow header = table_.Header(nullptr, &headerText);
+  Layout layout = FindColumns(header.fields, columns, header.where);
+  std::copy(layout.field, layout.field + kRoleCount, field_);
+  ownTrace_ = Trim(headerText) == kTraceHeader;
+  decimalComma_ = table_.Separator() != ',';
+  RecordColumns(header.fields, layout, log_);
+}
+
+std::string_view DriveLogReader::Field(int role) const {
+  return field_[role] < 0 ? std::string_view() : Trimmed(row_.fields[static_cast<size_t>(field_[role])]);
+}
+
 // The tally of the row's mode text, added on its first row.
-ModeTally& TallyOf(DriveLog& log, const std::string& text, const ModeMap& overrides, const std::string& where) {
-  for (ModeTally& m : log.modes) {
+ModeTally& DriveLogReader::TallyOf(std::string_view text) {
+  for (ModeTally& m : log_.modes) {
     if (m.text == text) return m;
   }
   ModeTally tally;
-  tally.text = text;
-  tally.firstLine = where;
-  tally.rats = RatsOfMode(text, overrides, &tally.known);
-  log.modes.push_back(tally);
-  return log.modes.back();
+  tally.text = std::string(text);
+  tally.firstLine = table_.Where(row_.line);
+  tally.rats = RatsOfMode(tally.text, modes_, &tally.known);
+  log_.modes.push_back(tally);
+  return log_.modes.back();
+}
+
+bool DriveLogReader::Next(Sample* sample) {
+  for (;;) {
+    // A second is over once a row of a later one is read: no row after it
+    // can go back to it, as times never decrease.
+    bool closed = pendingCount_ > 0 && (ended_ || ownTrace_ || pending_[0].timeMs / 1000 != *lastMs_ / 1000);
+    if (closed) {
+      *sample = pending_[0];
+      std::copy(pending_ + 1, pending_ + pendingCount_--, pending_);
+      if (log_.clockStartMs) sample->timeMs -= *log_.clockStartMs;
+      return true;
+    }
+    if (ended_) return false;
+    if (!table_.NextFields(&row_)) {
+      ended_ = true;
+      continue;
+    }
+    TakeRow();
+  }
+}
+
+void DriveLogReader::TakeRow() {
+  std::string_view time = Field(kTime);
+  long long ms = 0;
+  bool zoned = false;
+  TimeForm form = ReadLogTime(time, &ms, &zoned);
+  if (form == TimeForm::kBad || form == TimeForm::kBadDay) ThrowBadTime(form, time, table_.Where(row_.line));
+  bool clock = form == TimeForm::kDate;
+  if (lastMs_ && clock != log_.clockStartMs.has_value())
+    throw ToolError(table_.Where(row_.line) + ": time " + std::string(time) + " mixes dates and seconds");
+  // A local time and a zoned one cannot be put on one axis.
+  if (lastMs_ && zoned != zonedTimes_) {
+    throw ToolError(table_.Where(row_.line) + ": time " + std::string(time) +
+                    (zoned ? " has a zone, but the rows above have none" : " has no zone, but the rows above have one"));
+  }
+  if (lastMs_ && ms < *lastMs_)
+    throw ToolError(table_.Where(row_.line) + ": time " + std::string(time) + " is before the row above");
+  if (!lastMs_ && clock) log_.clockStartMs = ms;
+  zonedTimes_ = zoned;
+  lastMs_ = ms;
+  std::string_view slotText = Field(kSlot);
+  int slot = 0;
+  if (field_[kSlot] >= 0) {
+    slot = slotText == "0" ? 0 : slotText == "1" ? 1
+         : static_cast<int>(ParseInt(std::string(slotText), 0, kSlots - 1, "slot", table_.Where(row_.line)));
+  }
+  int rats = kModeBoth;
+  if (field_[kMode] >= 0) {
+    ModeTally& tally = TallyOf(Field(kMode));
+    ++tally.rows;
+    rats = tally.rats;
+  }
+  int32_t value[2] = {kAbsent, kAbsent};
+  for (int rat : {kRatLte, kRatNr}) {
+    Role role = rat == kRatLte ? kLte : kNr;
+    if (field_[role] < 0) continue;
+    int32_t v = kAbsent;
+    // Checked even where the mode ignores it.
+    if (!ReadDbm(Field(role), rat, decimalComma_, &v)) ThrowBadDbm(Field(role), rat, decimalComma_, table_.Where(row_.line));
+    if ((rats >> rat) & 1) {
+      value[rat] = v;
+    } else if (v != kAbsent) {
+      ++log_.modeDropped[rat];
+    }
+  }
+  if (!ownTrace_) {
+    for (size_t i = pendingCount_; i-- > 0;) {
+      Sample& open = pending_[i];
+      if (open.slot != slot || open.timeMs / 1000 != ms / 1000) continue;
+      for (int rat : {kRatLte, kRatNr}) {
+        if (value[rat] != kAbsent) open.rsrp[rat] = value[rat];
+      }
+      return;
+    }
+  }
+  pending_[pendingCount_++] = Sample{ms, slot, {value[kRatLte], value[kRatNr]}};
 }
 
 DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns, const ModeMap& modes) {
-  CsvTable table(path);
-  std::string headerText;
-  CsvRow header = table.Header(nullptr, &headerText);
-  Layout layout = FindColumns(header.fields, columns, header.where);
-  bool ownTrace = Trim(headerText) == kTraceHeader;  // each row of the tool's own trace is one measurement
-  char separator = table.Separator();
-  DriveLog log{path, {}, std::nullopt, {0, 0}, {}, {}, {}};
-  RecordColumns(header.fields, layout, log);
-  bool clockTimes = false;
-  bool zonedTimes = false;  // the dates give a zone
-  std::optional<long long> lastMs;  // none before the first row
-  size_t open[kSlots] = {SIZE_MAX, SIZE_MAX};  // the sample of each slot's current second
-  for (CsvRow row; table.Next(&row);) {
-    const std::vector<std::string>& f = row.fields;
-    const std::string& where = row.where;
-    auto field = [&](Role role) { return layout.field[role] < 0 ? std::string() : Trim(f[layout.field[role]]); };
-    bool clock = false, zoned = false;
-    long long ms = ParseLogTime(field(kTime), &clock, where, &zoned);
-    if (lastMs && clock != clockTimes)
-      throw ToolError(where + ": time " + field(kTime) + " mixes dates and seconds");
-    // A local time and a zoned one cannot be put on one axis.
-    if (lastMs && zoned != zonedTimes) {
-      throw ToolError(where + ": time " + field(kTime) + (zoned ? " has a zone, but the rows above have none"
-                                                                : " has no zone, but the rows above have one"));
-    }
-    if (lastMs && ms < *lastMs) throw ToolError(where + ": time " + field(kTime) + " is before the row above");
-    clockTimes = clock;
-    zonedTimes = zoned;
-    lastMs = ms;
-    int slot = layout.field[kSlot] < 0 ? 0 : static_cast<int>(ParseInt(field(kSlot), 0, kSlots - 1, "slot", where));
-    int rats = kModeBoth;
-    if (layout.field[kMode] >= 0) {
-      ModeTally& tally = TallyOf(log, field(kMode), modes, where);
-      ++tally.rows;
-      rats = tally.rats;
-    }
-    int32_t value[2] = {kAbsent, kAbsent};
-    for (int rat : {kRatLte, kRatNr}) {
-      Role role = rat == kRatLte ? kLte : kNr;
-      if (layout.field[role] < 0) continue;
-      int32_t v = ParseDbm(field(role), rat, separator != ',', where);  // checked even where the mode ignores it
-      if ((rats >> rat) & 1) {
-        value[rat] = v;
-      } else if (v != kAbsent) {
-        ++log.modeDropped[rat];
-      }
-    }
-    size_t& at = open[slot];
-    if (!ownTrace && at != SIZE_MAX && log.samples[at].timeMs / 1000 == ms / 1000) {
-      for (int rat : {kRatLte, kRatNr}) {
-        if (value[rat] != kAbsent) log.samples[at].rsrp[rat] = value[rat];
-      }
-      continue;
-    }
-    at = log.samples.size();
-    log.samples.push_back(Sample{ms, slot, {value[kRatLte], value[kRatNr]}});
-  }
-  if (clockTimes && !log.samples.empty()) {
-    log.clockStartMs = log.samples.front().timeMs;
-    for (Sample& s : log.samples) s.timeMs -= *log.clockStartMs;
-  }
+  DriveLogReader reader(path, columns, modes);
+  std::vector<Sample> samples;
+  for (Sample sample; reader.Next(&sample);) samples.push_back(sample);
+  DriveLog log = reader.Log();
+  log.samples = std::move(samples);
   // The replay's transcript comes on top of the samples: not the spare of a
   // vector grown by doubling as well.
   log.samples.shrink_to_fit();

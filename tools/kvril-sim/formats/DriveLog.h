@@ -33,8 +33,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "CsvTable.h"
 #include "Trace.h"
 
 namespace kvsim {
@@ -105,6 +107,46 @@ std::vector<std::string> ColumnLines(const DriveLog& log);
 // when the mode dropped nothing.
 std::vector<std::string> ModeDroppedLines(const DriveLog& log);
 
+// Reads a log a measurement at a time, holding a line and the rows of one
+// second: a log of any length is replayed in the same memory.
+class DriveLogReader {
+ public:
+  // Opens `path` and reads its header; a ToolError for a log that cannot be
+  // read, and for a header without the columns needed.
+  DriveLogReader(const std::string& path, const ColumnNames& columns, const ModeMap& modes = {});
+
+  // The next measurement, its time counted from the first for dates; false
+  // at the end. A row in error throws a ToolError naming its line.
+  bool Next(Sample* sample);
+  // The log without its samples: the columns from the start, the clock
+  // from the first row on, the modes and what they dropped as far as read.
+  const DriveLog& Log() const { return log_; }
+
+ private:
+  // Reads the row in row_ into pending_.
+  void TakeRow();
+  // The row's field for a role, trimmed; empty where no column has it.
+  std::string_view Field(int role) const;
+  ModeTally& TallyOf(std::string_view text);
+
+  CsvTable table_;
+  CsvFields row_;
+  ModeMap modes_;
+  DriveLog log_;
+  int field_[5];  // by role, -1 for none
+  bool ownTrace_;  // each row of the tool's own trace is one measurement
+  bool decimalComma_;
+  bool zonedTimes_ = false;
+  std::optional<long long> lastMs_;  // none before the first row
+  // The measurements of the latest second, in the order of their first
+  // rows; their times as written: a later row of the same second and slot
+  // may still add to one.
+  Sample pending_[2 * kSlots];
+  size_t pendingCount_ = 0;
+  bool ended_ = false;
+};
+
+// The whole log, for commands that go over it more than once.
 DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns, const ModeMap& modes = {});
 
 // A time as a log writes it (seconds, ISO 8601 or the dotted form), in ms;

@@ -17,19 +17,32 @@ int32_t ParseRsrp(const std::string& field, const char* what, const std::string&
 
 }  // namespace
 
-long long ParseTime(const std::string& text, const std::string& where) {
-  std::string bad = where + ": bad time '" + text + "' (seconds, at most 3 decimals)";
+bool ReadSeconds(std::string_view text, long long* ms) {
   size_t dot = text.find('.');
-  std::string whole = text.substr(0, dot);
-  std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
-  if (whole.empty() || whole.size() > 12 || fraction.size() > 3 || (dot != std::string::npos && fraction.empty())) {
-    throw ToolError(bad);
+  std::string_view whole = text.substr(0, dot);
+  std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  if (whole.empty() || whole.size() > 12 || fraction.size() > 3 || (dot != std::string_view::npos && fraction.empty()))
+    return false;
+  long long value = 0;
+  for (char c : whole) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
   }
-  for (char c : whole + fraction) {
-    if (c < '0' || c > '9') throw ToolError(bad);
+  long long scale = 100;
+  value *= 1000;
+  for (char c : fraction) {
+    if (c < '0' || c > '9') return false;
+    value += (c - '0') * scale;
+    scale /= 10;
   }
-  fraction.resize(3, '0');
-  return std::stoll(whole) * 1000 + std::stoll(fraction);
+  *ms = value;
+  return true;
+}
+
+long long ParseTime(const std::string& text, const std::string& where) {
+  long long ms = 0;
+  if (!ReadSeconds(text, &ms)) throw ToolError(where + ": bad time '" + text + "' (seconds, at most 3 decimals)");
+  return ms;
 }
 
 std::string FormatTime(long long timeMs) {

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvsim {
@@ -30,6 +31,8 @@ struct Sample {
 std::vector<Sample> ReadTrace(const std::string& path);
 // Seconds with up to 3 decimals, as milliseconds.
 long long ParseTime(const std::string& text, const std::string& where);
+// The same without a message: false when `text` is not such a time.
+bool ReadSeconds(std::string_view text, long long* ms);
 // "12.5" for 12500 ms.
 std::string FormatTime(long long timeMs);
 // The library's value as dBm ("-95"), or "-" when absent.
