@@ -85,6 +85,7 @@ struct StreamPoint {
 
 // Per measurement: the level of each series and the reference (-1 for
 // none), the time it counts for, and whether it starts a stretch.
+// (StreamMeter.h computes them, and every figure.)
 struct PointLevels {
   int shown[kSeriesCount];
   int reference;
@@ -145,22 +146,16 @@ StreamFigures MeasureStream(const std::vector<StreamPoint>& points, const std::v
                             long long fromMs = LLONG_MIN, long long toMs = LLONG_MAX);
 
 // What does not depend on the library's settings, taken once per stream:
-// the weights and stretches, the raw and reference levels, the sustained
-// drops, and the levels of the raw, hysteresis and average series. A replay
-// under any settings then adds only the library series (SeriesOf).
+// the weights and stretches, the raw and reference levels, and the levels
+// of the raw, hysteresis and average series. A replay under any settings
+// then adds only the library series (SeriesOf).
 struct StreamBasis {
-  struct Drop {
-    size_t start;  // the measurement of the fall
-    size_t end;    // one past the last measurement of its run
-    int before;    // the raw level before the fall
-  };
   std::vector<int> thresholds;
   std::vector<long long> timeMs;
-  std::vector<double> weightS;
+  std::vector<int32_t> weightMs;  // the typical interval settled
   std::vector<uint8_t> stretchStart;
   std::vector<int8_t> fixed[kSeriesLibrary];  // raw, hysteresis, average; -1 where the raw value is absent
   std::vector<int8_t> reference;              // -1 where the raw value is absent
-  std::vector<Drop> drops;                    // sustained
 };
 
 StreamBasis BasisOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds);

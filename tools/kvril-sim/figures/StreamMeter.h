@@ -1,0 +1,179 @@
+// The figures of Metrics.h taken as a stream's measurements come, in the
+// memory of a few of them, so that a log of any length is measured in the
+// same memory: StreamLeveler gives each measurement its levels once the
+// reference's window past it is read, SeriesMeter adds up one series, and
+// StreamMeter puts the four series of one stream together. Every figure of
+// the tool is taken by these.
+//
+// Time is counted in whole milliseconds, as the logs give it, so the sums
+// are exact. The measurements that count the stream's typical interval (the
+// last of each stretch) are known as they come, but that interval only once
+// the stream is over: their share of each sum is kept apart and settled at
+// the end.
+#ifndef KVRIL_TOOLS_SIM_STREAMMETER_H
+#define KVRIL_TOOLS_SIM_STREAMMETER_H
+
+#include <cstdint>
+#include <vector>
+
+#include "Metrics.h"
+
+namespace kvsim {
+
+// One measurement of a stream with its levels, as the leveler hands it on.
+struct LeveledPoint {
+  size_t index;        // in the stream
+  long long timeMs;
+  long long weightMs;  // the time it counts for; 0 when that is the typical interval
+  bool typical;        // it counts the stream's typical interval
+  bool stretchStart;
+  int8_t level[kSeriesLibrary];  // raw, hysteresis, average; -1 without a raw value
+  int8_t reference;              // -1 without a raw value
+};
+
+// The raw values present in the reference's window around a measurement,
+// kept sorted as the window slides.
+class MedianWindow {
+ public:
+  static constexpr size_t kBefore = 5;
+  static constexpr size_t kAfter = 4;
+  void Clear() { n_ = 0; }
+  void Add(int32_t v);
+  void Remove(int32_t v);
+  double Median() const;
+
+ private:
+  int32_t values_[kBefore + 1 + kAfter];
+  size_t n_ = 0;
+};
+
+class StreamLeveler {
+ public:
+  explicit StreamLeveler(const std::vector<int>& thresholds) : thresholds_(thresholds) {}
+
+  // Each call hands on, through Ready(), the measurements whose levels it
+  // made known, in order; they are valid until the next call.
+  // The stream's next measurement (raw: the library's units, or kAbsent).
+  void Add(long long timeMs, int32_t raw);
+  // No measurement of the stream comes before `timeMs`: a stretch whose
+  // last measurement lies more than the cap before it is over.
+  void Advance(long long timeMs);
+  // The stream is over.
+  void End();
+  size_t ReadyCount() const { return readyCount_; }
+  const LeveledPoint& Ready(size_t i) const { return ready_[i]; }
+
+  // The median of the intervals above 0 and at most the cap read so far
+  // (the upper middle one of an even count), 1 s without one: the typical
+  // interval once the stream is over.
+  long long TypicalMs() const;
+
+ private:
+  static constexpr size_t kRing = 16;  // more than the window and the measurements waiting for it
+  struct Held {
+    long long timeMs;
+    int32_t raw;
+    int8_t level[kSeriesLibrary];
+    bool stretchStart;
+  };
+  Held& At(size_t i) { return ring_[i % kRing]; }
+  void CloseStretch();
+  void Emit(size_t i, bool last);
+
+  std::vector<int> thresholds_;
+  Held ring_[kRing];
+  size_t added_ = 0;
+  size_t emitted_ = 0;
+  size_t stretchFrom_ = 0;
+  bool open_ = false;  // a stretch is under way
+  int hysteresis_ = -1;
+  MedianWindow window_;
+  size_t windowFrom_ = 0, windowTo_ = 0;  // the measurements [from, to) in window_
+  uint32_t intervals_[kGapCapMs + 1] = {};  // by length in ms
+  uint64_t intervalCount_ = 0;
+  LeveledPoint ready_[kRing];
+  size_t readyCount_ = 0;
+};
+
+// The sums of one series over a stream's leveled measurements.
+class SeriesMeter {
+ public:
+  // `shown`: the series' level at `p` (-1 for none); `passed`: whether the
+  // measurement was passed on; `inside`: whether it lies in the window
+  // measured (its levels count either way).
+  void Add(const LeveledPoint& p, int shown, bool passed, bool inside);
+  // The figures, the stream over and its typical interval known.
+  SeriesFigures Finish(long long typicalMs);
+
+ private:
+  // A fall of the raw level below `before`, while its run lasts.
+  struct Run {
+    int before;
+    bool counted;  // it began inside the window
+    long long timeMs;
+    bool typical;  // its time includes the typical interval
+    bool shown;
+    long long lagMs;
+  };
+  // The part of a sum counted in ms, and that counted in typical intervals.
+  struct Sum {
+    long long ms = 0;
+    long long typical = 0;
+    void Add(long long amount, const LeveledPoint& p) {
+      ms += amount * p.weightMs;
+      typical += p.typical ? amount : 0;
+    }
+    double Seconds(long long typicalMs) const { return static_cast<double>(ms + typical * typicalMs) / 1000.0; }
+  };
+  void Close(const Run& run);
+  void Count(const Run& run);
+
+  Sum measured_, compared_, absError_, over_, under_;
+  long changes_ = 0, measurements_ = 0, passed_ = 0, drops_ = 0;
+  int lastRaw_ = -1, lastShown_ = -1;
+  std::vector<Run> runs_;     // open, each below the one before
+  std::vector<Run> pending_;  // over, sustained or not by the typical interval
+  std::vector<double> lagsS_;
+};
+
+// The four series of one stream, measured as its measurements come.
+class StreamMeter {
+ public:
+  explicit StreamMeter(const std::vector<int>& thresholds) : thresholds_(thresholds), leveler_(thresholds) {}
+
+  // As StreamLeveler's; Ready() gives the levels of the measurements the
+  // call made known, the library's among them (the weight is 0 for one
+  // that counts the typical interval, not yet known).
+  void Add(const StreamPoint& point, bool inside = true);
+  void Advance(long long timeMs);
+  void End();
+  size_t ReadyCount() const { return leveler_.ReadyCount(); }
+  const LeveledPoint& ReadyPoint(size_t i) const { return leveler_.Ready(i); }
+  PointLevels Ready(size_t i) const;
+  // Whether a measurement inside the window had a raw value.
+  bool Measured() const { return measured_; }
+  long long TypicalMs() const { return leveler_.TypicalMs(); }
+  // After End.
+  StreamFigures Finish();
+
+ private:
+  static constexpr size_t kRing = 16;
+  struct Library {
+    int8_t shown;
+    bool passed;
+    bool inside;
+  };
+  void Take();
+
+  std::vector<int> thresholds_;
+  StreamLeveler leveler_;
+  SeriesMeter series_[kSeriesCount];
+  LibraryLevel library_;
+  Library held_[kRing];  // by index, until the leveler hands the measurement on
+  size_t added_ = 0;
+  bool measured_ = false;
+};
+
+}  // namespace kvsim
+
+#endif  // KVRIL_TOOLS_SIM_STREAMMETER_H
