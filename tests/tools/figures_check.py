@@ -22,7 +22,7 @@ CAP_S = 5.0
 SUSTAINED_S = 5.0
 SERIES = ["raw", "hysteresis", "average", "library"]
 ROW = re.compile(r"^\s*(-?\d+\.\d{3})\s+(\d)" + r"\s+(\S+)" * 8 + r"\s+(yes|no|raw)\s+(\S+)\s*$")
-SECTION = re.compile(r"^== (.*): \d+ measurements")
+SECTION = re.compile(r"^== (.*)$")
 
 
 def level(thresholds, v):
@@ -167,14 +167,15 @@ def dbm(text):
     return None if text == "-" else -int(text)
 
 
-def read_table(text):
+def read_table(text, paths):
     """Per log path, the rows: (time, slot, [lte raw, rep, shown, ref], [nr ...], passed)."""
     logs, path = {}, None
     for line in text.splitlines():
         m = SECTION.match(line)
         if m:
-            path = m.group(1)
-            logs[path] = []
+            path = m.group(1) if m.group(1) in paths else None
+            if path is not None:
+                logs[path] = []
             continue
         m = ROW.match(line)
         if m and path is not None:
@@ -210,8 +211,8 @@ def check(command, logs, extra=()):
     Our figures pooled per RAT: {"lte": {series: figures}, ...}."""
     smooth = lambda *more: subprocess.run(command + ["smooth", *extra, *more, *logs], capture_output=True, text=True,
                                           check=True).stdout
-    tables = read_table(smooth("--table"))
     doc = json.loads(smooth("--json"))
+    tables = read_table(smooth("--table"), {log["path"] for log in doc["logs"]})
     pooled = {}
     for log in doc["logs"]:
         rows = tables[log["path"]]

@@ -1,6 +1,9 @@
 // kvril-sim smooth: drive-test logs through signal smoothing alone, and what
 // the user would have seen.
+#include <algorithm>
+#include <deque>
 #include <iostream>
+#include <sstream>
 
 #include "Commands.h"
 #include "ConfigEdit.h"
@@ -160,27 +163,106 @@ std::string TimeText(const DriveLog& log, long long ms) {
   return !log.clockStartMs ? Format("%.3g s", static_cast<double>(ms) / 1000) : FormatClock(*log.clockStartMs + ms);
 }
 
-// The plot's window and panels, read before the replay so that a bad time
-// stops the command at once.
-PlotOptions PlotOptionsOf(const Args& args, const DriveLog& log) {
+// The plot's window and panels on the first log's clock. The times are
+// checked before the replay (bad_time stops the command at once) and put on
+// the log's clock once its first row is read.
+PlotOptions PlotOptionsOf(const Args& args, std::optional<long long> clockStartMs) {
   PlotOptions options;
-  options.clockStartMs = log.clockStartMs;
+  options.clockStartMs = clockStartMs;
   options.levels = args.Has("levels");
-  if (args.Has("from")) options.fromMs = ParseWindowTime(args.Get("from"), log.clockStartMs, "from");
-  if (args.Has("to")) options.toMs = ParseWindowTime(args.Get("to"), log.clockStartMs, "to");
+  if (args.Has("from")) options.fromMs = ParseWindowTime(args.Get("from"), clockStartMs, "from");
+  if (args.Has("to")) options.toMs = ParseWindowTime(args.Get("to"), clockStartMs, "to");
   if (options.toMs <= options.fromMs) throw UsageError("--to must come after --from");
-  bool any = false;
-  for (const Sample& sample : log.samples)
-    any = any || (sample.timeMs >= options.fromMs && sample.timeMs <= options.toMs);
-  if (!any && !log.samples.empty()) {
-    std::string window = (args.Has("from") ? "--from " + args.Get("from") : std::string()) +
-                         (args.Has("from") && args.Has("to") ? " " : "") +
-                         (args.Has("to") ? "--to " + args.Get("to") : std::string());
-    throw UsageError(window + ": no measurement of " + log.path + " in that window; it runs from " +
-                     TimeText(log, log.samples.front().timeMs) + " to " + TimeText(log, log.samples.back().timeMs));
-  }
   return options;
 }
+
+void CheckWindowTimes(const Args& args) {
+  for (const char* option : {"from", "to"}) {
+    if (!args.Has(option)) continue;
+    try {
+      ParseWindowTime(args.Get(option), std::nullopt, option);
+    } catch (const UsageError&) {
+      ParseWindowTime(args.Get(option), 0, option);  // a date, which a log of dates can take
+    }
+  }
+}
+
+// One log replayed as it is read.
+struct LogPass {
+  DriveLog log;  // all but its samples
+  LogFigures figures;
+  SummaryTally tally;
+  long long firstMs = 0, lastMs = 0;  // of its measurements
+  Transcript transcript;  // with `keep`: every measurement, for the plot
+};
+
+// Replays the log `reader` reads; the report gets the rows of the start
+// events and, with `table`, a row per measurement with its levels, each in
+// its place.
+LogPass PlayLog(DriveLogReader& reader, const SmoothApi& smooth, Report& report, const LogSource& source,
+                const std::vector<Event>& start, bool table, bool keep) {
+  std::ostringstream eventText;
+  Report events(eventText, source);
+  DriveLogReplay replay(smooth, events, start, keep);
+  LogMeter meter(table);
+  LogPass pass;
+  // The events' rows, each with the number of the measurement it came before.
+  std::deque<std::pair<size_t, std::string>> waiting;
+  auto showEvents = [&](size_t before) {
+    for (; !waiting.empty() && waiting.front().first <= before; waiting.pop_front()) report.Verbatim(waiting.front().second);
+  };
+  size_t played = 0, shown = 0;
+  auto showRows = [&] {
+    for (const LogMeter::Row& row : meter.Rows()) {
+      showEvents(shown++);
+      if (shown == 1) report.Step(LevelTableHeader());
+      report.Step(LevelRow(row));
+    }
+  };
+  for (Sample sample; reader.Next(&sample);) {
+    bool started = false;
+    const Measurement& m = replay.Play(sample, &started);
+    if (started) {
+      std::vector<int> levels[2] = {replay.Levels(m.slot, kRatLte), replay.Levels(m.slot, kRatNr)};
+      meter.StartSlot(m.slot, levels);
+    }
+    if (eventText.tellp() > 0) {
+      waiting.emplace_back(played, eventText.str());
+      eventText.str("");
+    }
+    if (played++ == 0) pass.firstMs = m.timeMs;
+    pass.lastMs = m.timeMs;
+    pass.tally.Add(m);
+    meter.Add(m);
+    if (table) showRows();
+    if (!table) showEvents(played);
+  }
+  meter.End();
+  showRows();
+  showEvents(SIZE_MAX);
+  pass.log = reader.Log();
+  pass.figures = meter.Finish(pass.log.path);
+  pass.transcript = replay.TakeResult();
+  return pass;
+}
+
+// The plot's window must hold a measurement of the log.
+void CheckWindow(const Args& args, const PlotOptions& plot, const LogPass& pass) {
+  const DriveLog& log = pass.log;
+  if (pass.figures.measurements == 0 || (pass.lastMs >= plot.fromMs && pass.firstMs <= plot.toMs)) return;
+  std::string window = (args.Has("from") ? "--from " + args.Get("from") : std::string()) +
+                       (args.Has("from") && args.Has("to") ? " " : "") +
+                       (args.Has("to") ? "--to " + args.Get("to") : std::string());
+  throw UsageError(window + ": no measurement of " + log.path + " in that window; it runs from " +
+                   TimeText(log, pass.firstMs) + " to " + TimeText(log, pass.lastMs));
+}
+
+// The logs and how to read them: each is read again for --compare.
+struct LogReading {
+  std::vector<std::string> paths;
+  ColumnNames columns;
+  ModeMap modes;
+};
 
 // The logs replayed under a second feature file.
 struct Compared {
@@ -194,8 +276,8 @@ struct Compared {
 // over those of --config, which a decode keeps for every key the file does
 // not set; then every log replayed again.
 Compared ReplayCompared(const std::string& file, const ItemValues& builtIn, const WorkDir& work,
-                        const SmoothApi& smooth, const ConfigApi& config, const std::vector<DriveLog>& logs,
-                        const std::vector<Event>& start, Report& quiet) {
+                        const SmoothApi& smooth, const ConfigApi& config, const LogReading& reading,
+                        const std::vector<Event>& start, Report& quiet, const LogSource& source) {
   std::string rel = std::string("cloud/") + kvril::kFeatureConfigPath;
   std::string target = work.MakeDir(rel.substr(0, rel.rfind('/'))) + rel.substr(rel.rfind('/'));
   WriteText(target, SetSignalSmoothItems("<rilFeatureConfig/>", builtIn, "the built-in settings", rel));
@@ -203,8 +285,9 @@ Compared ReplayCompared(const std::string& file, const ItemValues& builtIn, cons
   work.CopyIn(file, rel);
   config.decode();
   Compared out{{}, {}, FeatureStoreLines(config, {})[0], JsonSettings(config, smooth.enabled())};
-  for (const DriveLog& log : logs) {
-    out.logs.push_back(FiguresOf(log.path, PlayDriveLog(log, smooth, quiet, start, false)));
+  for (const std::string& path : reading.paths) {
+    DriveLogReader reader(path, reading.columns, reading.modes);
+    out.logs.push_back(PlayLog(reader, smooth, quiet, source, start, false, false).figures);
     out.pooled.Add(out.logs.back());
   }
   return out;
@@ -239,17 +322,17 @@ std::vector<std::string> ComparedPooledLines(const RatFigures& a, const RatFigur
 }
 
 int SmoothCommand(const Args& args) {
-  const std::vector<std::string>& paths = args.Positional();
+  const LogReading reading{args.Positional(), ParseColumns(args.Get("columns")), ParseModes(args.Get("modes"))};
+  const std::vector<std::string>& paths = reading.paths;
   if (args.Has("svg") && paths.size() > 1) throw UsageError("--svg plots one log; give one LOG");
-  ColumnNames columns = ParseColumns(args.Get("columns"));
-  ModeMap modes = ParseModes(args.Get("modes"));
-  std::vector<DriveLog> logs;
-  for (const std::string& path : paths) logs.push_back(ReadDriveLog(path, columns, modes));
+  if (args.Has("compare") && std::find(paths.begin(), paths.end(), "-") != paths.end()) {
+    throw UsageError("--compare replays each log twice, but standard input can be read only once: save it to a file");
+  }
   std::vector<Event> start = StartThresholds(args.All("thresholds"));
   bool json = args.Has("json");
   bool svgOut = args.Has("svg") && args.Get("svg") == "-";
   if (svgOut && json) throw UsageError("--svg - and --json both write standard output: name a file for one of them");
-  PlotOptions plot = PlotOptionsOf(args, logs.front());
+  CheckWindowTimes(args);
 
   WorkDir work;
   HostSetup host = HostIn(work);
@@ -277,26 +360,37 @@ int SmoothCommand(const Args& args) {
   Json settings = JsonSettings(config, smooth.enabled());
   report.Step({store, "smoothing switch   " + std::string(smooth.enabled() ? "on" : "off")});
 
+  // Each log is read as it is replayed, so any length takes the same memory;
+  // only the plot keeps its log's measurements.
   RatFigures pooled;
   std::vector<LogFigures> perLog;
+  std::vector<DriveLog> logs;  // without their samples
   Json jsonLogs = Json::Array();
-  Transcript last;
-  for (const DriveLog& log : logs) {
+  PlotOptions plot;
+  Transcript plotted;
+  for (const std::string& path : paths) {
+    report.Section(path);
+    DriveLogReader reader(path, reading.columns, reading.modes);
+    report.Step(ColumnLines(reader.Log()));
+    LogPass pass = PlayLog(reader, smooth, report, session, start, args.Has("table"), args.Has("svg"));
+    const DriveLog& log = pass.log;
     std::string from = !log.clockStartMs ? "" : ", from " + FormatClock(*log.clockStartMs);
-    report.Section(log.path + ": " + std::to_string(log.samples.size()) + " measurements" + from);
-    std::vector<std::string> lines = ColumnLines(log);
+    std::vector<std::string> lines{std::to_string(pass.figures.measurements) + " measurements" + from};
     for (const std::string& line : ModeLines(log.modes)) lines.push_back(line);
     for (const std::string& line : ModeDroppedLines(log)) lines.push_back(line);
     report.Step(lines);
-    last = PlayDriveLog(log, smooth, report, start, false);
-    if (args.Has("table")) report.Step(LevelTable(last));
-    report.Summary(last);
-    LogFigures figures = FiguresOf(log.path, last);
+    if (logs.empty()) {
+      plot = PlotOptionsOf(args, log.clockStartMs);
+      CheckWindow(args, plot, pass);
+      plotted = std::move(pass.transcript);
+    }
+    report.Summary(pass.tally);
     report.Section("What the user would have seen: " + log.path);
-    report.Step(FigureLines(figures));
-    pooled.Add(figures);
-    perLog.push_back(figures);
-    jsonLogs.Push(JsonLog(log, figures));
+    report.Step(FigureLines(pass.figures));
+    pooled.Add(pass.figures);
+    jsonLogs.Push(JsonLog(log, pass.figures));
+    perLog.push_back(std::move(pass.figures));
+    logs.push_back(log);
   }
   if (logs.size() > 1) {
     report.Section("Pooled: " + std::to_string(logs.size()) + " logs");
@@ -305,7 +399,7 @@ int SmoothCommand(const Args& args) {
   Compared compared;
   if (args.Has("compare")) {
     Report quiet(none, session);
-    compared = ReplayCompared(args.Get("compare"), builtIn, work, smooth, config, logs, start, quiet);
+    compared = ReplayCompared(args.Get("compare"), builtIn, work, smooth, config, reading, start, quiet, session);
     report.Section("Compared: A " + (args.Has("config") ? args.Get("config") : std::string("the built-in settings")) +
                    ", B " + args.Get("compare"));
     report.Step({"A " + store, "B " + compared.store});
@@ -316,8 +410,8 @@ int SmoothCommand(const Args& args) {
     if (logs.size() > 1) report.Step(ComparedPooledLines(pooled, compared.pooled));
   }
   if (args.Has("svg")) {
-    plot.headline = Headline(FiguresOf(paths.front(), last, plot.fromMs, plot.toMs));
-    WriteText(args.Get("svg"), PlotSvg(last, "kvril-sim smooth " + paths.front(), plot));
+    plot.headline = Headline(FiguresOf(paths.front(), plotted, plot.fromMs, plot.toMs));
+    WriteText(args.Get("svg"), PlotSvg(plotted, "kvril-sim smooth " + paths.front(), plot));
     report.Step("plot written to " + args.Get("svg"));
   }
   if (!json) return 0;

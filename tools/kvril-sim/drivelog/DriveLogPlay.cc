@@ -50,6 +50,32 @@ void Start(ScenarioPlayer& player, const DriveLog& log, const SmoothApi& smooth,
 
 }  // namespace
 
+DriveLogReplay::DriveLogReplay(const SmoothApi& smooth, Report& report, const std::vector<Event>& start, bool keep)
+    : player_(report, smooth, nullptr), start_(start) {
+  player_.ShowRows(false);
+  player_.KeepMeasurements(keep);
+  for (int slot = 0; slot < kSlots; ++slot) smooth.init(slot);
+}
+
+const Measurement& DriveLogReplay::Play(const Sample& sample, bool* started) {
+  *started = !started_[sample.slot];
+  if (*started) {
+    started_[sample.slot] = true;
+    for (Event event : start_) {
+      if (event.slot != sample.slot) continue;
+      event.timeMs = sample.timeMs;
+      player_.PlayEvent(event);
+    }
+  }
+  return player_.PlaySample(sample);
+}
+
+std::vector<int> DriveLogReplay::Levels(int slot, int rat) const {
+  const std::vector<int>& handed = player_.Thresholds(slot, rat);
+  if (!handed.empty()) return handed;
+  return rat == kRatLte ? kAndroidLteThresholds : kAndroidNrThresholds;
+}
+
 std::vector<Event> StartThresholds(const std::vector<std::string>& options) {
   std::vector<Event> events;
   bool named[kSlots] = {};
@@ -61,15 +87,6 @@ std::vector<Event> StartThresholds(const std::vector<std::string>& options) {
     if (!named[slot]) events.push_back(AndroidThresholds(slot));
   }
   return events;
-}
-
-Transcript PlayDriveLog(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start,
-                        bool rows) {
-  ScenarioPlayer player(report, smooth, nullptr);
-  player.ShowRows(rows);
-  Start(player, log, smooth, start);
-  player.Play(log.samples, {});
-  return player.TakeResult();
 }
 
 Transcript PlayStart(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start) {

@@ -15,18 +15,38 @@
 #include "Events.h"
 #include "LogFigures.h"
 #include "Report.h"
+#include "ScenarioPlayer.h"
 #include "Transcript.h"
 
 namespace kvsim {
 
+// A log's replay as it is read, for a log of any length: both slots
+// initialised, then each slot handed the start events at its first
+// measurement (at that measurement's time), as a phone hands over the lists
+// of a slot it uses.
+class DriveLogReplay {
+ public:
+  // The report gets the events' rows; with `keep` the transcript keeps every
+  // measurement.
+  DriveLogReplay(const SmoothApi& smooth, Report& report, const std::vector<Event>& start, bool keep);
+
+  // The measurement made of `sample`; *started is set when it is its slot's
+  // first, its lists just handed over.
+  const Measurement& Play(const Sample& sample, bool* started);
+  // The levels a slot's RAT is judged under: the list handed over, or
+  // Android's defaults.
+  std::vector<int> Levels(int slot, int rat) const;
+  Transcript TakeResult() { return player_.TakeResult(); }
+
+ private:
+  ScenarioPlayer player_;
+  const std::vector<Event>& start_;
+  bool started_[kSlots] = {};
+};
+
 // The threshold events a replay starts with, from --thresholds SLOT:LIST
 // options ("0:3,4,128,118,108,98").
 std::vector<Event> StartThresholds(const std::vector<std::string>& options);
-
-// Plays `log` from a fresh start; `rows` puts a row per measurement in the
-// report.
-Transcript PlayDriveLog(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start,
-                        bool rows);
 
 // The start of a replay of `log` and no measurement: the thresholds each
 // slot it measures is judged under.

@@ -25,22 +25,91 @@ std::vector<int> LevelThresholds(const Transcript& transcript, int slot, int rat
   return *found;
 }
 
-LogFigures FiguresOf(const std::string& path, const Transcript& transcript, long long fromMs, long long toMs) {
+void LogMeter::StartSlot(int slot, const std::vector<int> thresholds[2]) {
+  for (int rat : {kRatLte, kRatNr}) {
+    thresholds_[slot][rat] = thresholds[rat];
+    meters_[slot].emplace_back(thresholds[rat]);
+  }
+}
+
+void LogMeter::Add(const Measurement& m) {
+  ready_.clear();
+  ++measurements_;
+  bool inside = m.timeMs >= fromMs_ && m.timeMs <= toMs_;
+  if (rows_) {
+    waiting_.push_back(Waiting{Row{m, {}}, 2});
+    numbers_[m.slot].push_back(waitingFrom_ + waiting_.size() - 1);
+  }
+  for (int rat : {kRatLte, kRatNr}) {
+    meters_[m.slot][static_cast<size_t>(rat)].Add(
+        StreamPoint{m.timeMs, m.raw[rat], m.reported[rat], !m.smoothed || m.needReport}, inside);
+  }
+  Take(m.slot);
+  // The other slot's stretch is over once this one is more than the cap
+  // past it: its measurements waiting for their window have it.
+  int other = 1 - m.slot;
+  for (StreamMeter& meter : meters_[other]) meter.Advance(m.timeMs);
+  Take(other);
+  Pass();
+}
+
+void LogMeter::End() {
+  ready_.clear();
+  for (int slot = 0; slot < kSlots; ++slot) {
+    for (StreamMeter& meter : meters_[slot]) meter.End();
+    Take(slot);
+  }
+  Pass();
+}
+
+// The levels the slot's meters made known, onto the measurements waiting.
+void LogMeter::Take(int slot) {
+  if (!rows_ || meters_[slot].empty()) return;
+  size_t done = 0;
+  for (int rat : {kRatLte, kRatNr}) {
+    const StreamMeter& meter = meters_[slot][static_cast<size_t>(rat)];
+    for (size_t k = 0; k < meter.ReadyCount(); ++k) {
+      size_t index = meter.ReadyPoint(k).index;
+      Waiting& w = waiting_[numbers_[slot][index - numbered_[slot]] - waitingFrom_];
+      w.row.levels[rat] = meter.Ready(k);
+      --w.missing;
+      done = std::max(done, index + 1);
+    }
+  }
+  for (; numbered_[slot] < done; ++numbered_[slot]) numbers_[slot].pop_front();
+}
+
+void LogMeter::Pass() {
+  for (; !waiting_.empty() && waiting_.front().missing == 0; ++waitingFrom_) {
+    ready_.push_back(waiting_.front().row);
+    waiting_.pop_front();
+  }
+}
+
+LogFigures LogMeter::Finish(const std::string& path) {
   LogFigures out;
   out.path = path;
-  out.measurements = transcript.measurements.size();
+  out.measurements = measurements_;
   for (int slot = 0; slot < kSlots; ++slot) {
     for (int rat : {kRatLte, kRatNr}) {
-      std::vector<StreamPoint> points = StreamOf(transcript, slot, rat);
-      bool measured = false;
-      for (const StreamPoint& p : points) measured = measured || (p.raw != kAbsent && p.timeMs >= fromMs && p.timeMs <= toMs);
-      if (!measured) continue;
+      if (meters_[slot].empty() || !meters_[slot][static_cast<size_t>(rat)].Measured()) continue;
       out.has[slot][rat] = true;
-      out.thresholds[slot][rat] = LevelThresholds(transcript, slot, rat);
-      out.streams[slot][rat] = MeasureStream(points, out.thresholds[slot][rat], fromMs, toMs);
+      out.thresholds[slot][rat] = thresholds_[slot][rat];
+      out.streams[slot][rat] = meters_[slot][static_cast<size_t>(rat)].Finish();
     }
   }
   return out;
+}
+
+LogFigures FiguresOf(const std::string& path, const Transcript& transcript, long long fromMs, long long toMs) {
+  LogMeter meter(false, fromMs, toMs);
+  for (int slot = 0; slot < kSlots; ++slot) {
+    std::vector<int> thresholds[2] = {LevelThresholds(transcript, slot, kRatLte), LevelThresholds(transcript, slot, kRatNr)};
+    meter.StartSlot(slot, thresholds);
+  }
+  for (const Measurement& m : transcript.measurements) meter.Add(m);
+  meter.End();
+  return meter.Finish(path);
 }
 
 LogBasis BasisOfLog(const std::vector<Sample>& samples, const Transcript& start) {

@@ -9,10 +9,12 @@
 #define KVRIL_TOOLS_SIM_LOGFIGURES_H
 
 #include <climits>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "Metrics.h"
+#include "StreamMeter.h"
 #include "Trace.h"
 #include "Transcript.h"
 
@@ -30,6 +32,54 @@ struct LogFigures {
   bool has[kSlots][2] = {};
   StreamFigures streams[kSlots][2];
   std::vector<int> thresholds[kSlots][2];
+};
+
+// The figures of one log taken as its replay goes, a measurement at a time,
+// in the memory of a few seconds of it. With rows, it also hands on each
+// measurement with its levels, in the order they came, once they are known.
+class LogMeter {
+ public:
+  // With a window, the figures of the measurements from `fromMs` to `toMs`.
+  explicit LogMeter(bool rows, long long fromMs = LLONG_MIN, long long toMs = LLONG_MAX)
+      : rows_(rows), fromMs_(fromMs), toMs_(toMs) {}
+
+  // Before a slot's first measurement: the levels its RATs are judged under.
+  void StartSlot(int slot, const std::vector<int> thresholds[2]);
+  // The log's next measurement.
+  void Add(const Measurement& m);
+  // The log is over.
+  void End();
+
+  struct Row {
+    Measurement m;
+    PointLevels levels[2];  // by RAT
+  };
+  // With rows: those whose levels the last call made known, in order.
+  const std::vector<Row>& Rows() const { return ready_; }
+
+  // After End.
+  LogFigures Finish(const std::string& path);
+
+ private:
+  struct Waiting {
+    Row row;
+    int missing;  // RATs whose levels are not yet known
+  };
+  void Take(int slot);
+  void Pass();
+
+  bool rows_;
+  long long fromMs_, toMs_;
+  size_t measurements_ = 0;
+  std::vector<int> thresholds_[kSlots][2];
+  std::vector<StreamMeter> meters_[kSlots];  // by RAT, once the slot has started
+  // With rows: the measurements waiting for their levels, from the one
+  // numbered waitingFrom_ on, and per slot the numbers of its own.
+  std::deque<Waiting> waiting_;
+  size_t waitingFrom_ = 0;
+  std::deque<size_t> numbers_[kSlots];
+  size_t numbered_[kSlots] = {};  // of the slot's measurements, those before numbers_ has
+  std::vector<Row> ready_;
 };
 
 // With a window, the figures of the measurements from `fromMs` to `toMs`.

@@ -8,11 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "LogFigures.h"
 #include "Transcript.h"
 
 namespace kvsim {
 
-// A header of two lines, then one line per measurement.
+// The table's header lines.
+std::vector<std::string> LevelTableHeader();
+// The line of one measurement with its levels.
+std::string LevelRow(const LogMeter::Row& row);
+// The header, then one line per measurement.
 std::vector<std::string> LevelTable(const Transcript& transcript);
 
 }  // namespace kvsim

@@ -27,6 +27,11 @@ void Report::Step(const std::vector<std::string>& lines) {
   Log();
 }
 
+void Report::Verbatim(const std::string& text) {
+  Log();
+  out_ << text;
+}
+
 void Report::MeasurementHeader() {
   Step(
       std::vector<std::string>{"  RSRP in dBm; lv = signal level under the thresholds handed over; report = needReport",
@@ -50,28 +55,37 @@ void Report::EventRow(long long timeMs, const std::vector<std::string>& lines) {
   Step(out);
 }
 
+void SummaryTally::Add(const Measurement& m) {
+  for (int rat : {kRatLte, kRatNr}) {
+    if (m.raw[rat] == kAbsent) continue;
+    Stream& s = streams_[m.slot][rat];
+    ++s.measured;
+    bool passedOn = !m.smoothed || m.needReport;
+    passedOn ? ++s.passed : ++s.suppressed;
+    if (m.rawLevel[rat] >= 0 && s.lastRaw >= 0 && m.rawLevel[rat] != s.lastRaw) ++s.rawChanges;
+    s.lastRaw = m.rawLevel[rat];
+    if (passedOn && m.level[rat] >= 0) {
+      if (s.shown >= 0 && m.level[rat] != s.shown) ++s.shownChanges;
+      s.shown = m.level[rat];
+    }
+  }
+}
+
 void Report::Summary(const Transcript& transcript) {
+  SummaryTally tally;
+  for (const Measurement& m : transcript.measurements) tally.Add(m);
+  Summary(tally);
+}
+
+void Report::Summary(const SummaryTally& tally) {
   Section("Summary");
   const char* ratNames[] = {"LTE", "NR"};
   for (int slot = 0; slot < kSlots; ++slot) {
     for (int rat : {kRatLte, kRatNr}) {
-      int measured = 0, passed = 0, suppressed = 0, rawChanges = 0, shownChanges = 0;
-      int lastRaw = -2, shown = -2;
-      for (const Measurement& m : transcript.measurements) {
-        if (m.slot != slot || m.raw[rat] == kAbsent) continue;
-        ++measured;
-        bool passedOn = !m.smoothed || m.needReport;
-        passedOn ? ++passed : ++suppressed;
-        if (m.rawLevel[rat] >= 0 && lastRaw >= 0 && m.rawLevel[rat] != lastRaw) ++rawChanges;
-        lastRaw = m.rawLevel[rat];
-        if (passedOn && m.level[rat] >= 0) {
-          if (shown >= 0 && m.level[rat] != shown) ++shownChanges;
-          shown = m.level[rat];
-        }
-      }
-      if (measured == 0) continue;
+      const SummaryTally::Stream& s = tally.streams_[slot][rat];
+      if (s.measured == 0) continue;
       Step(Format("slot %d %-3s  %4d measurements, %4d passed on, %4d suppressed; level changes: raw %d, shown %d",
-                  slot, ratNames[rat], measured, passed, suppressed, rawChanges, shownChanges));
+                  slot, ratNames[rat], s.measured, s.passed, s.suppressed, s.rawChanges, s.shownChanges));
     }
   }
 }

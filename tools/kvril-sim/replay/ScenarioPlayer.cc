@@ -41,16 +41,16 @@ SmoothResult SmoothMeasurement(const SmoothApi& smooth, const Sample& sample) {
 void ScenarioPlayer::Play(const std::vector<Sample>& samples, const std::vector<Event>& events) {
   if (rows_ && !headed_) report_.MeasurementHeader();
   headed_ = headed_ || rows_;
-  transcript_.measurements.reserve(transcript_.measurements.size() + samples.size());
+  if (keep_) transcript_.measurements.reserve(transcript_.measurements.size() + samples.size());
   size_t next = 0;
   for (const Sample& sample : samples) {
     while (next < events.size() && events[next].timeMs <= sample.timeMs) Apply(events[next++]);
-    Measure(sample);
+    PlaySample(sample);
   }
   while (next < events.size()) Apply(events[next++]);
 }
 
-void ScenarioPlayer::Measure(const Sample& sample) {
+const Measurement& ScenarioPlayer::PlaySample(const Sample& sample) {
   SmoothResult r = SmoothMeasurement(smooth_, sample);
   Measurement m{sample.timeMs,
                 sample.slot,
@@ -62,11 +62,13 @@ void ScenarioPlayer::Measure(const Sample& sample) {
                 r.needReport,
                 r.smoothCycle};
   for (int rat : {kRatLte, kRatNr}) {
-    m.rawLevel[rat] = LevelOf(ThresholdsOf(m.slot, rat), m.raw[rat]);
-    m.level[rat] = LevelOf(ThresholdsOf(m.slot, rat), m.reported[rat]);
+    m.rawLevel[rat] = LevelOf(Thresholds(m.slot, rat), m.raw[rat]);
+    m.level[rat] = LevelOf(Thresholds(m.slot, rat), m.reported[rat]);
   }
-  transcript_.measurements.push_back(m);
+  if (keep_) transcript_.measurements.push_back(m);
   if (rows_) report_.MeasurementRow(m);
+  last_ = m;
+  return last_;
 }
 
 void ScenarioPlayer::Apply(const Event& event) {

@@ -44,25 +44,34 @@ class ScenarioPlayer {
 
   // May be called again to go on from where the last call left off.
   void Play(const std::vector<Sample>& samples, const std::vector<Event>& events);
+  // One measurement, then one event, for a caller that reads its scenario
+  // as it plays it: the measurement as made.
+  const Measurement& PlaySample(const Sample& sample);
+  void PlayEvent(const Event& event) { Apply(event); }
   // Whether the report gets a row per measurement (the default).
   void ShowRows(bool rows) { rows_ = rows; }
+  // Whether the transcript keeps the measurements (the default): not for a
+  // caller that takes each as it is made.
+  void KeepMeasurements(bool keep) { keep_ = keep; }
+  // The levels a slot's RAT was last handed; empty before any.
+  const std::vector<int>& Thresholds(int slot, int rat) const { return thresholds_[slot][rat]; }
   const Transcript& Result() const { return transcript_; }
   // The transcript moved out, for a caller done with the player: a long
   // log's transcript is not held twice. The player holds none after it.
   Transcript TakeResult() { return std::move(transcript_); }
 
  private:
-  void Measure(const Sample& sample);
   void Apply(const Event& event);
   std::vector<std::string> SetThresholds(const Event& event);
   std::vector<std::string> DeviceEvent(const Event& event);
-  const std::vector<int>& ThresholdsOf(int slot, int rat) const { return thresholds_[slot][rat]; }
 
   Report& report_;
   const SmoothApi& smooth_;
   const DeviceApis* device_;
   std::vector<int> thresholds_[2][2];
   bool rows_ = true;
+  bool keep_ = true;
+  Measurement last_{};
   bool headed_ = false;  // the table's header is shown once, before the first Play's events
   Transcript transcript_;
 };
