@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -71,20 +72,30 @@ struct Run {
   long peakKb;     // the largest resident set of the command's processes
 };
 
-// Runs `command` through the shell, its output thrown away.
+// Runs `command` through the shell, its output thrown away, under GNU time,
+// which reports the largest resident set of the processes it waits for.
+// Not this process's own rusage of its child: a child forked from the bench
+// starts with the bench's resident set (the generated logs), and its peak
+// would count it.
 Run RunOf(const std::string& command) {
+  const std::string peakFile = kvbench::Write("replay/peak.txt", "");
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", (command + " >/dev/null 2>&1").c_str(), static_cast<char*>(nullptr));
+    execl("/usr/bin/time", "time", "-f", "%M", "-o", peakFile.c_str(), "/bin/sh", "-c",
+          (command + " >/dev/null 2>&1").c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
     return Run{-1, 0};
   }
-  return Run{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), usage.ru_maxrss};
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The last line holds the figure (an exit status of 1 is reported above it).
+  std::ifstream in(peakFile);
+  long peakKb = 0;
+  for (std::string line; std::getline(in, line);) peakKb = std::atol(line.c_str());
+  return Run{seconds, peakKb};
 }
 
 // The settings of the bench's tune runs: a grid of 2,592 (the fleet case),

@@ -18,7 +18,7 @@ packages=(cmake make g++ pkg-config libgtest-dev libtinyxml2-dev android-liblog-
 case "${1:-}" in
   "") ;;
   adb) packages+=(adb) ;;
-  bench) packages+=(libbenchmark-dev) ;;
+  bench) packages+=(libbenchmark-dev time) ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
   arm64) packages+=(g++-aarch64-linux-gnu qemu-user libtinyxml2-dev:arm64 android-liblog-dev:arm64
                     android-liblog:arm64 libgtest-dev:arm64) ;;

@@ -168,8 +168,8 @@ TEST(Metrics, ADropIsSustainedAndLagsOnOneClock) {
   for (long long s = 16; s < 26; ++s) trace.push_back(StreamPoint{s * 1000, 100, 100, false});
   SeriesFigures lib = MeasureStream(trace, kAndroidLteThresholds).series[kSeriesLibrary];
   EXPECT_EQ(lib.drops, 1);
-  ASSERT_EQ(lib.lagsS.size(), 1u);
-  EXPECT_DOUBLE_EQ(lib.lagsS[0], 4.0);
+  ASSERT_EQ(lib.shown, 1);
+  EXPECT_EQ(lib.lagsMs.begin()->first, 4000);
   // A gap over the cap ends the drop: at 10 and 11 it lasts 2 s, and the
   // measurements after the gap start a stretch with no level before them.
   std::vector<StreamPoint> gapped;
@@ -194,10 +194,10 @@ TEST(Metrics, UnderStatement) {
 // Nearest rank: of 20 lags the 95th percentile is the 19th, of 21 the 20th.
 TEST(Metrics, PercentileIsTheNearestRank) {
   SeriesFigures f;
-  for (int i = 1; i <= 20; ++i) f.lagsS.push_back(i);
+  for (int i = 1; i <= 20; ++i) f.AddLag(i * 1000);
   EXPECT_DOUBLE_EQ(f.LagP95(), 19.0);
   EXPECT_DOUBLE_EQ(f.LagMedian(), 10.0);
-  f.lagsS.push_back(21);
+  f.AddLag(21000);
   EXPECT_DOUBLE_EQ(f.LagP95(), 20.0);
   EXPECT_DOUBLE_EQ(f.LagMedian(), 11.0);
 }

@@ -101,7 +101,13 @@ void SeriesFigures::Add(const SeriesFigures& o) {
   drops += o.drops;
   measurements += o.measurements;
   passed += o.passed;
-  lagsS.insert(lagsS.end(), o.lagsS.begin(), o.lagsS.end());
+  for (const auto& [ms, count] : o.lagsMs) lagsMs[ms] += count;
+  shown += o.shown;
+}
+
+void SeriesFigures::AddLag(long long ms) {
+  ++lagsMs[ms];
+  ++shown;
 }
 
 double SeriesFigures::ChangesPerHour() const { return Ratio(static_cast<double>(changes), Hours()); }
@@ -109,18 +115,21 @@ double SeriesFigures::MeanError() const { return Ratio(absErrorLs, comparedS); }
 double SeriesFigures::OverPerHour() const { return Ratio(overLs, Hours()); }
 double SeriesFigures::UnderPerHour() const { return Ratio(underLs, Hours()); }
 double SeriesFigures::MissedPercent() const {
-  return Ratio(100.0 * static_cast<double>(drops - static_cast<long>(lagsS.size())), static_cast<double>(drops));
+  return Ratio(100.0 * static_cast<double>(drops - shown), static_cast<double>(drops));
 }
 double SeriesFigures::PassedPercent() const {
   return Ratio(100.0 * static_cast<double>(passed), static_cast<double>(measurements));
 }
 
 double SeriesFigures::Percentile(int percent) const {
-  if (lagsS.empty()) return NAN;
-  std::vector<double> sorted = lagsS;
-  std::sort(sorted.begin(), sorted.end());
-  size_t rank = (static_cast<size_t>(percent) * sorted.size() + 99) / 100;
-  return sorted[std::max<size_t>(rank, 1) - 1];
+  if (shown == 0) return NAN;
+  size_t rank = std::max<size_t>((static_cast<size_t>(percent) * static_cast<size_t>(shown) + 99) / 100, 1);
+  size_t seen = 0;
+  for (const auto& [ms, count] : lagsMs) {
+    seen += static_cast<size_t>(count);
+    if (seen >= rank) return static_cast<double>(ms) / 1000.0;
+  }
+  return NAN;  // not reached: the counts add up to shown
 }
 
 void StreamFigures::Add(const StreamFigures& other) {

@@ -59,6 +59,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,12 @@ struct SeriesFigures {
   long drops = 0;
   long measurements = 0;  // with a raw value
   long passed = 0;
-  std::vector<double> lagsS;  // of the drops not missed
+  // The drops not missed, counted by their lag in ms: the percentiles need
+  // no more, and a long log has few distinct lags.
+  std::map<long long, long> lagsMs;
+  long shown = 0;  // drops not missed
+
+  void AddLag(long long ms);
 
   void Add(const SeriesFigures& other);
   double Hours() const { return measuredS / 3600.0; }

@@ -194,7 +194,7 @@ void SeriesMeter::Close(const Run& run) {
 
 void SeriesMeter::Count(const Run& run) {
   ++drops_;
-  if (run.shown) lagsS_.push_back(static_cast<double>(run.lagMs) / 1000.0);
+  if (run.shown) lags_.AddLag(run.lagMs);
 }
 
 SeriesFigures SeriesMeter::Finish(long long typicalMs) {
@@ -204,7 +204,7 @@ SeriesFigures SeriesMeter::Finish(long long typicalMs) {
     if (run.timeMs + typicalMs >= kSustainedMs) Count(run);
   }
   pending_.clear();
-  SeriesFigures f;
+  SeriesFigures f = std::move(lags_);
   f.measuredS = measured_.Seconds(typicalMs);
   f.comparedS = compared_.Seconds(typicalMs);
   f.absErrorLs = absError_.Seconds(typicalMs);
@@ -214,7 +214,6 @@ SeriesFigures SeriesMeter::Finish(long long typicalMs) {
   f.drops = drops_;
   f.measurements = measurements_;
   f.passed = passed_;
-  f.lagsS = std::move(lagsS_);
   return f;
 }
 

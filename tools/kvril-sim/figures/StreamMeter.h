@@ -133,7 +133,7 @@ class SeriesMeter {
   int lastRaw_ = -1, lastShown_ = -1;
   std::vector<Run> runs_;     // open, each below the one before
   std::vector<Run> pending_;  // over, sustained or not by the typical interval
-  std::vector<double> lagsS_;
+  SeriesFigures lags_;  // the lags of the drops counted
 };
 
 // The four series of one stream, measured as its measurements come.
