@@ -155,7 +155,7 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 bool IsBlankOrComment(const std::string& line) {
-  std::string t = Trim(line);
+  std::string_view t = Trimmed(line);
   return t.empty() || t[0] == '#';
 }
 

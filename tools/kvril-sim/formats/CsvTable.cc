@@ -133,8 +133,8 @@ void CsvTable::Split(std::vector<std::string_view>& fields) {
       if (i < size && text[i] != ',') throw ToolError(Where(lineNumber_) + ": text after a quoted field");
       fields.emplace_back(text + start, out - start);
     } else {
-      const void* comma = std::memchr(text + i, ',', size - i);
-      i = comma != nullptr ? static_cast<size_t>(static_cast<const char*>(comma) - text) : size;
+      // Fields are short: a loop finds their end sooner than memchr.
+      while (i < size && text[i] != ',') ++i;
       fields.emplace_back(text + start, i - start);
     }
     if (i >= size) return;
