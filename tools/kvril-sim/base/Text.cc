@@ -148,10 +148,11 @@ void OverwriteText(const std::string& path, const std::string& text) {
 std::string Trim(const std::string& text) { return std::string(Trimmed(text)); }
 
 std::string_view Trimmed(std::string_view text) {
-  const char* blanks = " \t\r\n";
-  size_t begin = text.find_first_not_of(blanks);
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t begin = 0, end = text.size();
+  while (begin < end && blank(text[begin])) ++begin;
+  while (end > begin && blank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
 }
 
 bool IsBlankOrComment(const std::string& line) {

@@ -1,5 +1,7 @@
 #include "DriveLogPlay.h"
 
+#include <optional>
+
 #include "Error.h"
 #include "Metrics.h"
 #include "ScenarioPlayer.h"
@@ -102,10 +104,12 @@ void PlayLibrarySeries(const DriveLog& log, const LogBasis& basis, const SmoothA
   player.ShowRows(false);
   Start(player, log, smooth, start);
   LibraryLevel levels[kSlots][2];
+  std::optional<LevelScale> scales[kSlots][2];
   for (int slot = 0; slot < kSlots; ++slot) {
     for (int rat : {kRatLte, kRatNr}) {
       out.shown[slot][rat].clear();
       out.passed[slot][rat].clear();
+      if (basis.has[slot][rat]) scales[slot][rat].emplace(basis.streams[slot][rat].thresholds);
     }
   }
   for (const Sample& sample : log.samples) {
@@ -113,9 +117,8 @@ void PlayLibrarySeries(const DriveLog& log, const LogBasis& basis, const SmoothA
     bool passed = !r.smoothed || r.needReport;
     for (int rat : {kRatLte, kRatNr}) {
       if (!basis.has[sample.slot][rat]) continue;
-      const std::vector<int>& thresholds = basis.streams[sample.slot][rat].thresholds;
       out.shown[sample.slot][rat].push_back(
-          static_cast<int8_t>(levels[sample.slot][rat].Next(thresholds, r.reported[rat], passed)));
+          static_cast<int8_t>(levels[sample.slot][rat].Next(*scales[sample.slot][rat], r.reported[rat], passed)));
       out.passed[sample.slot][rat].push_back(passed);
     }
   }

@@ -49,7 +49,7 @@ StreamBasis BasisOf(const std::vector<StreamPoint>& points, const std::vector<in
 
 SeriesFigures SeriesOf(const StreamBasis& b, const std::vector<int8_t>& shown, const std::vector<uint8_t>* passed,
                        long long fromMs, long long toMs) {
-  SeriesMeter meter;
+  SeriesMeter meter(1);
   LeveledPoint p{};
   for (size_t i = 0; i < shown.size(); ++i) {
     p.index = i;
@@ -58,9 +58,13 @@ SeriesFigures SeriesOf(const StreamBasis& b, const std::vector<int8_t>& shown, c
     p.stretchStart = b.stretchStart[i] != 0;
     for (int s = 0; s < kSeriesLibrary; ++s) p.level[s] = b.fixed[s][i];
     p.reference = b.reference[i];
-    meter.Add(p, shown[i], passed == nullptr || (*passed)[i], p.timeMs >= fromMs && p.timeMs <= toMs);
+    const int level = shown[i];
+    const bool passedOn = passed == nullptr || (*passed)[i];
+    meter.Add(p, &level, &passedOn, p.timeMs >= fromMs && p.timeMs <= toMs);
   }
-  return meter.Finish(0);  // the basis's weights are settled
+  SeriesFigures f;
+  meter.Finish(0, &f);  // the basis's weights are settled
+  return f;
 }
 
 std::vector<PointLevels> LevelsOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds) {

@@ -96,16 +96,6 @@ struct PointLevels {
 
 std::vector<PointLevels> LevelsOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds);
 
-// The library series' level at each measurement: that of its last report
-// passed on, -1 before the first.
-class LibraryLevel {
- public:
-  int Next(const std::vector<int>& thresholds, int32_t reported, bool passed);
-
- private:
-  int32_t held_ = kAbsent;
-};
-
 // The additive sums of one series; the figures are taken from them.
 struct SeriesFigures {
   double measuredS = 0;  // time with a raw value

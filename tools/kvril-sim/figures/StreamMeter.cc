@@ -1,40 +1,32 @@
 #include "StreamMeter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace kvsim {
 namespace {
 
-constexpr double kHysteresisDb = 2;
+constexpr int kHysteresisDb = 2;
 constexpr size_t kAverageCount = 5;
 constexpr long long kLoneWeightMs = 1000;  // of a stream with no interval to go by
 constexpr long long kSustainedMs = 5000;
 
-// The number of thresholds at or above v: the library's GetLevel for a
-// value that may lie between two integers.
-int Level(const std::vector<int>& thresholds, double v) {
+}  // namespace
+
+LevelScale::LevelScale(const std::vector<int>& thresholds) : thresholds_(thresholds) {
+  for (long long v = 0; v < kValues; ++v) atLeast_[v] = static_cast<int8_t>(Count(v));
+}
+
+int LevelScale::Count(long long v) const {
   int level = 0;
-  for (int t : thresholds) level += t >= v ? 1 : 0;
+  for (int t : thresholds_) level += t >= v ? 1 : 0;
   return level;
 }
 
-int Hysteresis(const std::vector<int>& thresholds, int current, double v) {
-  if (current < 0) return Level(thresholds, v);
-  int up = 0, down = 0;
-  for (int t : thresholds) {
-    up += t - v > kHysteresisDb ? 1 : 0;
-    down += v - t > kHysteresisDb ? 0 : 1;
-  }
-  return up > current ? up : down < current ? down : current;
-}
-
-}  // namespace
-
-int LibraryLevel::Next(const std::vector<int>& thresholds, int32_t reported, bool passed) {
-  if (passed) held_ = reported;
-  return held_ == kAbsent ? -1 : Level(thresholds, held_);
-}
+// The thresholds are whole numbers: at or above v when at or above the
+// least whole number not below it.
+int LevelScale::Of(double v) const { return AtLeast(static_cast<long long>(std::ceil(v))); }
 
 void MedianWindow::Add(int32_t v) {
   size_t i = n_++;
@@ -70,10 +62,14 @@ void StreamLeveler::Add(long long timeMs, int32_t raw) {
   if (raw == kAbsent) {
     hysteresis_ = -1;
   } else {
-    held.level[kSeriesRaw] = static_cast<int8_t>(Level(thresholds_, raw));
-    hysteresis_ = Hysteresis(thresholds_, hysteresis_, raw);
+    held.level[kSeriesRaw] = static_cast<int8_t>(scale_.AtLeast(raw));
+    // Up only to a level whose boundary the value is more than the
+    // hysteresis past, down only below one it is more than that below.
+    int up = scale_.AtLeast(raw + kHysteresisDb + 1);
+    int down = scale_.AtLeast(raw - kHysteresisDb);
+    hysteresis_ = hysteresis_ < 0 ? held.level[kSeriesRaw] : up > hysteresis_ ? up : down < hysteresis_ ? down : hysteresis_;
     held.level[kSeriesHysteresis] = static_cast<int8_t>(hysteresis_);
-    double sum = 0;
+    long long sum = 0;
     int count = 0;
     for (size_t j = std::max(stretchFrom_, added_ + 1 > kAverageCount ? added_ + 1 - kAverageCount : 0); j <= added_;
          ++j) {
@@ -81,7 +77,7 @@ void StreamLeveler::Add(long long timeMs, int32_t raw) {
       sum += At(j).raw;
       ++count;
     }
-    held.level[kSeriesAverage] = static_cast<int8_t>(Level(thresholds_, sum / count));
+    held.level[kSeriesAverage] = static_cast<int8_t>(scale_.AtLeast((sum + count - 1) / count));  // the mean, rounded up
   }
   ++added_;
   // The measurement the window's length before this one now has its window.
@@ -128,7 +124,7 @@ void StreamLeveler::Emit(size_t i, bool last) {
   for (; windowTo_ < to; ++windowTo_) {
     if (At(windowTo_).raw != kAbsent) window_.Add(At(windowTo_).raw);
   }
-  p.reference = held.raw == kAbsent ? -1 : static_cast<int8_t>(Level(thresholds_, window_.Median()));
+  p.reference = held.raw == kAbsent ? -1 : static_cast<int8_t>(scale_.Of(window_.Median()));
   ++emitted_;
 }
 
@@ -142,43 +138,63 @@ long long StreamLeveler::TypicalMs() const {
   return kGapCapMs;  // not reached: the counts add up to intervalCount_
 }
 
-void SeriesMeter::Add(const LeveledPoint& p, int shown, bool passed, bool inside) {
+// Adds `amount` for each ms `p` counts for, or for its typical interval.
+void SeriesMeter::AddFor(Sum& sum, long long amount, const LeveledPoint& p) {
+  if (p.typical) {
+    sum.typical += amount;
+  } else {
+    sum.ms += amount * p.weightMs;
+  }
+}
+
+void SeriesMeter::Add(const LeveledPoint& p, const int* shown, const bool* passed, bool inside) {
   const int raw = p.level[kSeriesRaw];
   const bool sameStretch = !p.stretchStart;
   // The runs this measurement does not go on with are over before it.
-  size_t kept = 0;
-  for (const Run& run : runs_) {
-    if (sameStretch && raw >= 0 && raw < run.before) {
-      runs_[kept++] = run;
-    } else {
-      Close(run);
+  if (!runs_.empty()) {
+    size_t kept = 0;
+    for (const Run& run : runs_) {
+      if (sameStretch && raw >= 0 && raw < run.before) {
+        runs_[kept++] = run;
+      } else {
+        Close(run);
+      }
     }
+    runs_.resize(kept);
   }
-  runs_.resize(kept);
-  if (sameStretch && lastRaw_ >= 0 && raw >= 0 && raw < lastRaw_) runs_.push_back(Run{lastRaw_, inside, 0, false, false, 0});
+  if (sameStretch && lastRaw_ >= 0 && raw >= 0 && raw < lastRaw_) runs_.push_back(Run{lastRaw_, inside, 0, false, {}, {}});
   for (Run& run : runs_) {
-    if (!run.shown && shown >= 0 && shown < run.before) {
-      run.shown = true;
-      run.lagMs = run.timeMs;
+    for (int s = 0; s < series_; ++s) {
+      if (!run.shown[s] && shown[s] >= 0 && shown[s] < run.before) {
+        run.shown[s] = true;
+        run.lagMs[s] = run.timeMs;
+      }
     }
     run.timeMs += p.weightMs;
     run.typical = run.typical || p.typical;
   }
-  if (inside && sameStretch && shown >= 0 && lastShown_ >= 0 && shown != lastShown_) ++changes_;
   lastRaw_ = raw;
-  lastShown_ = shown;
+  for (int s = 0; s < series_; ++s) {
+    Series& series = of_[s];
+    if (inside && sameStretch && shown[s] >= 0 && series.lastShown >= 0 && shown[s] != series.lastShown) ++series.changes;
+    series.lastShown = shown[s];
+  }
   if (!inside) return;
   if (raw >= 0) {
-    measured_.Add(1, p);
+    AddFor(measured_, 1, p);
     ++measurements_;
-    passed_ += passed ? 1 : 0;
+    for (int s = 0; s < series_; ++s) of_[s].passed += passed[s] ? 1 : 0;
   }
   const int reference = p.reference;
-  if (shown < 0 || reference < 0) return;
-  compared_.Add(1, p);
-  absError_.Add(std::abs(shown - reference), p);
-  over_.Add(std::max(0, shown - reference), p);
-  under_.Add(std::max(0, reference - shown), p);
+  if (reference < 0) return;
+  for (int s = 0; s < series_; ++s) {
+    if (shown[s] < 0) continue;
+    Series& series = of_[s];
+    const int d = shown[s] - reference;
+    AddFor(series.compared, 1, p);
+    AddFor(series.over, std::max(0, d), p);
+    AddFor(series.under, std::max(0, -d), p);
+  }
 }
 
 // A run that counts the typical interval is sustained once its other time
@@ -193,34 +209,39 @@ void SeriesMeter::Close(const Run& run) {
 }
 
 void SeriesMeter::Count(const Run& run) {
-  ++drops_;
-  if (run.shown) lags_.AddLag(run.lagMs);
+  for (int s = 0; s < series_; ++s) {
+    ++of_[s].drops;
+    if (run.shown[s]) of_[s].lags.AddLag(run.lagMs[s]);
+  }
 }
 
-SeriesFigures SeriesMeter::Finish(long long typicalMs) {
+void SeriesMeter::Finish(long long typicalMs, SeriesFigures* out) {
   for (const Run& run : runs_) Close(run);
   runs_.clear();
   for (const Run& run : pending_) {
     if (run.timeMs + typicalMs >= kSustainedMs) Count(run);
   }
   pending_.clear();
-  SeriesFigures f = std::move(lags_);
-  f.measuredS = measured_.Seconds(typicalMs);
-  f.comparedS = compared_.Seconds(typicalMs);
-  f.absErrorLs = absError_.Seconds(typicalMs);
-  f.overLs = over_.Seconds(typicalMs);
-  f.underLs = under_.Seconds(typicalMs);
-  f.changes = changes_;
-  f.drops = drops_;
-  f.measurements = measurements_;
-  f.passed = passed_;
-  return f;
+  for (int s = 0; s < series_; ++s) {
+    Series& series = of_[s];
+    SeriesFigures& f = out[s];
+    f = std::move(series.lags);
+    f.measuredS = measured_.Seconds(typicalMs);
+    f.comparedS = series.compared.Seconds(typicalMs);
+    f.overLs = series.over.Seconds(typicalMs);
+    f.underLs = series.under.Seconds(typicalMs);
+    f.absErrorLs = f.overLs + f.underLs;
+    f.changes = series.changes;
+    f.drops = series.drops;
+    f.measurements = measurements_;
+    f.passed = series.passed;
+  }
 }
 
 void StreamMeter::Add(const StreamPoint& point, bool inside) {
   measured_ = measured_ || (inside && point.raw != kAbsent);
-  held_[added_++ % kRing] =
-      Library{static_cast<int8_t>(library_.Next(thresholds_, point.reported, point.passed)), point.passed, inside};
+  held_[added_++ % kRing] = Library{static_cast<int8_t>(library_.Next(scale_, point.reported, point.passed)),
+                                    point.passed, inside};
   leveler_.Add(point.timeMs, point.raw);
   Take();
 }
@@ -239,8 +260,10 @@ void StreamMeter::Take() {
   for (size_t i = 0; i < leveler_.ReadyCount(); ++i) {
     const LeveledPoint& p = leveler_.Ready(i);
     const Library& library = held_[p.index % kRing];
-    for (int s = 0; s < kSeriesLibrary; ++s) series_[s].Add(p, p.level[s], true, library.inside);
-    series_[kSeriesLibrary].Add(p, library.shown, library.passed, library.inside);
+    const int shown[kSeriesCount] = {p.level[kSeriesRaw], p.level[kSeriesHysteresis], p.level[kSeriesAverage],
+                                     library.shown};
+    const bool passed[kSeriesCount] = {true, true, true, library.passed};
+    series_.Add(p, shown, passed, library.inside);
   }
 }
 
@@ -258,7 +281,7 @@ PointLevels StreamMeter::Ready(size_t i) const {
 StreamFigures StreamMeter::Finish() {
   StreamFigures out;
   long long typicalMs = leveler_.TypicalMs();
-  for (int s = 0; s < kSeriesCount; ++s) out.series[s] = series_[s].Finish(typicalMs);
+  series_.Finish(typicalMs, out.series);
   return out;
 }
 

@@ -31,6 +31,38 @@ struct LeveledPoint {
   int8_t reference;              // -1 without a raw value
 };
 
+// The level of a value under one list of thresholds: the number of
+// thresholds at or above it (the library's GetLevel), also for a value
+// between two integers. Looked up for the values a modem reports.
+class LevelScale {
+ public:
+  explicit LevelScale(const std::vector<int>& thresholds);
+  // The number of thresholds at or above v.
+  int AtLeast(long long v) const {
+    return v >= 0 && v < kValues ? atLeast_[v] : Count(v);
+  }
+  int Of(double v) const;  // of a mean or a median
+
+ private:
+  static constexpr long long kValues = 256;  // above every reportable value
+  int Count(long long v) const;
+  std::vector<int> thresholds_;
+  int8_t atLeast_[kValues];
+};
+
+// The library series' level at each measurement: that of its last report
+// passed on, -1 before the first.
+class LibraryLevel {
+ public:
+  int Next(const LevelScale& scale, int32_t reported, bool passed) {
+    if (passed) level_ = reported == kAbsent ? -1 : scale.AtLeast(reported);
+    return level_;
+  }
+
+ private:
+  int level_ = -1;  // of the report held
+};
+
 // The raw values present in the reference's window around a measurement,
 // kept sorted as the window slides.
 class MedianWindow {
@@ -49,7 +81,7 @@ class MedianWindow {
 
 class StreamLeveler {
  public:
-  explicit StreamLeveler(const std::vector<int>& thresholds) : thresholds_(thresholds) {}
+  explicit StreamLeveler(const std::vector<int>& thresholds) : scale_(thresholds) {}
 
   // Each call hands on, through Ready(), the measurements whose levels it
   // made known, in order; they are valid until the next call.
@@ -80,7 +112,7 @@ class StreamLeveler {
   void CloseStretch();
   void Emit(size_t i, bool last);
 
-  std::vector<int> thresholds_;
+  LevelScale scale_;
   Held ring_[kRing];
   size_t added_ = 0;
   size_t emitted_ = 0;
@@ -95,15 +127,19 @@ class StreamLeveler {
   size_t readyCount_ = 0;
 };
 
-// The sums of one series over a stream's leveled measurements.
+// The sums of up to kSeriesCount series over one stream's leveled
+// measurements: the falls of the raw level and their runs are the stream's,
+// each series' lag its own.
 class SeriesMeter {
  public:
-  // `shown`: the series' level at `p` (-1 for none); `passed`: whether the
-  // measurement was passed on; `inside`: whether it lies in the window
-  // measured (its levels count either way).
-  void Add(const LeveledPoint& p, int shown, bool passed, bool inside);
-  // The figures, the stream over and its typical interval known.
-  SeriesFigures Finish(long long typicalMs);
+  explicit SeriesMeter(int series) : series_(series) {}
+  // Per series: its level at `p` (-1 for none) and whether the measurement
+  // was passed on; `inside`: whether it lies in the window measured (its
+  // levels count either way).
+  void Add(const LeveledPoint& p, const int* shown, const bool* passed, bool inside);
+  // The figures of each series, the stream over and its typical interval
+  // known.
+  void Finish(long long typicalMs, SeriesFigures* out);
 
  private:
   // A fall of the raw level below `before`, while its run lasts.
@@ -112,34 +148,40 @@ class SeriesMeter {
     bool counted;  // it began inside the window
     long long timeMs;
     bool typical;  // its time includes the typical interval
-    bool shown;
-    long long lagMs;
+    bool shown[kSeriesCount];
+    long long lagMs[kSeriesCount];
   };
-  // The part of a sum counted in ms, and that counted in typical intervals.
+  // A sum over time: the part counted in ms, and that counted in typical
+  // intervals.
   struct Sum {
     long long ms = 0;
     long long typical = 0;
-    void Add(long long amount, const LeveledPoint& p) {
-      ms += amount * p.weightMs;
-      typical += p.typical ? amount : 0;
-    }
     double Seconds(long long typicalMs) const { return static_cast<double>(ms + typical * typicalMs) / 1000.0; }
   };
+  struct Series {
+    Sum compared, over, under;  // |shown - reference| is over + under
+    long changes = 0, passed = 0, drops = 0;
+    int lastShown = -1;
+    SeriesFigures lags;  // the lags of its drops counted
+  };
+  static void AddFor(Sum& sum, long long amount, const LeveledPoint& p);
   void Close(const Run& run);
   void Count(const Run& run);
 
-  Sum measured_, compared_, absError_, over_, under_;
-  long changes_ = 0, measurements_ = 0, passed_ = 0, drops_ = 0;
-  int lastRaw_ = -1, lastShown_ = -1;
+  int series_;
+  Series of_[kSeriesCount];
+  Sum measured_;
+  long measurements_ = 0;
+  int lastRaw_ = -1;
   std::vector<Run> runs_;     // open, each below the one before
   std::vector<Run> pending_;  // over, sustained or not by the typical interval
-  SeriesFigures lags_;  // the lags of the drops counted
 };
 
 // The four series of one stream, measured as its measurements come.
 class StreamMeter {
  public:
-  explicit StreamMeter(const std::vector<int>& thresholds) : thresholds_(thresholds), leveler_(thresholds) {}
+  explicit StreamMeter(const std::vector<int>& thresholds)
+      : scale_(thresholds), leveler_(thresholds), series_(kSeriesCount) {}
 
   // As StreamLeveler's; Ready() gives the levels of the measurements the
   // call made known, the library's among them (the weight is 0 for one
@@ -165,9 +207,9 @@ class StreamMeter {
   };
   void Take();
 
-  std::vector<int> thresholds_;
+  LevelScale scale_;
   StreamLeveler leveler_;
-  SeriesMeter series_[kSeriesCount];
+  SeriesMeter series_;
   LibraryLevel library_;
   Library held_[kRing];  // by index, until the leveler hands the measurement on
   size_t added_ = 0;

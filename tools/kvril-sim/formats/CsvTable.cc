@@ -1,5 +1,6 @@
 #include "CsvTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Error.h"
@@ -29,13 +30,42 @@ bool CsvTable::ReadLine() {
     pending_ = false;
     return true;
   }
-  if (!std::getline(*in_, line_)) {
-    CheckRead(*in_, path_);
-    return false;
+  for (;;) {
+    const char* begin = buffer_.data() + start_;
+    const size_t held = end_ - start_;
+    const void* lineEnd = std::memchr(begin, '\n', held);
+    if (lineEnd != nullptr) {
+      size_t size = static_cast<size_t>(static_cast<const char*>(lineEnd) - begin);
+      line_.assign(begin, size);
+      start_ += size + 1;
+      break;
+    }
+    if (atEnd_) {
+      if (held == 0) return false;
+      line_.assign(begin, held);  // the last line, without a line end
+      start_ = end_;
+      break;
+    }
+    Fill();
   }
   ++lineNumber_;
   if (!line_.empty() && line_.back() == '\r') line_.pop_back();
   return true;
+}
+
+// More of the file after the part of a line held: the buffer grows only for
+// a line longer than it.
+void CsvTable::Fill() {
+  std::copy(buffer_.begin() + static_cast<long>(start_), buffer_.begin() + static_cast<long>(end_), buffer_.begin());
+  end_ -= start_;
+  start_ = 0;
+  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  in_->read(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
+  end_ += static_cast<size_t>(in_->gcount());
+  if (in_->gcount() == 0 || !*in_) {
+    CheckRead(*in_, path_);
+    atEnd_ = in_->eof() || in_->gcount() == 0;
+  }
 }
 
 bool CsvTable::ReadContentLine() {
@@ -99,22 +129,23 @@ void CsvTable::SplitRow(std::vector<std::string_view>& fields) {
 std::string CsvTable::Where(int line) const { return At(path_, line); }
 
 void CsvTable::Split(std::vector<std::string_view>& fields) {
-  fields.clear();
+  // The vector keeps its fields from row to row: a row overwrites them.
+  size_t count = 0;
+  auto put = [&](const char* begin, size_t size) {
+    if (count < fields.size()) {
+      fields[count] = std::string_view(begin, size);
+    } else {
+      fields.emplace_back(begin, size);
+    }
+    ++count;
+  };
   char* const text = line_.data();
   const size_t size = line_.size();
+  const char separator = separator_;
   size_t i = 0;
-  if (separator_ != ',') {
-    for (;;) {
-      const void* found = std::memchr(text + i, separator_, size - i);
-      size_t end = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - text) : size;
-      fields.emplace_back(text + i, end - i);
-      if (found == nullptr) return;
-      i = end + 1;
-    }
-  }
   for (;;) {
     size_t start = i;
-    if (i < size && text[i] == '"') {
+    if (separator == ',' && i < size && text[i] == '"') {
       // A quoted field runs to the next quote that is not doubled; its text
       // is moved down over the quotes, so it stays a view into the line.
       size_t out = start;
@@ -131,15 +162,16 @@ void CsvTable::Split(std::vector<std::string_view>& fields) {
       }
       ++i;  // the closing quote
       if (i < size && text[i] != ',') throw ToolError(Where(lineNumber_) + ": text after a quoted field");
-      fields.emplace_back(text + start, out - start);
+      put(text + start, out - start);
     } else {
       // Fields are short: a loop finds their end sooner than memchr.
-      while (i < size && text[i] != ',') ++i;
-      fields.emplace_back(text + start, i - start);
+      while (i < size && text[i] != separator) ++i;
+      put(text + start, i - start);
     }
-    if (i >= size) return;
-    ++i;  // the comma
+    if (i >= size) break;
+    ++i;  // the separator
   }
+  fields.resize(count);
 }
 
 }  // namespace kvsim

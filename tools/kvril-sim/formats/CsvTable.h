@@ -4,9 +4,10 @@
 // commas (a field in double quotes may hold commas and doubled quotes), or
 // by the tab or ';' of a header that has one and no comma.
 //
-// Ownership: a CsvTable holds the open file and one line of it, so that a
-// log of any length is read in the memory of a line. A CsvRow is a copy; the
-// fields of a CsvFields are views into that line, valid until the next read.
+// Ownership: a CsvTable holds the open file, a block of it and one line,
+// so that a log of any length is read in the same memory. A CsvRow is a
+// copy; the fields of a CsvFields are views into that line, valid until the
+// next read.
 // Every failure throws a ToolError that names the file and line.
 #ifndef KVRIL_TOOLS_SIM_CSVTABLE_H
 #define KVRIL_TOOLS_SIM_CSVTABLE_H
@@ -58,6 +59,7 @@ class CsvTable {
  private:
   // The next line into line_, without its line end; false at the end.
   bool ReadLine();
+  void Fill();
   // The next line neither blank nor a comment into line_; false at the end.
   bool ReadContentLine();
   // Splits line_ into `fields`; quoted fields are unquoted in place.
@@ -68,6 +70,9 @@ class CsvTable {
   std::string path_;
   std::ifstream file_;
   std::istream* in_;
+  std::vector<char> buffer_ = std::vector<char>(64 * 1024);  // of the file, from start_ to end_
+  size_t start_ = 0, end_ = 0;
+  bool atEnd_ = false;
   std::string line_;
   int lineNumber_ = 0;    // of line_, 1-based
   bool pending_ = false;  // line_ is read but not yet taken
