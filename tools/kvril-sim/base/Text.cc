@@ -149,13 +149,14 @@ std::string Trim(const std::string& text) { return std::string(Trimmed(text)); }
 
 std::string_view Trimmed(std::string_view text) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  if (text.empty() || (!blank(text.front()) && !blank(text.back()))) return text;
   size_t begin = 0, end = text.size();
   while (begin < end && blank(text[begin])) ++begin;
   while (end > begin && blank(text[end - 1])) --end;
   return text.substr(begin, end - begin);
 }
 
-bool IsBlankOrComment(const std::string& line) {
+bool IsBlankOrComment(std::string_view line) {
   std::string_view t = Trimmed(line);
   return t.empty() || t[0] == '#';
 }

@@ -37,7 +37,7 @@ std::string Trim(const std::string& text);
 // The same, as a view into `text`.
 std::string_view Trimmed(std::string_view text);
 // True for an empty line or one whose first non-blank character is '#'.
-bool IsBlankOrComment(const std::string& line);
+bool IsBlankOrComment(std::string_view line);
 
 // A field as a CSV row holds it, quoted when it needs to be.
 std::string CsvField(const std::string& text);

@@ -225,9 +225,7 @@ LogPass PlayLog(DriveLogReader& reader, const SmoothApi& smooth, Report& report,
     if (started) {
       std::vector<int> levels[2] = {replay.Levels(m.slot, kRatLte), replay.Levels(m.slot, kRatNr)};
       meter.StartSlot(m.slot, levels);
-    }
-    if (eventText.tellp() > 0) {
-      waiting.emplace_back(played, eventText.str());
+      waiting.emplace_back(played, eventText.str());  // the rows of the slot's start events
       eventText.str("");
     }
     if (played++ == 0) pass.firstMs = m.timeMs;

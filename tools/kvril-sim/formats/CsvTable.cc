@@ -12,10 +12,10 @@ namespace {
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 constexpr size_t kUtf8BomSize = sizeof(kUtf8Bom) - 1;
 
-bool StartsWithBom(const std::string& line) { return line.compare(0, kUtf8BomSize, kUtf8Bom) == 0; }
+bool StartsWithBom(std::string_view line) { return line.substr(0, kUtf8BomSize) == kUtf8Bom; }
 
 // A tab or ';' when the header has one and no comma, else ','.
-char SeparatorOf(const std::string& header) {
+char SeparatorOf(std::string_view header) {
   if (header.find(',') != std::string::npos) return ',';
   if (header.find('\t') != std::string::npos) return '\t';
   return header.find(';') != std::string::npos ? ';' : ',';
@@ -36,20 +36,20 @@ bool CsvTable::ReadLine() {
     const void* lineEnd = std::memchr(begin, '\n', held);
     if (lineEnd != nullptr) {
       size_t size = static_cast<size_t>(static_cast<const char*>(lineEnd) - begin);
-      line_.assign(begin, size);
+      line_ = Line{buffer_.data() + start_, size};
       start_ += size + 1;
       break;
     }
     if (atEnd_) {
       if (held == 0) return false;
-      line_.assign(begin, held);  // the last line, without a line end
+      line_ = Line{buffer_.data() + start_, held};  // the last line, without a line end
       start_ = end_;
       break;
     }
     Fill();
   }
   ++lineNumber_;
-  if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+  if (line_.size > 0 && line_.text[line_.size - 1] == '\r') --line_.size;
   return true;
 }
 
@@ -70,7 +70,7 @@ void CsvTable::Fill() {
 
 bool CsvTable::ReadContentLine() {
   while (ReadLine()) {
-    if (!IsBlankOrComment(line_)) return true;
+    if (!IsBlankOrComment(line_.View())) return true;
   }
   return false;
 }
@@ -78,8 +78,9 @@ bool CsvTable::ReadContentLine() {
 bool CsvTable::StripByteOrderMark() {
   if (lineNumber_ != 0 || !ReadLine()) return false;
   pending_ = true;
-  if (!StartsWithBom(line_)) return false;
-  line_.erase(0, kUtf8BomSize);
+  if (!StartsWithBom(line_.View())) return false;
+  line_.text += kUtf8BomSize;
+  line_.size -= kUtf8BomSize;
   return true;
 }
 
@@ -89,10 +90,13 @@ CsvRow CsvTable::Header(const char* expected, std::string* text) {
                     (expected != nullptr ? "expected the header " + std::string(expected) : "expected a header row"));
   }
   CsvRow header{{}, lineNumber_, Where(lineNumber_)};
-  if (expected != nullptr && line_ != expected) throw ToolError(header.where + ": expected the header " + expected);
-  if (expected == nullptr && StartsWithBom(line_)) line_.erase(0, kUtf8BomSize);
-  separator_ = SeparatorOf(line_);
-  if (text != nullptr) *text = line_;
+  if (expected != nullptr && line_.View() != expected) throw ToolError(header.where + ": expected the header " + expected);
+  if (expected == nullptr && StartsWithBom(line_.View())) {
+    line_.text += kUtf8BomSize;
+    line_.size -= kUtf8BomSize;
+  }
+  separator_ = SeparatorOf(line_.View());
+  if (text != nullptr) *text = std::string(line_.View());
   std::vector<std::string_view> fields;
   Split(fields);
   header.fields.assign(fields.begin(), fields.end());
@@ -139,8 +143,8 @@ void CsvTable::Split(std::vector<std::string_view>& fields) {
     }
     ++count;
   };
-  char* const text = line_.data();
-  const size_t size = line_.size();
+  char* const text = line_.text;
+  const size_t size = line_.size;
   const char separator = separator_;
   size_t i = 0;
   for (;;) {

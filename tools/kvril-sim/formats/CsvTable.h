@@ -73,7 +73,13 @@ class CsvTable {
   std::vector<char> buffer_ = std::vector<char>(64 * 1024);  // of the file, from start_ to end_
   size_t start_ = 0, end_ = 0;
   bool atEnd_ = false;
-  std::string line_;
+  // The current line, in buffer_ until the next read.
+  struct Line {
+    char* text;
+    size_t size;
+    std::string_view View() const { return std::string_view(text, size); }
+  };
+  Line line_{nullptr, 0};
   int lineNumber_ = 0;    // of line_, 1-based
   bool pending_ = false;  // line_ is read but not yet taken
   char separator_ = ',';
