@@ -59,9 +59,18 @@ void StreamLeveler::Add(long long timeMs, int32_t raw) {
   }
   Held& held = At(added_);
   held = Held{timeMs, raw, {-1, -1, -1}, start};
+  // The raw values present among the stretch's last kAverageCount
+  // measurements, this one included.
+  if (start) averageSum_ = averageCount_ = 0;
+  if (added_ >= stretchFrom_ + kAverageCount && At(added_ - kAverageCount).raw != kAbsent) {
+    averageSum_ -= At(added_ - kAverageCount).raw;
+    --averageCount_;
+  }
   if (raw == kAbsent) {
     hysteresis_ = -1;
   } else {
+    averageSum_ += raw;
+    ++averageCount_;
     held.level[kSeriesRaw] = static_cast<int8_t>(scale_.AtLeast(raw));
     // Up only to a level whose boundary the value is more than the
     // hysteresis past, down only below one it is more than that below.
@@ -69,15 +78,8 @@ void StreamLeveler::Add(long long timeMs, int32_t raw) {
     int down = scale_.AtLeast(raw - kHysteresisDb);
     hysteresis_ = hysteresis_ < 0 ? held.level[kSeriesRaw] : up > hysteresis_ ? up : down < hysteresis_ ? down : hysteresis_;
     held.level[kSeriesHysteresis] = static_cast<int8_t>(hysteresis_);
-    long long sum = 0;
-    int count = 0;
-    for (size_t j = std::max(stretchFrom_, added_ + 1 > kAverageCount ? added_ + 1 - kAverageCount : 0); j <= added_;
-         ++j) {
-      if (At(j).raw == kAbsent) continue;
-      sum += At(j).raw;
-      ++count;
-    }
-    held.level[kSeriesAverage] = static_cast<int8_t>(scale_.AtLeast((sum + count - 1) / count));  // the mean, rounded up
+    // The mean, rounded up: the thresholds are whole numbers.
+    held.level[kSeriesAverage] = static_cast<int8_t>(scale_.AtLeast((averageSum_ + averageCount_ - 1) / averageCount_));
   }
   ++added_;
   // The measurement the window's length before this one now has its window.
@@ -136,15 +138,6 @@ long long StreamLeveler::TypicalMs() const {
     if (seen > intervalCount_ / 2) return ms;
   }
   return kGapCapMs;  // not reached: the counts add up to intervalCount_
-}
-
-// Adds `amount` for each ms `p` counts for, or for its typical interval.
-void SeriesMeter::AddFor(Sum& sum, long long amount, const LeveledPoint& p) {
-  if (p.typical) {
-    sum.typical += amount;
-  } else {
-    sum.ms += amount * p.weightMs;
-  }
 }
 
 void SeriesMeter::Add(const LeveledPoint& p, const int* shown, const bool* passed, bool inside) {

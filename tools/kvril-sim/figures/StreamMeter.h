@@ -119,6 +119,8 @@ class StreamLeveler {
   size_t stretchFrom_ = 0;
   bool open_ = false;  // a stretch is under way
   int hysteresis_ = -1;
+  long long averageSum_ = 0;
+  int averageCount_ = 0;
   MedianWindow window_;
   size_t windowFrom_ = 0, windowTo_ = 0;  // the measurements [from, to) in window_
   uint32_t intervals_[kGapCapMs + 1] = {};  // by length in ms
@@ -164,7 +166,14 @@ class SeriesMeter {
     int lastShown = -1;
     SeriesFigures lags;  // the lags of its drops counted
   };
-  static void AddFor(Sum& sum, long long amount, const LeveledPoint& p);
+  // Adds `amount` for each ms `p` counts for, or for its typical interval.
+  static void AddFor(Sum& sum, long long amount, const LeveledPoint& p) {
+    if (p.typical) {
+      sum.typical += amount;
+    } else {
+      sum.ms += amount * p.weightMs;
+    }
+  }
   void Close(const Run& run);
   void Count(const Run& run);
 
