@@ -1,7 +1,6 @@
 #include "StreamMeter.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 namespace kvsim {
@@ -24,9 +23,6 @@ int LevelScale::Count(long long v) const {
   return level;
 }
 
-// The thresholds are whole numbers: at or above v when at or above the
-// least whole number not below it.
-int LevelScale::Of(double v) const { return AtLeast(static_cast<long long>(std::ceil(v))); }
 
 void MedianWindow::Add(int32_t v) {
   size_t i = n_++;
@@ -39,8 +35,8 @@ void MedianWindow::Remove(int32_t v) {
   std::copy(values_ + i + 1, values_ + n_--, values_ + i);
 }
 
-double MedianWindow::Median() const {
-  return n_ % 2 == 1 ? values_[n_ / 2] : (static_cast<double>(values_[n_ / 2 - 1]) + values_[n_ / 2]) / 2;
+int32_t MedianWindow::MedianRoundedUp() const {
+  return n_ % 2 == 1 ? values_[n_ / 2] : (values_[n_ / 2 - 1] + values_[n_ / 2] + 1) / 2;
 }
 
 void StreamLeveler::Add(long long timeMs, int32_t raw) {
@@ -126,7 +122,7 @@ void StreamLeveler::Emit(size_t i, bool last) {
   for (; windowTo_ < to; ++windowTo_) {
     if (At(windowTo_).raw != kAbsent) window_.Add(At(windowTo_).raw);
   }
-  p.reference = held.raw == kAbsent ? -1 : static_cast<int8_t>(scale_.Of(window_.Median()));
+  p.reference = held.raw == kAbsent ? -1 : static_cast<int8_t>(scale_.AtLeast(window_.MedianRoundedUp()));
   ++emitted_;
 }
 
@@ -169,14 +165,23 @@ void SeriesMeter::Add(const LeveledPoint& p, const int* shown, const bool* passe
   lastRaw_ = raw;
   for (int s = 0; s < series_; ++s) {
     Series& series = of_[s];
-    if (inside && sameStretch && shown[s] >= 0 && series.lastShown >= 0 && shown[s] != series.lastShown) ++series.changes;
-    series.lastShown = shown[s];
+    const int level = shown[s];
+    series.changes += inside & sameStretch & (level >= 0) & (series.lastShown >= 0) & (level != series.lastShown);
+    series.lastShown = level;
   }
   if (!inside) return;
+  // Each sum adds its amount times the ms the measurement counts for, or
+  // counts it once for the typical interval.
+  const bool typical = p.typical;
+  const long long weight = p.weightMs;
   if (raw >= 0) {
-    AddFor(measured_, 1, p);
+    if (typical) {
+      ++measured_.typical;
+    } else {
+      measured_.ms += weight;
+    }
     ++measurements_;
-    for (int s = 0; s < series_; ++s) of_[s].passed += passed[s] ? 1 : 0;
+    for (int s = 0; s < series_; ++s) of_[s].passed += passed[s];
   }
   const int reference = p.reference;
   if (reference < 0) return;
@@ -184,9 +189,17 @@ void SeriesMeter::Add(const LeveledPoint& p, const int* shown, const bool* passe
     if (shown[s] < 0) continue;
     Series& series = of_[s];
     const int d = shown[s] - reference;
-    AddFor(series.compared, 1, p);
-    AddFor(series.over, std::max(0, d), p);
-    AddFor(series.under, std::max(0, -d), p);
+    const int over = d > 0 ? d : 0;
+    const int under = d < 0 ? -d : 0;
+    if (typical) {
+      ++series.compared.typical;
+      series.over.typical += over;
+      series.under.typical += under;
+    } else {
+      series.compared.ms += weight;
+      series.over.ms += over * weight;
+      series.under.ms += under * weight;
+    }
   }
 }
 

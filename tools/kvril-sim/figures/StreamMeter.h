@@ -41,7 +41,6 @@ class LevelScale {
   int AtLeast(long long v) const {
     return v >= 0 && v < kValues ? atLeast_[v] : Count(v);
   }
-  int Of(double v) const;  // of a mean or a median
 
  private:
   static constexpr long long kValues = 256;  // above every reportable value
@@ -72,7 +71,10 @@ class MedianWindow {
   void Clear() { n_ = 0; }
   void Add(int32_t v);
   void Remove(int32_t v);
-  double Median() const;
+  // The median rounded up to a whole number (the mean of the middle two for
+  // an even count): the thresholds are whole numbers, so its level is that
+  // of this.
+  int32_t MedianRoundedUp() const;
 
  private:
   int32_t values_[kBefore + 1 + kAfter];
@@ -166,14 +168,6 @@ class SeriesMeter {
     int lastShown = -1;
     SeriesFigures lags;  // the lags of its drops counted
   };
-  // Adds `amount` for each ms `p` counts for, or for its typical interval.
-  static void AddFor(Sum& sum, long long amount, const LeveledPoint& p) {
-    if (p.typical) {
-      sum.typical += amount;
-    } else {
-      sum.ms += amount * p.weightMs;
-    }
-  }
   void Close(const Run& run);
   void Count(const Run& run);
 

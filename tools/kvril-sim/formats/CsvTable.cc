@@ -1,6 +1,7 @@
 #include "CsvTable.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Error.h"
@@ -13,6 +14,27 @@ constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 constexpr size_t kUtf8BomSize = sizeof(kUtf8Bom) - 1;
 
 bool StartsWithBom(std::string_view line) { return line.substr(0, kUtf8BomSize) == kUtf8Bom; }
+
+// The first `separator` at or after text[i], or size. Eight bytes are
+// looked at a time (a word with a zero byte where the separator is): rows
+// of long logs are most of the tool's reading.
+size_t FieldEnd(const char* text, size_t i, size_t size, char separator) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  const uint64_t pattern = kOnes * static_cast<unsigned char>(separator);
+  for (; i + sizeof(uint64_t) <= size; i += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, text + i, sizeof(word));
+    const uint64_t x = word ^ pattern;
+    // The lowest byte flagged is the first zero byte of x.
+    const uint64_t zero = (x - kOnes) & ~x & kHighs;
+    if (zero != 0) return i + static_cast<size_t>(__builtin_ctzll(zero)) / 8;
+  }
+#endif
+  while (i < size && text[i] != separator) ++i;
+  return i;
+}
 
 // A tab or ';' when the header has one and no comma, else ','.
 char SeparatorOf(std::string_view header) {
@@ -168,8 +190,7 @@ void CsvTable::Split(std::vector<std::string_view>& fields) {
       if (i < size && text[i] != ',') throw ToolError(Where(lineNumber_) + ": text after a quoted field");
       put(text + start, out - start);
     } else {
-      // Fields are short: a loop finds their end sooner than memchr.
-      while (i < size && text[i] != separator) ++i;
+      i = FieldEnd(text, i, size, separator);
       put(text + start, i - start);
     }
     if (i >= size) break;

@@ -83,20 +83,33 @@ enum class TimeForm { kBad, kSeconds, kDate, kBadDay };
 
 // "YYYY-MM-DD hh:mm:ss" (or with the dotted form's separators), then an
 // optional fraction and, for ISO 8601, a zone (`zoned` says whether one is
-// given), as ms since 1970-01-01 00:00 in *ms (below 0 before it).
-TimeForm ReadDate(std::string_view t, bool dotted, long long* ms, bool* zoned) {
+// given), as ms since 1970-01-01 00:00 in *ms (below 0 before it). `memo`,
+// when given, holds the last date read: a log's rows of one day read it once.
+TimeForm ReadDate(std::string_view t, bool dotted, long long* ms, bool* zoned, DayMemo* memo) {
   *zoned = false;
   char dateSep = dotted ? '.' : '-';
   char timeSep = dotted ? '.' : ':';
   if (t.size() < 19 || t[4] != dateSep || t[7] != dateSep || t[13] != timeSep || t[16] != timeSep)
     return TimeForm::kBad;
   if (dotted ? t[10] != '_' : (t[10] != 'T' && t[10] != ' ')) return TimeForm::kBad;
-  int y = Digits(t, 0, 4), mo = Digits(t, 5, 2), d = Digits(t, 8, 2);
   int h = Digits(t, 11, 2), mi = Digits(t, 14, 2), s = Digits(t, 17, 2);
-  if (y < 0 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 60)
-    return TimeForm::kBad;
-  if (d > DaysInMonth(y, mo)) return TimeForm::kBadDay;
-  long long at = ((DaysFromCivil(y, mo, d) * 24 + h) * 60 + mi) * 60000LL + s * 1000LL;
+  if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 60) return TimeForm::kBad;
+  constexpr size_t kDateSize = sizeof(memo->text);
+  long long days = 0;
+  if (memo != nullptr && memo->valid && t.compare(0, kDateSize, memo->text, kDateSize) == 0) {
+    days = memo->days;
+  } else {
+    int y = Digits(t, 0, 4), mo = Digits(t, 5, 2), d = Digits(t, 8, 2);
+    if (y < 0 || mo < 1 || mo > 12 || d < 1 || d > 31) return TimeForm::kBad;
+    if (d > DaysInMonth(y, mo)) return TimeForm::kBadDay;
+    days = DaysFromCivil(y, mo, d);
+    if (memo != nullptr) {
+      t.copy(memo->text, kDateSize);
+      memo->days = days;
+      memo->valid = true;
+    }
+  }
+  long long at = ((days * 24 + h) * 60 + mi) * 60000LL + s * 1000LL;
   size_t i = 19;
   if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
     size_t start = ++i;
@@ -120,9 +133,9 @@ TimeForm ReadDate(std::string_view t, bool dotted, long long* ms, bool* zoned) {
 }
 
 // A time as a log writes it: a date in either form, or seconds.
-TimeForm ReadLogTime(std::string_view text, long long* ms, bool* zoned) {
+TimeForm ReadLogTime(std::string_view text, long long* ms, bool* zoned, DayMemo* memo = nullptr) {
   for (bool dotted : {false, true}) {
-    TimeForm form = ReadDate(text, dotted, ms, zoned);
+    TimeForm form = ReadDate(text, dotted, ms, zoned, memo);
     if (form != TimeForm::kBad) return form;
   }
   *zoned = false;
@@ -497,7 +510,7 @@ void DriveLogReader::TakeRow() {
   std::string_view time = Field(kTime);
   long long ms = 0;
   bool zoned = false;
-  TimeForm form = ReadLogTime(time, &ms, &zoned);
+  TimeForm form = ReadLogTime(time, &ms, &zoned, &day_);
   if (form == TimeForm::kBad || form == TimeForm::kBadDay) ThrowBadTime(form, time, table_.Where(row_.line));
   bool clock = form == TimeForm::kDate;
   if (lastMs_ && clock != log_.clockStartMs.has_value())

@@ -107,6 +107,14 @@ std::vector<std::string> ColumnLines(const DriveLog& log);
 // when the mode dropped nothing.
 std::vector<std::string> ModeDroppedLines(const DriveLog& log);
 
+// The day of the last date a reader read, as written ("2024-05-01") and in
+// days since 1970-01-01.
+struct DayMemo {
+  char text[10];
+  long long days;
+  bool valid;
+};
+
 // Reads a log a measurement at a time, holding a line and the rows of one
 // second: a log of any length is replayed in the same memory.
 class DriveLogReader {
@@ -137,6 +145,7 @@ class DriveLogReader {
   bool ownTrace_;  // each row of the tool's own trace is one measurement
   bool decimalComma_;
   bool zonedTimes_ = false;
+  DayMemo day_{{}, 0, false};
   std::optional<long long> lastMs_;  // none before the first row
   // The measurements of the latest second, in the order of their first
   // rows; their times as written: a later row of the same second and slot
