@@ -67,6 +67,33 @@ TEST(CsvTable, ReadingGoesOnAfterARowInError) {
   std::remove(path.c_str());
 }
 
+// The file is read in blocks and each field's end found a word at a time:
+// rows that straddle blocks, a line longer than a block, fields of every
+// length up to past a word, quoted fields, and a last line without an end.
+TEST(CsvTable, RowsComeOutWholeWhateverTheirLengthAndPlace) {
+  std::vector<std::vector<std::string>> rows;
+  std::string text = "a,b,c\n";
+  for (size_t n = 0; n < 4000; ++n) {
+    std::string first(n % 19, static_cast<char>('a' + n % 26));
+    std::string quoted = n % 7 == 0 ? "say \"x,y\"" : "q" + std::to_string(n);
+    rows.push_back({first, quoted, std::to_string(n)});
+    text += first + ",\"" + (n % 7 == 0 ? "say \"\"x,y\"\"" : quoted) + "\"," + std::to_string(n) + "\n";
+  }
+  std::string longField(200 * 1024, 'z');
+  rows.push_back({longField, "", "end"});
+  text += longField + ",,end";
+  std::string path = FileOf(text);
+  CsvTable table(path);
+  table.Header();
+  CsvFields fields;
+  for (const std::vector<std::string>& want : rows) {
+    ASSERT_TRUE(table.NextFields(&fields));
+    ASSERT_EQ(std::vector<std::string>(fields.fields.begin(), fields.fields.end()), want) << "line " << fields.line;
+  }
+  EXPECT_FALSE(table.NextFields(&fields));
+  std::remove(path.c_str());
+}
+
 TEST(CsvTable, EmptyFileAndDirectoryFail) {
   std::string path = FileOf("\n# nothing\n");
   CsvTable empty(path);
