@@ -121,8 +121,8 @@ class StreamLeveler {
   size_t stretchFrom_ = 0;
   bool open_ = false;  // a stretch is under way
   int hysteresis_ = -1;
-  long long averageSum_ = 0;
-  int averageCount_ = 0;
+  int32_t averageSum_ = 0;  // of at most kAverageCount values a modem reports
+  int32_t averageCount_ = 0;
   MedianWindow window_;
   size_t windowFrom_ = 0, windowTo_ = 0;  // the measurements [from, to) in window_
   uint32_t intervals_[kGapCapMs + 1] = {};  // by length in ms

@@ -490,10 +490,12 @@ bool DriveLogReader::Next(Sample* sample) {
   for (;;) {
     // A second is over once a row of a later one is read: no row after it
     // can go back to it, as times never decrease.
-    bool closed = pendingCount_ > 0 && (ended_ || ownTrace_ || pending_[0].timeMs / 1000 != *lastMs_ / 1000);
+    bool closed = pendingCount_ > 0 && (ended_ || ownTrace_ || pendingSecond_[0] != lastSecond_);
     if (closed) {
       *sample = pending_[0];
-      std::copy(pending_ + 1, pending_ + pendingCount_--, pending_);
+      std::copy(pending_ + 1, pending_ + pendingCount_, pending_);
+      std::copy(pendingSecond_ + 1, pendingSecond_ + pendingCount_, pendingSecond_);
+      --pendingCount_;
       if (log_.clockStartMs) sample->timeMs -= *log_.clockStartMs;
       return true;
     }
@@ -525,6 +527,7 @@ void DriveLogReader::TakeRow() {
   if (!lastMs_ && clock) log_.clockStartMs = ms;
   zonedTimes_ = zoned;
   lastMs_ = ms;
+  lastSecond_ = ms / 1000;
   std::string_view slotText = Field(kSlot);
   int slot = 0;
   if (field_[kSlot] >= 0) {
@@ -553,13 +556,14 @@ void DriveLogReader::TakeRow() {
   if (!ownTrace_) {
     for (size_t i = pendingCount_; i-- > 0;) {
       Sample& open = pending_[i];
-      if (open.slot != slot || open.timeMs / 1000 != ms / 1000) continue;
+      if (open.slot != slot || pendingSecond_[i] != lastSecond_) continue;
       for (int rat : {kRatLte, kRatNr}) {
         if (value[rat] != kAbsent) open.rsrp[rat] = value[rat];
       }
       return;
     }
   }
+  pendingSecond_[pendingCount_] = lastSecond_;
   pending_[pendingCount_++] = Sample{ms, slot, {value[kRatLte], value[kRatNr]}};
 }
 

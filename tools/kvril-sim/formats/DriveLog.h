@@ -151,7 +151,9 @@ class DriveLogReader {
   // rows; their times as written: a later row of the same second and slot
   // may still add to one.
   Sample pending_[2 * kSlots];
+  long long pendingSecond_[2 * kSlots];  // the second of each (its time / 1000)
   size_t pendingCount_ = 0;
+  long long lastSecond_ = 0;  // of the last row
   bool ended_ = false;
 };
 
