@@ -159,18 +159,19 @@ void BM_TunePerCandidateMeasurement(benchmark::State& state) {
 }
 BENCHMARK(BM_TunePerCandidateMeasurement)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// smooth on the 10-hour log against the 1-hour one, per further
-// measurement.
+// smooth on the 100-hour log against the 10-hour one, per further
+// measurement: long enough that a run's start-up, a millisecond or two either
+// way, is a percent of the difference.
 void BM_SmoothPerMeasurement(benchmark::State& state) {
   std::string sim = SimPath();
   if (sim.empty()) return state.SkipWithError("kvril-sim is not built next to this program");
   for (auto _ : state) {
-    Run large = RunOf(sim + " smooth " + LogOf(10));
-    Run small = RunOf(sim + " smooth " + LogOf(1));
+    Run large = RunOf(sim + " smooth " + LogOf(100));
+    Run small = RunOf(sim + " smooth " + LogOf(10));
     if (large.seconds < 0 || small.seconds < 0) return state.SkipWithError("smooth failed");
     state.SetIterationTime(std::max(large.seconds - small.seconds, 1e-9));
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (kTenHours - 3600)));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (10 * kTenHours - kTenHours)));
 }
 BENCHMARK(BM_SmoothPerMeasurement)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
