@@ -24,21 +24,6 @@ int LevelScale::Count(long long v) const {
 }
 
 
-void MedianWindow::Add(int32_t v) {
-  size_t i = n_++;
-  for (; i > 0 && values_[i - 1] > v; --i) values_[i] = values_[i - 1];
-  values_[i] = v;
-}
-
-void MedianWindow::Remove(int32_t v) {
-  size_t i = static_cast<size_t>(std::find(values_, values_ + n_, v) - values_);
-  std::copy(values_ + i + 1, values_ + n_--, values_ + i);
-}
-
-int32_t MedianWindow::MedianRoundedUp() const {
-  return n_ % 2 == 1 ? values_[n_ / 2] : (values_[n_ / 2 - 1] + values_[n_ / 2] + 1) / 2;
-}
-
 void StreamLeveler::Add(long long timeMs, int32_t raw) {
   readyCount_ = 0;
   long long gap = added_ == 0 ? 0 : timeMs - At(added_ - 1).timeMs;

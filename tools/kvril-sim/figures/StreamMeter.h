@@ -69,12 +69,22 @@ class MedianWindow {
   static constexpr size_t kBefore = 5;
   static constexpr size_t kAfter = 4;
   void Clear() { n_ = 0; }
-  void Add(int32_t v);
-  void Remove(int32_t v);
+  void Add(int32_t v) {
+    size_t i = n_++;
+    for (; i > 0 && values_[i - 1] > v; --i) values_[i] = values_[i - 1];
+    values_[i] = v;
+  }
+  void Remove(int32_t v) {
+    size_t i = 0;
+    while (values_[i] != v) ++i;
+    for (--n_; i < n_; ++i) values_[i] = values_[i + 1];
+  }
   // The median rounded up to a whole number (the mean of the middle two for
   // an even count): the thresholds are whole numbers, so its level is that
   // of this.
-  int32_t MedianRoundedUp() const;
+  int32_t MedianRoundedUp() const {
+    return n_ % 2 == 1 ? values_[n_ / 2] : (values_[n_ / 2 - 1] + values_[n_ / 2] + 1) / 2;
+  }
 
  private:
   int32_t values_[kBefore + 1 + kAfter];

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Trace.h"
+
 namespace kvsim {
 
 struct Measurement {
@@ -48,7 +50,13 @@ struct Transcript {
 // The level of `value`: the index of the first threshold below it (in the
 // library's terms, larger is weaker), the count when none is; -1 without
 // thresholds or value.
-int LevelOf(const std::vector<int>& thresholds, int32_t value);
+inline int LevelOf(const std::vector<int>& thresholds, int32_t value) {
+  if (thresholds.empty() || value == kAbsent) return -1;
+  for (size_t i = 0; i < thresholds.size(); ++i) {
+    if (thresholds[i] < value) return static_cast<int>(i);
+  }
+  return static_cast<int>(thresholds.size());
+}
 
 }  // namespace kvsim
 

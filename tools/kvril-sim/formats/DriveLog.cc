@@ -1,6 +1,7 @@
 #include "DriveLog.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "CsvTable.h"
 #include "Error.h"
@@ -96,7 +97,7 @@ TimeForm ReadDate(std::string_view t, bool dotted, long long* ms, bool* zoned, D
   if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 60) return TimeForm::kBad;
   constexpr size_t kDateSize = sizeof(memo->text);
   long long days = 0;
-  if (memo != nullptr && memo->valid && t.compare(0, kDateSize, memo->text, kDateSize) == 0) {
+  if (memo != nullptr && memo->valid && std::memcmp(t.data(), memo->text, kDateSize) == 0) {
     days = memo->days;
   } else {
     int y = Digits(t, 0, 4), mo = Digits(t, 5, 2), d = Digits(t, 8, 2);
@@ -490,11 +491,10 @@ bool DriveLogReader::Next(Sample* sample) {
   for (;;) {
     // A second is over once a row of a later one is read: no row after it
     // can go back to it, as times never decrease.
-    bool closed = pendingCount_ > 0 && (ended_ || ownTrace_ || pendingSecond_[0] != lastSecond_);
+    bool closed = pendingCount_ > 0 && (ended_ || ownTrace_ || Pending(0).second != lastSecond_);
     if (closed) {
-      *sample = pending_[0];
-      std::copy(pending_ + 1, pending_ + pendingCount_, pending_);
-      std::copy(pendingSecond_ + 1, pendingSecond_ + pendingCount_, pendingSecond_);
+      *sample = Pending(0).sample;
+      pendingFirst_ = (pendingFirst_ + 1) % kPending;
       --pendingCount_;
       if (log_.clockStartMs) sample->timeMs -= *log_.clockStartMs;
       return true;
@@ -555,16 +555,15 @@ void DriveLogReader::TakeRow() {
   }
   if (!ownTrace_) {
     for (size_t i = pendingCount_; i-- > 0;) {
-      Sample& open = pending_[i];
-      if (open.slot != slot || pendingSecond_[i] != lastSecond_) continue;
+      Sample& open = Pending(i).sample;
+      if (open.slot != slot || Pending(i).second != lastSecond_) continue;
       for (int rat : {kRatLte, kRatNr}) {
         if (value[rat] != kAbsent) open.rsrp[rat] = value[rat];
       }
       return;
     }
   }
-  pendingSecond_[pendingCount_] = lastSecond_;
-  pending_[pendingCount_++] = Sample{ms, slot, {value[kRatLte], value[kRatNr]}};
+  Pending(pendingCount_++) = Open{Sample{ms, slot, {value[kRatLte], value[kRatNr]}}, lastSecond_};
 }
 
 DriveLog ReadDriveLog(const std::string& path, const ColumnNames& columns, const ModeMap& modes) {

@@ -150,8 +150,14 @@ class DriveLogReader {
   // The measurements of the latest second, in the order of their first
   // rows; their times as written: a later row of the same second and slot
   // may still add to one.
-  Sample pending_[2 * kSlots];
-  long long pendingSecond_[2 * kSlots];  // the second of each (its time / 1000)
+  struct Open {
+    Sample sample;
+    long long second;  // its time / 1000
+  };
+  static constexpr size_t kPending = 2 * kSlots;
+  Open& Pending(size_t i) { return pending_[(pendingFirst_ + i) % kPending]; }
+  Open pending_[kPending];  // a queue, from pendingFirst_
+  size_t pendingFirst_ = 0;
   size_t pendingCount_ = 0;
   long long lastSecond_ = 0;  // of the last row
   bool ended_ = false;
