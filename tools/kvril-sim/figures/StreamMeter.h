@@ -1,9 +1,9 @@
 // The figures of Metrics.h taken as a stream's measurements come, in the
 // memory of a few of them, so that a log of any length is measured in the
 // same memory: StreamLeveler gives each measurement its levels once the
-// reference's window past it is read, SeriesMeter adds up one series, and
-// StreamMeter puts the four series of one stream together. Every figure of
-// the tool is taken by these.
+// reference's window past it is read, SeriesMeter adds up the series of one
+// stream (the four, or the library's alone for a search), and StreamMeter
+// puts the two together. Every figure of the tool is taken by these.
 //
 // Time is counted in whole milliseconds, as the logs give it, so the sums
 // are exact. The measurements that count the stream's typical interval (the
@@ -32,8 +32,9 @@ struct LeveledPoint {
 };
 
 // The level of a value under one list of thresholds: the number of
-// thresholds at or above it (the library's GetLevel), also for a value
-// between two integers. Looked up for the values a modem reports.
+// thresholds at or above it (the library's GetLevel), looked up for the
+// values a modem reports. The thresholds are whole numbers, so a mean or a
+// median between two has the level of the whole number above it.
 class LevelScale {
  public:
   explicit LevelScale(const std::vector<int>& thresholds);
@@ -91,12 +92,13 @@ class MedianWindow {
   size_t n_ = 0;
 };
 
+// The levels of one stream's measurements. Each call of Add, Advance and
+// End hands on, through Ready(), the measurements whose levels it made
+// known, in order; they are valid until the next call.
 class StreamLeveler {
  public:
   explicit StreamLeveler(const std::vector<int>& thresholds) : scale_(thresholds) {}
 
-  // Each call hands on, through Ready(), the measurements whose levels it
-  // made known, in order; they are valid until the next call.
   // The stream's next measurement (raw: the library's units, or kAbsent).
   void Add(long long timeMs, int32_t raw);
   // No measurement of the stream comes before `timeMs`: a stretch whose
@@ -187,7 +189,7 @@ class SeriesMeter {
   long measurements_ = 0;
   int lastRaw_ = -1;
   std::vector<Run> runs_;     // open, each below the one before
-  std::vector<Run> pending_;  // over, sustained or not by the typical interval
+  std::vector<Run> pending_;  // over; whether sustained waits for the typical interval
 };
 
 // The four series of one stream, measured as its measurements come.
