@@ -121,7 +121,9 @@ long long StreamLeveler::TypicalMs() const {
   return kGapCapMs;  // not reached: the counts add up to intervalCount_
 }
 
-void SeriesMeter::Add(const LeveledPoint& p, const int* shown, const bool* passed, bool inside) {
+// The series' count known when compiled, so that its loops unroll.
+template <int kSeries>
+void SeriesMeter::AddOf(const LeveledPoint& p, const int* shown, const bool* passed, bool inside) {
   const int raw = p.level[kSeriesRaw];
   const bool sameStretch = !p.stretchStart;
   // The runs this measurement does not go on with are over before it.
@@ -138,7 +140,7 @@ void SeriesMeter::Add(const LeveledPoint& p, const int* shown, const bool* passe
   }
   if (sameStretch && lastRaw_ >= 0 && raw >= 0 && raw < lastRaw_) runs_.push_back(Run{lastRaw_, inside, 0, false, {}, {}});
   for (Run& run : runs_) {
-    for (int s = 0; s < series_; ++s) {
+    for (int s = 0; s < kSeries; ++s) {
       if (!run.shown[s] && shown[s] >= 0 && shown[s] < run.before) {
         run.shown[s] = true;
         run.lagMs[s] = run.timeMs;
@@ -148,7 +150,7 @@ void SeriesMeter::Add(const LeveledPoint& p, const int* shown, const bool* passe
     run.typical = run.typical || p.typical;
   }
   lastRaw_ = raw;
-  for (int s = 0; s < series_; ++s) {
+  for (int s = 0; s < kSeries; ++s) {
     Series& series = of_[s];
     const int level = shown[s];
     series.changes += inside & sameStretch & (level >= 0) & (series.lastShown >= 0) & (level != series.lastShown);
@@ -166,11 +168,11 @@ void SeriesMeter::Add(const LeveledPoint& p, const int* shown, const bool* passe
       measured_.ms += weight;
     }
     ++measurements_;
-    for (int s = 0; s < series_; ++s) of_[s].passed += passed[s];
+    for (int s = 0; s < kSeries; ++s) of_[s].passed += passed[s];
   }
   const int reference = p.reference;
   if (reference < 0) return;
-  for (int s = 0; s < series_; ++s) {
+  for (int s = 0; s < kSeries; ++s) {
     if (shown[s] < 0) continue;
     Series& series = of_[s];
     const int d = shown[s] - reference;
@@ -185,6 +187,14 @@ void SeriesMeter::Add(const LeveledPoint& p, const int* shown, const bool* passe
       series.over.ms += over * weight;
       series.under.ms += under * weight;
     }
+  }
+}
+
+void SeriesMeter::Add(const LeveledPoint& p, const int* shown, const bool* passed, bool inside) {
+  if (series_ == kSeriesCount) {
+    AddOf<kSeriesCount>(p, shown, passed, inside);
+  } else {
+    AddOf<1>(p, shown, passed, inside);
   }
 }
 

@@ -148,6 +148,7 @@ class StreamLeveler {
 // each series' lag its own.
 class SeriesMeter {
  public:
+  // `series`: kSeriesCount, or 1 for the library's alone.
   explicit SeriesMeter(int series) : series_(series) {}
   // Per series: its level at `p` (-1 for none) and whether the measurement
   // was passed on; `inside`: whether it lies in the window measured (its
@@ -180,10 +181,12 @@ class SeriesMeter {
     int lastShown = -1;
     SeriesFigures lags;  // the lags of its drops counted
   };
+  template <int kSeries>
+  void AddOf(const LeveledPoint& p, const int* shown, const bool* passed, bool inside);
   void Close(const Run& run);
   void Count(const Run& run);
 
-  int series_;
+  int series_;  // kSeriesCount, or 1
   Series of_[kSeriesCount];
   Sum measured_;
   long measurements_ = 0;
