@@ -126,16 +126,12 @@ template <int kSeries>
 void SeriesMeter::AddOf(const LeveledPoint& p, const int* shown, const bool* passed, bool inside) {
   const int raw = p.level[kSeriesRaw];
   const bool sameStretch = !p.stretchStart;
-  // The runs this measurement does not go on with are over before it.
+  // The runs this measurement does not go on with are over before it: the
+  // runs go down, so those it goes on with come first.
   if (!runs_.empty()) {
     size_t kept = 0;
-    for (const Run& run : runs_) {
-      if (sameStretch && raw >= 0 && raw < run.before) {
-        runs_[kept++] = run;
-      } else {
-        Close(run);
-      }
-    }
+    while (kept < runs_.size() && sameStretch && raw >= 0 && raw < runs_[kept].before) ++kept;
+    for (size_t i = kept; i < runs_.size(); ++i) Close(runs_[i]);
     runs_.resize(kept);
   }
   if (sameStretch && lastRaw_ >= 0 && raw >= 0 && raw < lastRaw_) runs_.push_back(Run{lastRaw_, inside, 0, false, {}, {}});
