@@ -36,7 +36,7 @@ const CommandSpec kSmooth{"smooth",
                                        {"config", "FILE", "decode this feature configuration file first"},
                                        {"compare", "FILE",
                                         "replay the logs again under this feature file: its figures beside those of "
-                                        "--config (or the built-in settings)"},
+                                        "--config (or the built-in settings); the logs are read again, so none is -"},
                                        ThresholdsOption(),
                                        ColumnsOption(),
                                        ModesOption(),
