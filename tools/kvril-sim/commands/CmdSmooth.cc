@@ -164,8 +164,8 @@ std::string TimeText(const DriveLog& log, long long ms) {
 }
 
 // The plot's window and panels on the first log's clock. The times are
-// checked before the replay (bad_time stops the command at once) and put on
-// the log's clock once its first row is read.
+// checked before the replay (a bad one stops the command at once) and put
+// on the log's clock once the log is read.
 PlotOptions PlotOptionsOf(const Args& args, std::optional<long long> clockStartMs) {
   PlotOptions options;
   options.clockStartMs = clockStartMs;
@@ -232,8 +232,11 @@ LogPass PlayLog(DriveLogReader& reader, const SmoothApi& smooth, Report& report,
     pass.lastMs = m.timeMs;
     pass.tally.Add(m);
     meter.Add(m);
-    if (table) showRows();
-    if (!table) showEvents(played);
+    if (table) {
+      showRows();
+    } else {
+      showEvents(played);
+    }
   }
   meter.End();
   showRows();
