@@ -223,8 +223,7 @@ LogPass PlayLog(DriveLogReader& reader, const SmoothApi& smooth, Report& report,
     bool started = false;
     const Measurement& m = replay.Play(sample, &started);
     if (started) {
-      std::vector<int> levels[2] = {replay.Levels(m.slot, kRatLte), replay.Levels(m.slot, kRatNr)};
-      meter.StartSlot(m.slot, levels);
+      meter.StartSlot(m.slot, replay.Levels());
       waiting.emplace_back(played, eventText.str());  // the rows of the slot's start events
       eventText.str("");
     }

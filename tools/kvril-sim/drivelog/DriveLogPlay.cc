@@ -33,49 +33,45 @@ Event AndroidThresholds(int slot) {
   return ParseEvent(0, words, "Android's default thresholds");
 }
 
-// Both slots initialised, then the start events at the log's first time.
-// Thresholds go to the slots the log measures: a slot it never names has
-// nothing to show.
-void Start(ScenarioPlayer& player, const DriveLog& log, const SmoothApi& smooth, const std::vector<Event>& start) {
-  for (int slot = 0; slot < kSlots; ++slot) smooth.init(slot);
-  bool measured[kSlots] = {};
-  for (const Sample& sample : log.samples) measured[sample.slot] = true;
-  std::vector<Event> events;
-  long long t0 = log.samples.empty() ? 0 : log.samples.front().timeMs;
-  for (const Event& event : start) {
-    if (!measured[event.slot]) continue;
-    events.push_back(event);
-    events.back().timeMs = t0;
-  }
-  player.Play({}, events);
-}
-
 }  // namespace
 
 DriveLogReplay::DriveLogReplay(const SmoothApi& smooth, Report& report, const std::vector<Event>& start, bool keep)
-    : player_(report, smooth, nullptr), start_(start) {
+    : smooth_(smooth), player_(report, smooth, nullptr), start_(start) {
   player_.ShowRows(false);
   player_.KeepMeasurements(keep);
   for (int slot = 0; slot < kSlots; ++slot) smooth.init(slot);
 }
 
-const Measurement& DriveLogReplay::Play(const Sample& sample, bool* started) {
-  *started = !started_[sample.slot];
-  if (*started) {
-    started_[sample.slot] = true;
-    for (Event event : start_) {
-      if (event.slot != sample.slot) continue;
-      event.timeMs = sample.timeMs;
-      player_.PlayEvent(event);
-    }
+bool DriveLogReplay::StartSlot(int slot, long long timeMs) {
+  if (started_[slot]) return false;
+  started_[slot] = true;
+  for (Event event : start_) {
+    if (event.slot != slot) continue;
+    event.timeMs = timeMs;
+    player_.PlayEvent(event);
   }
+  return true;
+}
+
+const Measurement& DriveLogReplay::Play(const Sample& sample, bool* started) {
+  *started = StartSlot(sample.slot, sample.timeMs);
   return player_.PlaySample(sample);
 }
 
-std::vector<int> DriveLogReplay::Levels(int slot, int rat) const {
-  const std::vector<int>& handed = player_.Thresholds(slot, rat);
-  if (!handed.empty()) return handed;
-  return rat == kRatLte ? kAndroidLteThresholds : kAndroidNrThresholds;
+SmoothResult DriveLogReplay::Smooth(const Sample& sample) {
+  StartSlot(sample.slot, sample.timeMs);
+  return SmoothMeasurement(smooth_, sample);
+}
+
+LevelLists DriveLogReplay::Levels() const {
+  LevelLists out;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    for (int rat : {kRatLte, kRatNr}) {
+      const std::vector<int>& handed = player_.Thresholds(slot, rat);
+      out.of[slot][rat] = !handed.empty() ? handed : rat == kRatLte ? kAndroidLteThresholds : kAndroidNrThresholds;
+    }
+  }
+  return out;
 }
 
 std::vector<Event> StartThresholds(const std::vector<std::string>& options) {
@@ -91,18 +87,15 @@ std::vector<Event> StartThresholds(const std::vector<std::string>& options) {
   return events;
 }
 
-Transcript PlayStart(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start) {
-  ScenarioPlayer player(report, smooth, nullptr);
-  player.ShowRows(false);
-  Start(player, log, smooth, start);
-  return player.TakeResult();
+LevelLists StartLevels(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start) {
+  DriveLogReplay replay(smooth, report, start, false);
+  for (const Sample& sample : log.samples) replay.StartSlot(sample.slot, sample.timeMs);
+  return replay.Levels();
 }
 
 void PlayLibrarySeries(const DriveLog& log, const LogBasis& basis, const SmoothApi& smooth, Report& report,
                        const std::vector<Event>& start, LibrarySeries& out) {
-  ScenarioPlayer player(report, smooth, nullptr);
-  player.ShowRows(false);
-  Start(player, log, smooth, start);
+  DriveLogReplay replay(smooth, report, start, false);
   LibraryLevel levels[kSlots][2];
   std::optional<LevelScale> scales[kSlots][2];
   for (int slot = 0; slot < kSlots; ++slot) {
@@ -113,7 +106,7 @@ void PlayLibrarySeries(const DriveLog& log, const LogBasis& basis, const SmoothA
     }
   }
   for (const Sample& sample : log.samples) {
-    SmoothResult r = SmoothMeasurement(smooth, sample);
+    SmoothResult r = replay.Smooth(sample);
     bool passed = !r.smoothed || r.needReport;
     for (int rat : {kRatLte, kRatNr}) {
       if (!basis.has[sample.slot][rat]) continue;

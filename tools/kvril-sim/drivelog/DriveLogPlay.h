@@ -23,22 +23,28 @@ namespace kvsim {
 // A log's replay as it is read, for a log of any length: both slots
 // initialised, then each slot handed the start events at its first
 // measurement (at that measurement's time), as a phone hands over the lists
-// of a slot it uses.
+// of a slot it uses. The one way every replay of a drive log starts.
 class DriveLogReplay {
  public:
   // The report gets the events' rows; with `keep` the transcript keeps every
   // measurement.
   DriveLogReplay(const SmoothApi& smooth, Report& report, const std::vector<Event>& start, bool keep);
 
+  // Hands `slot` its start events at `timeMs`, unless it has them; true
+  // when it had not.
+  bool StartSlot(int slot, long long timeMs);
   // The measurement made of `sample`; *started is set when it is its slot's
   // first, its lists just handed over.
   const Measurement& Play(const Sample& sample, bool* started);
-  // The levels a slot's RAT is judged under: the list handed over, or
+  // The same for a search: what the library made of it, nothing kept.
+  SmoothResult Smooth(const Sample& sample);
+  // The levels each slot's RATs are judged under: the lists handed over, or
   // Android's defaults.
-  std::vector<int> Levels(int slot, int rat) const;
+  LevelLists Levels() const;
   Transcript TakeResult() { return player_.TakeResult(); }
 
  private:
+  const SmoothApi& smooth_;
   ScenarioPlayer player_;
   const std::vector<Event>& start_;
   bool started_[kSlots] = {};
@@ -48,9 +54,9 @@ class DriveLogReplay {
 // options ("0:3,4,128,118,108,98").
 std::vector<Event> StartThresholds(const std::vector<std::string>& options);
 
-// The start of a replay of `log` and no measurement: the thresholds each
-// slot it measures is judged under.
-Transcript PlayStart(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start);
+// The levels each slot `log` measures is judged under, as its replay hands
+// them over.
+LevelLists StartLevels(const DriveLog& log, const SmoothApi& smooth, Report& report, const std::vector<Event>& start);
 
 // The library series of `log` replayed from a fresh start, for a search:
 // per slot and RAT that `basis` has, the level shown at each measurement and

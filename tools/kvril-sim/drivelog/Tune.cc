@@ -117,7 +117,7 @@ void PrepareJob(TuneJob& job) {
   for (int set = 0; set < kSetCount; ++set) {
     job.bases[set].clear();
     for (const DriveLog& log : LogsOf(job, set))
-      job.bases[set].push_back(BasisOfLog(log.samples, PlayStart(log, job.smooth, report, job.start)));
+      job.bases[set].push_back(BasisOfLog(log.samples, StartLevels(log, job.smooth, report, job.start)));
     StreamFigures fixed[kGroupCount];
     ForEachStream(job, set, [&](size_t log, int slot, int rat) {
       const StreamBasis& basis = job.bases[set][log].streams[slot][rat];

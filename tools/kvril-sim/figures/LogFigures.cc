@@ -25,10 +25,18 @@ std::vector<int> LevelThresholds(const Transcript& transcript, int slot, int rat
   return *found;
 }
 
-void LogMeter::StartSlot(int slot, const std::vector<int> thresholds[2]) {
+LevelLists HandedLevels(const Transcript& transcript) {
+  LevelLists out;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    for (int rat : {kRatLte, kRatNr}) out.of[slot][rat] = LevelThresholds(transcript, slot, rat);
+  }
+  return out;
+}
+
+void LogMeter::StartSlot(int slot, const LevelLists& levels) {
   for (int rat : {kRatLte, kRatNr}) {
-    thresholds_[slot][rat] = thresholds[rat];
-    meters_[slot].emplace_back(thresholds[rat]);
+    thresholds_[slot][rat] = levels.of[slot][rat];
+    meters_[slot].emplace_back(levels.of[slot][rat]);
   }
 }
 
@@ -101,18 +109,21 @@ LogFigures LogMeter::Finish(const std::string& path) {
   return out;
 }
 
+LogMeter MeterOf(const Transcript& transcript, bool rows, long long fromMs, long long toMs) {
+  LogMeter meter(rows, fromMs, toMs);
+  LevelLists levels = HandedLevels(transcript);
+  for (int slot = 0; slot < kSlots; ++slot) meter.StartSlot(slot, levels);
+  return meter;
+}
+
 LogFigures FiguresOf(const std::string& path, const Transcript& transcript, long long fromMs, long long toMs) {
-  LogMeter meter(false, fromMs, toMs);
-  for (int slot = 0; slot < kSlots; ++slot) {
-    std::vector<int> thresholds[2] = {LevelThresholds(transcript, slot, kRatLte), LevelThresholds(transcript, slot, kRatNr)};
-    meter.StartSlot(slot, thresholds);
-  }
+  LogMeter meter = MeterOf(transcript, false, fromMs, toMs);
   for (const Measurement& m : transcript.measurements) meter.Add(m);
   meter.End();
   return meter.Finish(path);
 }
 
-LogBasis BasisOfLog(const std::vector<Sample>& samples, const Transcript& start) {
+LogBasis BasisOfLog(const std::vector<Sample>& samples, const LevelLists& levels) {
   LogBasis out;
   for (int slot = 0; slot < kSlots; ++slot) {
     for (int rat : {kRatLte, kRatNr}) {
@@ -125,7 +136,7 @@ LogBasis BasisOfLog(const std::vector<Sample>& samples, const Transcript& start)
       }
       if (!measured) continue;
       out.has[slot][rat] = true;
-      out.streams[slot][rat] = BasisOf(points, LevelThresholds(start, slot, rat));
+      out.streams[slot][rat] = BasisOf(points, levels.of[slot][rat]);
     }
   }
   return out;

@@ -25,6 +25,12 @@ std::vector<StreamPoint> StreamOf(const Transcript& transcript, int slot, int ra
 // The levels the figures of a slot and RAT are taken under.
 std::vector<int> LevelThresholds(const Transcript& transcript, int slot, int rat);
 
+// Those levels for every slot and RAT.
+struct LevelLists {
+  std::vector<int> of[kSlots][2];
+};
+LevelLists HandedLevels(const Transcript& transcript);
+
 // The figures of one replayed log, per slot and RAT with a measurement.
 struct LogFigures {
   std::string path;
@@ -44,7 +50,7 @@ class LogMeter {
       : rows_(rows), fromMs_(fromMs), toMs_(toMs) {}
 
   // Before a slot's first measurement: the levels its RATs are judged under.
-  void StartSlot(int slot, const std::vector<int> thresholds[2]);
+  void StartSlot(int slot, const LevelLists& levels);
   // The log's next measurement.
   void Add(const Measurement& m);
   // The log is over.
@@ -82,19 +88,22 @@ class LogMeter {
   std::vector<Row> ready_;
 };
 
+// A meter of the measurements of `transcript`, both slots started under
+// the levels it handed over.
+LogMeter MeterOf(const Transcript& transcript, bool rows, long long fromMs = LLONG_MIN, long long toMs = LLONG_MAX);
+
 // With a window, the figures of the measurements from `fromMs` to `toMs`.
 LogFigures FiguresOf(const std::string& path, const Transcript& transcript, long long fromMs = LLONG_MIN,
                      long long toMs = LLONG_MAX);
 
 // What the replays of one log under any settings are judged against: the
-// basis of each slot's and RAT's stream with a measurement, the levels those
-// of the lists in `start` (a transcript of the start of a replay).
+// basis of each slot's and RAT's stream with a measurement, under `levels`.
 struct LogBasis {
   bool has[kSlots][2] = {};
   StreamBasis streams[kSlots][2];
 };
 
-LogBasis BasisOfLog(const std::vector<Sample>& samples, const Transcript& start);
+LogBasis BasisOfLog(const std::vector<Sample>& samples, const LevelLists& levels);
 
 // Per RAT, the streams of every log and slot added up.
 struct RatFigures {

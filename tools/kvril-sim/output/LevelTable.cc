@@ -32,11 +32,7 @@ std::string LevelRow(const LogMeter::Row& row) {
 
 std::vector<std::string> LevelTable(const Transcript& transcript) {
   std::vector<std::string> lines = LevelTableHeader();
-  LogMeter meter(true);
-  for (int slot = 0; slot < kSlots; ++slot) {
-    std::vector<int> thresholds[2] = {LevelThresholds(transcript, slot, kRatLte), LevelThresholds(transcript, slot, kRatNr)};
-    meter.StartSlot(slot, thresholds);
-  }
+  LogMeter meter = MeterOf(transcript, true);
   auto take = [&] {
     for (const LogMeter::Row& row : meter.Rows()) lines.push_back(LevelRow(row));
   };
