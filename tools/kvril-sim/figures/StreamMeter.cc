@@ -237,7 +237,7 @@ void SeriesMeter::Finish(long long typicalMs, SeriesFigures* out) {
 
 void StreamMeter::Add(const StreamPoint& point, bool inside) {
   measured_ = measured_ || (inside && point.raw != kAbsent);
-  held_[added_++ % kRing] = Library{static_cast<int8_t>(library_.Next(scale_, point.reported, point.passed)),
+  held_[added_++ % kRing] = Library{static_cast<int8_t>(library_.Next(leveler_.Scale(), point.reported, point.passed)),
                                     point.passed, inside};
   leveler_.Add(point.timeMs, point.raw);
   Take();

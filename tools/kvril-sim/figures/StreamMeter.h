@@ -108,6 +108,7 @@ class StreamLeveler {
   void End();
   size_t ReadyCount() const { return readyCount_; }
   const LeveledPoint& Ready(size_t i) const { return ready_[i]; }
+  const LevelScale& Scale() const { return scale_; }
 
   // The median of the intervals above 0 and at most the cap read so far
   // (the upper middle one of an even count), 1 s without one: the typical
@@ -198,8 +199,7 @@ class SeriesMeter {
 // The four series of one stream, measured as its measurements come.
 class StreamMeter {
  public:
-  explicit StreamMeter(const std::vector<int>& thresholds)
-      : scale_(thresholds), leveler_(thresholds), series_(kSeriesCount) {}
+  explicit StreamMeter(const std::vector<int>& thresholds) : leveler_(thresholds), series_(kSeriesCount) {}
 
   // As StreamLeveler's; Ready() gives the levels of the measurements the
   // call made known, the library's among them (the weight is 0 for one
@@ -225,7 +225,6 @@ class StreamMeter {
   };
   void Take();
 
-  LevelScale scale_;
   StreamLeveler leveler_;
   SeriesMeter series_;
   LibraryLevel library_;

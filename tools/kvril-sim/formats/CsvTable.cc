@@ -119,10 +119,9 @@ CsvRow CsvTable::Header(const char* expected, std::string* text) {
   }
   separator_ = SeparatorOf(line_.View());
   if (text != nullptr) *text = std::string(line_.View());
-  std::vector<std::string_view> fields;
-  Split(fields);
-  header.fields.assign(fields.begin(), fields.end());
-  fields_ = fields.size();
+  Split(views_);
+  header.fields.assign(views_.begin(), views_.end());
+  fields_ = views_.size();
   return header;
 }
 
@@ -138,9 +137,8 @@ bool CsvTable::Next(CsvRow* row) {
   if (!ReadContentLine()) return false;
   row->line = lineNumber_;
   row->where = Where(lineNumber_);
-  std::vector<std::string_view> fields;
-  SplitRow(fields);
-  row->fields.assign(fields.begin(), fields.end());
+  SplitRow(views_);
+  row->fields.assign(views_.begin(), views_.end());
   return true;
 }
 

@@ -80,6 +80,7 @@ class CsvTable {
     std::string_view View() const { return std::string_view(text, size); }
   };
   Line line_{nullptr, 0};
+  std::vector<std::string_view> views_;  // the fields of the line, for the rows that copy them
   int lineNumber_ = 0;    // of line_, 1-based
   bool pending_ = false;  // line_ is read but not yet taken
   char separator_ = ',';
