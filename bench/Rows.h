@@ -11,6 +11,11 @@
 
 namespace kvbench {
 
+// The counter of a row that times a call in the same iterations as its own
+// work: the call's seconds per iteration, the baseline of the row's time
+// repetition by repetition.
+inline constexpr char kCallCounter[] = "call";
+
 void ChipsetDecode(benchmark::State& state, const Api& api);
 void FeatureDecode(benchmark::State& state, const Api& api);
 void BandDecode(benchmark::State& state, const Api& api);

@@ -32,17 +32,25 @@ enum class Baseline {
   kStructure,  // the call's own data structure filled directly: not a floor
 };
 
+// How the repetitions of a ratio's two sides are paired: every one of one
+// side with every one of the other, or a row's time with the call it timed
+// in the same repetition (its kCallCounter).
+enum class Pairs { kEvery, kSameRepetition };
+
 // A measured benchmark against a baseline.
 struct Ratio {
   const char* what;
   const char* measured;  // benchmark name
-  const char* baseline;  // benchmark name
+  const char* baseline;  // benchmark name, or the measured one's name + kCallSuffix
   double bound;          // measured / baseline must not exceed this; 0 for a comparison without one
   Baseline kind = Baseline::kWork;
+  Pairs pairs = Pairs::kEvery;
 };
 
 constexpr char kCompareSuffix[] = "@compare";
 constexpr char kCompareFlag[] = "--compare_lib=";
+// Follows a row's name to name the times of its kCallCounter.
+constexpr char kCallSuffix[] = " call";
 
 const Ratio kRatios[] = {
     {"ons.bin look-up missing the buffer / plain read", "BM_OnsLookupMiss", "BM_OnsPlainRead", 1.3},
@@ -58,16 +66,19 @@ const Ratio kRatios[] = {
      "BM_ChipsetDecode", "BM_ChipsetFloor/pass", 1.25, Baseline::kFloor},
     {"  the same / that floor with tinyxml2 loading the file, no pass", "BM_ChipsetDecode", "BM_ChipsetFloor/no_pass",
      0},
-    {"  the library's pass over the bytes read / the call", "BM_ChipsetPassOnly", "BM_ChipsetDecode", 0.05},
+    {"  the library's pass over the bytes read / the call, timed in turn", "BM_ChipsetPassShare/manual_time",
+     "BM_ChipsetPassShare/manual_time call", 0.05, Baseline::kWork, Pairs::kSameRepetition},
     {"KvrDecodeConfigXml, band file present / both files read once, least pass, parse, every value read, the lines",
      "BM_FeatureDecode", "BM_FeatureFloor/pass", 1.25},
     {"  the same / that baseline with tinyxml2 loading the files, no pass", "BM_FeatureDecode",
      "BM_FeatureFloor/no_pass", 0},
-    {"  the library's pass over the bytes read / the call", "BM_FeaturePassOnly", "BM_FeatureDecode", 0.05},
+    {"  the library's pass over the bytes read / the call, timed in turn", "BM_FeaturePassShare/manual_time",
+     "BM_FeaturePassShare/manual_time call", 0.05, Baseline::kWork, Pairs::kSameRepetition},
     {"KvrDecodeBandInfoXml / read once, least pass, tinyxml2 parse, every value read, the lines", "BM_BandDecode",
      "BM_BandFloor/pass", 1.25},
     {"  the same / that baseline with tinyxml2 loading the file, no pass", "BM_BandDecode", "BM_BandFloor/no_pass", 0},
-    {"  the library's pass over the bytes read / the call", "BM_BandPassOnly", "BM_BandDecode", 0.05},
+    {"  the library's pass over the bytes read / the call, timed in turn", "BM_BandPassShare/manual_time",
+     "BM_BandPassShare/manual_time call", 0.05, Baseline::kWork, Pairs::kSameRepetition},
     {"GetFileData, empty table / plain read", "BM_PhyComCfgRead/manual_time", "BM_PhyComCfgPlainRead", 1.5},
     {"  the same / the same data structure: plain read, the table's map filled directly, its lines",
      "BM_PhyComCfgRead/manual_time", "BM_PhyComCfgSameStructure/manual_time", 1.5, Baseline::kStructure},
@@ -134,6 +145,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       auto items = run.counters.find("items_per_second");
       if (items != run.counters.end() && items->second.value > 0) ns = 1e9 / items->second.value;
       times_[run.run_name.str()].push_back(ns);
+      auto call = run.counters.find(kvbench::kCallCounter);
+      if (call != run.counters.end()) times_[run.run_name.str() + kCallSuffix].push_back(call->second.value * 1e9);
       if (run.repetitions <= 1) shown.push_back(run);
     }
     if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
@@ -179,8 +192,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
       auto b = times_.find(r.baseline);
       if (m == times_.end() || b == times_.end()) continue;
       std::vector<double> pairs;
-      for (double measured : m->second) {
-        for (double baseline : b->second) pairs.push_back(measured / baseline);
+      if (r.pairs == Pairs::kSameRepetition) {
+        for (size_t i = 0; i < std::min(m->second.size(), b->second.size()); ++i) {
+          pairs.push_back(m->second[i] / b->second[i]);
+        }
+      } else {
+        for (double measured : m->second) {
+          for (double baseline : b->second) pairs.push_back(measured / baseline);
+        }
       }
       pairs = Sorted(pairs);
       Row row = {&r, Quantile(pairs, 0.5), Quantile(pairs, 0.25), Quantile(pairs, 0.75),

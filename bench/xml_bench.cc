@@ -8,6 +8,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -184,25 +185,39 @@ BENCHMARK_CAPTURE(BM_ChipsetFloor, pass, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ChipsetFloor, no_pass, false)->Unit(benchmark::kMillisecond);
 
 // The library's own pass over the bytes of each file the call reads, as the
-// decoders make it on the bytes they have read, before parsing them.
-void PassOnly(benchmark::State& state, const XmlInput& in) {
-  std::vector<std::string> files;
-  for (const std::string& path : in.files) files.push_back(ReadWhole(path));
+// decoders make it: on the bytes just read, before parsing them. It is
+// timed against the call itself, the two in turn within each iteration, so
+// that a slow spell of the shared machine falls on both: the row's time is
+// the pass's, its "call" counter the call's, per iteration, and their ratio
+// is read repetition by repetition.
+void PassShare(benchmark::State& state, const XmlInput& in, void (*call)()) {
+  double callSeconds = 0;
   for (auto _ : state) {
-    for (const std::string& bytes : files) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    callSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double passSeconds = 0;
+    for (const std::string& path : in.files) {
+      const std::string bytes = ReadWhole(path);
+      const auto read = std::chrono::steady_clock::now();
       if (kvril::PassMarkup(bytes.data(), bytes.size()) != kvril::Markup::kWithinLimits) state.SkipWithError("refused");
+      passSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - read).count();
     }
+    state.SetIterationTime(passSeconds);
   }
+  state.counters[kvbench::kCallCounter] = benchmark::Counter(callSeconds, benchmark::Counter::kAvgIterations);
 }
 
-void BM_ChipsetPassOnly(benchmark::State& state) { PassOnly(state, ChipsetInput()); }
-BENCHMARK(BM_ChipsetPassOnly)->Unit(benchmark::kMillisecond);
+void BM_ChipsetPassShare(benchmark::State& state) {
+  PassShare(state, ChipsetInput(), [] { benchmark::DoNotOptimize(KvrCloudPropXmlDecode()); });
+}
+BENCHMARK(BM_ChipsetPassShare)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_FeaturePassOnly(benchmark::State& state) { PassOnly(state, FeatureInput()); }
-BENCHMARK(BM_FeaturePassOnly)->Unit(benchmark::kMillisecond);
+void BM_FeaturePassShare(benchmark::State& state) { PassShare(state, FeatureInput(), KvrDecodeConfigXml); }
+BENCHMARK(BM_FeaturePassShare)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_BandPassOnly(benchmark::State& state) { PassOnly(state, BandInput()); }
-BENCHMARK(BM_BandPassOnly)->Unit(benchmark::kMillisecond);
+void BM_BandPassShare(benchmark::State& state) { PassShare(state, BandInput(), KvrDecodeBandInfoXml); }
+BENCHMARK(BM_BandPassShare)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

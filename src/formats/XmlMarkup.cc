@@ -1,8 +1,11 @@
 #include "formats/XmlMarkup.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+
+#include "formats/TagBits.h"
 
 namespace kvril {
 
@@ -82,6 +85,61 @@ const char* PassTag(const char* p, const char* end, size_t* attributes, bool* se
   return end;
 }
 
+
+// The bits of a tag's stops in a window of the file, kept from tag to tag:
+// most tags end within 64 bytes, and the next often starts within the
+// window of the last.
+struct TagWindow {
+  const char* base = nullptr;
+  TagBits bits;
+};
+
+uint64_t LowestBit(uint64_t bits) { return bits & (~bits + 1); }
+
+// Bit i set when an odd number of the bits at or below i are set: of the
+// bits of quotes, the bytes from an opening quote up to its closing one.
+inline uint64_t Quoted(uint64_t quotes) {
+  for (int shift = 1; shift < kTagBitsSpan; shift *= 2) quotes ^= quotes << shift;
+  return quotes;
+}
+
+// PassTag from the window's bits, when the tag at p ends within the window
+// and its values are quoted one way only (as the first quote in it opens):
+// then a quote of the other kind is read only inside a value, and the
+// quoted bytes are those between pairs of its own kind. False otherwise.
+inline bool TagInWindow(const TagWindow& window, const char* p, size_t* attributes, bool* selfClosed, const char** past) {
+  const auto at = static_cast<unsigned>(p - window.base);
+  const uint64_t doubles = window.bits.doubles >> at;
+  const uint64_t singles = window.bits.singles >> at;
+  const bool doublesFirst = singles == 0 || (doubles != 0 && LowestBit(doubles) < LowestBit(singles));
+  const uint64_t quotes = doublesFirst ? doubles : singles;
+  const uint64_t others = doublesFirst ? singles : doubles;
+  const uint64_t outside = ~Quoted(quotes);
+  const uint64_t closes = (window.bits.closes >> at) & outside;
+  if (closes == 0) return false;
+  const uint64_t before = LowestBit(closes) - 1;
+  if ((others & before) != 0) return false;
+  *attributes += static_cast<size_t>(__builtin_popcountll((window.bits.equals >> at) & outside & before));
+  const int close = __builtin_ctzll(closes);
+  *selfClosed = p[close - 1] == '/';
+  *past = p + close + 1;
+  return true;
+}
+
+// PassTag from the window when it holds the tag at p, or else from a window
+// loaded at p when 64 bytes are left; null when neither holds it.
+const char* PassTagAtOnce(TagWindow* window, const char* p, const char* end, size_t* attributes, bool* selfClosed) {
+  const char* past;
+  if (window->base != nullptr && p < window->base + kTagBitsSpan &&
+      TagInWindow(*window, p, attributes, selfClosed, &past)) {
+    return past;
+  }
+  if (Left(p, end) < kTagBitsSpan) return nullptr;
+  window->base = p;
+  window->bits = TagBitsOf(p);
+  return TagInWindow(*window, p, attributes, selfClosed, &past) ? past : nullptr;
+}
+
 }  // namespace
 
 // An end tag's element is dropped as soon as it is read, unless the tag
@@ -97,6 +155,7 @@ Markup PassMarkup(const char* p, size_t size, MarkupCounts* counts) {
   size_t most = 0;
   size_t depth = 0;  // of the elements open
   Markup verdict = Markup::kWithinLimits;
+  TagWindow window;
   for (p = SkipSpace(p, end); p < end; p = SkipSpace(p, end)) {
     ++nodes;  // a text, delimited markup or a tag's element
     if (*p != '<') {
@@ -114,7 +173,9 @@ Markup PassMarkup(const char* p, size_t size, MarkupCounts* counts) {
     if (endTag) p = name;
     size_t attributes = 0;
     bool selfClosed = false;
-    p = PassTag(endTag ? p + 1 : p, end, &attributes, &selfClosed);
+    if (endTag) ++p;
+    const char* past = PassTagAtOnce(&window, p, end, &attributes, &selfClosed);
+    p = past != nullptr ? past : PassTag(p, end, &attributes, &selfClosed);
     if (attributes > most) most = attributes;
     if (attributes > kMaxXmlAttributes) {
       verdict = Markup::kTooManyAttributes;
