@@ -26,10 +26,16 @@ struct TagBits {
   uint64_t singles = 0;  // '\''
 };
 
+#if defined(__SSE2__) || defined(__aarch64__)
+
 #if defined(__SSE2__)
 
+using Vector = __m128i;
+
+inline Vector LoadVector(const char* bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)); }
+
 // The bits of the bytes of v[0..3] that equal c.
-inline uint64_t BitsOf(const __m128i v[4], char c) {
+inline uint64_t BitsOf(const Vector v[4], char c) {
   const __m128i wanted = _mm_set1_epi8(c);
   uint64_t bits = 0;
   for (int i = 0; i < 4; ++i) {
@@ -39,39 +45,29 @@ inline uint64_t BitsOf(const __m128i v[4], char c) {
   return bits;
 }
 
-inline TagBits TagBitsOf(const char* bytes) {
-  __m128i v[4];
-  for (int i = 0; i < 4; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
-  TagBits bits;
-  bits.closes = BitsOf(v, '>');
-  bits.equals = BitsOf(v, '=');
-  bits.doubles = BitsOf(v, '"');
-  bits.singles = BitsOf(v, '\'');
-  return bits;
-}
+#else
 
-#elif defined(__aarch64__)
+using Vector = uint8x16_t;
 
-// The 64 comparison results (0xff or 0) of v[0..3] as bits.
-inline uint64_t BitsOf(const uint8x16_t v[4]) {
+inline Vector LoadVector(const char* bytes) { return vld1q_u8(reinterpret_cast<const uint8_t*>(bytes)); }
+
+// The bits of the bytes of v[0..3] that equal c: each comparison result
+// (0xff or 0) weighed by its bit within its group of eight, the groups
+// added up pairwise.
+inline uint64_t BitsOf(const Vector v[4], char c) {
+  const uint8x16_t wanted = vdupq_n_u8(static_cast<uint8_t>(c));
   const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-  const uint8x16_t low = vpaddq_u8(vandq_u8(v[0], weights), vandq_u8(v[1], weights));
-  const uint8x16_t high = vpaddq_u8(vandq_u8(v[2], weights), vandq_u8(v[3], weights));
-  const uint8x16_t all = vpaddq_u8(low, high);
+  uint8x16_t weighed[4];
+  for (int i = 0; i < 4; ++i) weighed[i] = vandq_u8(vceqq_u8(v[i], wanted), weights);
+  const uint8x16_t all = vpaddq_u8(vpaddq_u8(weighed[0], weighed[1]), vpaddq_u8(weighed[2], weighed[3]));
   return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(all, all)), 0);
 }
 
-// The bits of the bytes of v[0..3] that equal c.
-inline uint64_t BitsOf(const uint8x16_t v[4], char c) {
-  const uint8x16_t wanted = vdupq_n_u8(static_cast<uint8_t>(c));
-  const uint8x16_t equal[4] = {vceqq_u8(v[0], wanted), vceqq_u8(v[1], wanted), vceqq_u8(v[2], wanted),
-                               vceqq_u8(v[3], wanted)};
-  return BitsOf(equal);
-}
+#endif
 
 inline TagBits TagBitsOf(const char* bytes) {
-  uint8x16_t v[4];
-  for (int i = 0; i < 4; ++i) v[i] = vld1q_u8(reinterpret_cast<const uint8_t*>(bytes) + 16 * i);
+  Vector v[4];
+  for (int i = 0; i < 4; ++i) v[i] = LoadVector(bytes + 16 * i);
   TagBits bits;
   bits.closes = BitsOf(v, '>');
   bits.equals = BitsOf(v, '=');
