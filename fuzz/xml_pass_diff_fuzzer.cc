@@ -2,7 +2,8 @@
 // bytes: for a file the pass accepts and tinyxml2 reads, the document holds
 // exactly the nodes the pass counted (less the attributes of end tags, which
 // tinyxml2 reads and drops with them), and no element more attributes than
-// the pass counted on one tag.
+// the pass counted on one tag. Without counts asked for, the pass gives the
+// same verdict (the bound settles only files within the limits).
 #include <tinyxml2.h>
 
 #include <cstdint>
@@ -36,7 +37,12 @@ void Count(const tinyxml2::XMLNode* node, Built& built) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);
   kvril::MarkupCounts counts;
-  if (kvril::PassMarkup(bytes, size, &counts) != kvril::Markup::kWithinLimits) return 0;
+  const kvril::Markup verdict = kvril::PassMarkup(bytes, size, &counts);
+  if (kvril::PassMarkup(bytes, size) != verdict) {
+    std::fprintf(stderr, "the pass without counts gives another verdict\n");
+    std::abort();
+  }
+  if (verdict != kvril::Markup::kWithinLimits) return 0;
   tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
   if (doc.Parse(bytes, size) != tinyxml2::XML_SUCCESS) return 0;
   Built built;

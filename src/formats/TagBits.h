@@ -1,6 +1,7 @@
-// The bytes of 64 that a tag of XML markup is read for, found at once: with
-// the vector unit on x86-64 (SSE2) and AArch64 (NEON), a byte at a time
-// elsewhere.
+// The bytes of 64 that the markup of an XML file is read for (where tags
+// begin and end, their '=' and quotes), found at once: with the vector unit
+// on x86-64 (SSE2) and AArch64 (NEON), a byte at a time elsewhere; and the
+// few operations on their bits that the passes over the markup share.
 //
 // Ownership: reads the caller's 64 bytes and keeps nothing.
 #ifndef KVRIL_SRC_FORMATS_TAGBITS_H
@@ -20,6 +21,7 @@ inline constexpr int kTagBitsSpan = 64;
 
 // One bit a byte, byte i of the 64 at bit i.
 struct TagBits {
+  uint64_t opens = 0;    // '<'
   uint64_t closes = 0;   // '>'
   uint64_t equals = 0;   // '='
   uint64_t doubles = 0;  // '"'
@@ -69,6 +71,7 @@ inline TagBits TagBitsOf(const char* bytes) {
   Vector v[4];
   for (int i = 0; i < 4; ++i) v[i] = LoadVector(bytes + 16 * i);
   TagBits bits;
+  bits.opens = BitsOf(v, '<');
   bits.closes = BitsOf(v, '>');
   bits.equals = BitsOf(v, '=');
   bits.doubles = BitsOf(v, '"');
@@ -82,6 +85,7 @@ inline TagBits TagBitsOf(const char* bytes) {
   TagBits bits;
   for (int i = 0; i < kTagBitsSpan; ++i) {
     const uint64_t bit = uint64_t{1} << i;
+    bits.opens |= bytes[i] == '<' ? bit : 0;
     bits.closes |= bytes[i] == '>' ? bit : 0;
     bits.equals |= bytes[i] == '=' ? bit : 0;
     bits.doubles |= bytes[i] == '"' ? bit : 0;
@@ -91,6 +95,28 @@ inline TagBits TagBitsOf(const char* bytes) {
 }
 
 #endif
+
+inline uint64_t LowestBit(uint64_t bits) { return bits & (~bits + 1); }
+
+// Bit i set when an odd number of the bits at or below i are set: of the
+// bits of quotes, the bytes from an opening quote up to its closing one.
+inline uint64_t PrefixParity(uint64_t bits) {
+  for (int shift = 1; shift < kTagBitsSpan; shift *= 2) bits ^= bits << shift;
+  return bits;
+}
+
+// The bits set. Baseline x86-64 has no instruction for it, and the
+// compiler's stand-in is a call.
+inline int BitCount(uint64_t bits) {
+#if defined(__POPCNT__) || defined(__aarch64__)
+  return __builtin_popcountll(bits);
+#else
+  bits -= (bits >> 1) & 0x5555555555555555;
+  bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+  bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0f;
+  return static_cast<int>((bits * 0x0101010101010101) >> 56);
+#endif
+}
 
 }  // namespace kvril
 

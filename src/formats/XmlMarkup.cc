@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "formats/MarkupBound.h"
 #include "formats/TagBits.h"
 
 namespace kvril {
@@ -94,15 +95,6 @@ struct TagWindow {
   TagBits bits;
 };
 
-uint64_t LowestBit(uint64_t bits) { return bits & (~bits + 1); }
-
-// Bit i set when an odd number of the bits at or below i are set: of the
-// bits of quotes, the bytes from an opening quote up to its closing one.
-inline uint64_t Quoted(uint64_t quotes) {
-  for (int shift = 1; shift < kTagBitsSpan; shift *= 2) quotes ^= quotes << shift;
-  return quotes;
-}
-
 // PassTag from the window's bits, when the tag at p ends within the window
 // and its values are quoted one way only (as the first quote in it opens):
 // then a quote of the other kind is read only inside a value, and the
@@ -114,12 +106,12 @@ inline bool TagInWindow(const TagWindow& window, const char* p, size_t* attribut
   const bool doublesFirst = singles == 0 || (doubles != 0 && LowestBit(doubles) < LowestBit(singles));
   const uint64_t quotes = doublesFirst ? doubles : singles;
   const uint64_t others = doublesFirst ? singles : doubles;
-  const uint64_t outside = ~Quoted(quotes);
+  const uint64_t outside = ~PrefixParity(quotes);
   const uint64_t closes = (window.bits.closes >> at) & outside;
   if (closes == 0) return false;
   const uint64_t before = LowestBit(closes) - 1;
   if ((others & before) != 0) return false;
-  *attributes += static_cast<size_t>(__builtin_popcountll((window.bits.equals >> at) & outside & before));
+  *attributes += static_cast<size_t>(BitCount((window.bits.equals >> at) & outside & before));
   const int close = __builtin_ctzll(closes);
   *selfClosed = p[close - 1] == '/';
   *past = p + close + 1;
@@ -147,6 +139,7 @@ const char* PassTagAtOnce(TagWindow* window, const char* p, const char* end, siz
 // space between markup makes no text node. The counts are kept in locals:
 // stores through a pointer would make every byte be read again.
 Markup PassMarkup(const char* p, size_t size, MarkupCounts* counts) {
+  if (counts == nullptr && MarkupSurelyWithinLimits(p, size)) return Markup::kWithinLimits;
   // tinyxml2 reads the bytes as a terminated text: none after a NUL.
   const void* nul = std::memchr(p, '\0', size);
   const char* const end = nul != nullptr ? static_cast<const char*>(nul) : p + size;

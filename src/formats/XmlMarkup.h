@@ -44,7 +44,8 @@ struct MarkupCounts {
 // the attributes of each tag, never fewer than tinyxml2 builds (every '='
 // in a tag outside a quoted value counts one attribute), and stops at the
 // first limit passed, and where tinyxml2 stops reading: at a NUL byte, or
-// after an end tag outside every element. Fills *counts when given.
+// after an end tag outside every element. Fills *counts when given; when
+// not, a file that MarkupSurelyWithinLimits settles is not counted.
 Markup PassMarkup(const char* bytes, size_t size, MarkupCounts* counts = nullptr);
 
 // The words of a refusal as they follow the file's name, written

@@ -1,10 +1,13 @@
 // The pass over a cloud XML file's bytes reads a tag 64 bytes at once where
 // it can: every tag is counted the same wherever it starts and ends against
-// those 64 bytes, and wherever the file ends.
+// those 64 bytes, and wherever the file ends. Where no counts are asked
+// for, the bound settles the files it can prove within the limits, and
+// only those.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "formats/MarkupBound.h"
 #include "formats/XmlMarkup.h"
 
 namespace {
@@ -48,11 +51,55 @@ TEST(XmlMarkup, TagsCountTheSameAcrossEveryWindowEdge) {
         kvril::MarkupCounts counts;
         const std::string where = std::string(c.name) + ", gap " + std::to_string(gap) + ", tail " + std::to_string(tail);
         EXPECT_EQ(kvril::PassMarkup(bytes.data(), bytes.size(), &counts), c.verdict) << where;
+        EXPECT_EQ(kvril::PassMarkup(bytes.data(), bytes.size()), c.verdict) << where;
         if (c.verdict != kvril::Markup::kWithinLimits) continue;
         EXPECT_EQ(counts.nodes, 1 + c.nodes) << where;
         EXPECT_EQ(counts.mostAttributes, c.most) << where;
       }
     }
+  }
+}
+
+std::string Repeat(const std::string& piece, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+TEST(MarkupBound, SettlesOnlyWhatTheExactPassAccepts) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool settled;
+  } const cases[] = {
+      {"a cloud file's shape",
+       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- cloud -->\n<r>\n  <p group=\"a,b\">0</p>\n  <q/>\n</r>\n",
+       true},
+      {"single quotes throughout", "<r a='1'><s b='2'/></r>", true},
+      {"a tag the file ends in", "<r a=\"1\" b=\"2", true},
+      {"64 attributes, across blocks", "<a>" + std::string(40, ' ') + "<r" + Attrs(64) + "/>", true},
+      {"65 attributes, across blocks", "<a>" + std::string(40, ' ') + "<r" + Attrs(65) + "/>", false},
+      {"65 attributes in values that hold \"><\"", "<r" + Repeat(" a=\"><\"", 65) + "/>", false},
+      {"a '<' first in its block, in a tag the file ends in", "<r" + std::string(62, ' ') + "<" + Attrs(70), false},
+      {"'>' in a value", "<r a=\"x>y\"/>", false},
+      {"'>' in a value that opens in the block before",
+       "<r" + std::string(58, ' ') + " a=\"x>y\"" + Attrs(65) + "/>", false},
+      {"'<' in a value", "<r a=\"x<y\"/>", false},
+      {"'>' in a text, then markup", "<r>a > b</r>", false},
+      {"'<' in a CDATA section", "<r><![CDATA[<]]></r>", false},
+      {"both kinds of quote", "<r a=\"1\"/><s b='2'/>", false},
+      {"an apostrophe in a comment", "<!-- don't --><r/>", false},
+      {"2 n + 1 nodes at the limit", Repeat("<a/>", (kvril::kMaxXmlNodes - 1) / 2), true},
+      {"2 n + 1 nodes past the limit", Repeat("<a/>", (kvril::kMaxXmlNodes - 1) / 2 + 1), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kvril::MarkupSurelyWithinLimits(c.bytes.data(), c.bytes.size()), c.settled) << c.name;
+    kvril::MarkupCounts counts;
+    const kvril::Markup exact = kvril::PassMarkup(c.bytes.data(), c.bytes.size(), &counts);
+    if (c.settled) {
+      EXPECT_EQ(exact, kvril::Markup::kWithinLimits) << c.name;
+    }
+    EXPECT_EQ(kvril::PassMarkup(c.bytes.data(), c.bytes.size()), exact) << c.name;
   }
 }
 
