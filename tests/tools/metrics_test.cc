@@ -168,7 +168,7 @@ TEST(Metrics, ADropIsSustainedAndLagsOnOneClock) {
   for (long long s = 16; s < 26; ++s) trace.push_back(StreamPoint{s * 1000, 100, 100, false});
   SeriesFigures lib = MeasureStream(trace, kAndroidLteThresholds).series[kSeriesLibrary];
   EXPECT_EQ(lib.drops, 1);
-  ASSERT_EQ(lib.shown, 1);
+  ASSERT_EQ(lib.Shown(), 1);
   EXPECT_EQ(lib.lagsMs.begin()->first, 4000);
   // A gap over the cap ends the drop: at 10 and 11 it lasts 2 s, and the
   // measurements after the gap start a stretch with no level before them.

@@ -68,7 +68,7 @@ LevelLists DriveLogReplay::Levels() const {
   for (int slot = 0; slot < kSlots; ++slot) {
     for (int rat : {kRatLte, kRatNr}) {
       const std::vector<int>& handed = player_.Thresholds(slot, rat);
-      out.of[slot][rat] = !handed.empty() ? handed : rat == kRatLte ? kAndroidLteThresholds : kAndroidNrThresholds;
+      out.of[slot][rat] = !handed.empty() ? handed : AndroidThresholdsOf(rat);
     }
   }
   return out;

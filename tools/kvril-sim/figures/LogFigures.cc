@@ -18,7 +18,7 @@ std::vector<StreamPoint> StreamOf(const Transcript& transcript, int slot, int ra
 }
 
 std::vector<int> LevelThresholds(const Transcript& transcript, int slot, int rat) {
-  const std::vector<int>* found = rat == kRatLte ? &kAndroidLteThresholds : &kAndroidNrThresholds;
+  const std::vector<int>* found = &AndroidThresholdsOf(rat);
   for (const ThresholdSet& set : transcript.thresholds) {
     if (set.slot == slot && set.rat == rat) found = &set.values;
   }

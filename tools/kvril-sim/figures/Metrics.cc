@@ -16,6 +16,10 @@ const char* const kSeriesNames[kSeriesCount] = {"raw", "hysteresis", "average", 
 const std::vector<int> kAndroidLteThresholds{128, 118, 108, 98};
 const std::vector<int> kAndroidNrThresholds{110, 90, 80, 65};
 
+const std::vector<int>& AndroidThresholdsOf(int rat) {
+  return rat == kRatLte ? kAndroidLteThresholds : kAndroidNrThresholds;
+}
+
 StreamBasis BasisOf(const std::vector<StreamPoint>& points, const std::vector<int>& thresholds) {
   StreamBasis b;
   b.thresholds = thresholds;
@@ -106,12 +110,12 @@ void SeriesFigures::Add(const SeriesFigures& o) {
   measurements += o.measurements;
   passed += o.passed;
   for (const auto& [ms, count] : o.lagsMs) lagsMs[ms] += count;
-  shown += o.shown;
 }
 
-void SeriesFigures::AddLag(long long ms) {
-  ++lagsMs[ms];
-  ++shown;
+long SeriesFigures::Shown() const {
+  long shown = 0;
+  for (const auto& lag : lagsMs) shown += lag.second;
+  return shown;
 }
 
 double SeriesFigures::ChangesPerHour() const { return Ratio(static_cast<double>(changes), Hours()); }
@@ -119,13 +123,14 @@ double SeriesFigures::MeanError() const { return Ratio(absErrorLs, comparedS); }
 double SeriesFigures::OverPerHour() const { return Ratio(overLs, Hours()); }
 double SeriesFigures::UnderPerHour() const { return Ratio(underLs, Hours()); }
 double SeriesFigures::MissedPercent() const {
-  return Ratio(100.0 * static_cast<double>(drops - shown), static_cast<double>(drops));
+  return Ratio(100.0 * static_cast<double>(drops - Shown()), static_cast<double>(drops));
 }
 double SeriesFigures::PassedPercent() const {
   return Ratio(100.0 * static_cast<double>(passed), static_cast<double>(measurements));
 }
 
 double SeriesFigures::Percentile(int percent) const {
+  const long shown = Shown();
   if (shown == 0) return NAN;
   size_t rank = std::max<size_t>((static_cast<size_t>(percent) * static_cast<size_t>(shown) + 99) / 100, 1);
   size_t seen = 0;

@@ -76,6 +76,8 @@ inline constexpr long long kGapCapMs = 5000;
 // Android's level boundaries (the library's units, weakest first).
 extern const std::vector<int> kAndroidLteThresholds;
 extern const std::vector<int> kAndroidNrThresholds;
+// Those of one RAT: the levels of a slot that was handed none.
+const std::vector<int>& AndroidThresholdsOf(int rat);
 
 struct StreamPoint {
   long long timeMs;
@@ -110,9 +112,9 @@ struct SeriesFigures {
   // The drops not missed, counted by their lag in ms: the percentiles need
   // no more, and a long log has few distinct lags.
   std::map<long long, long> lagsMs;
-  long shown = 0;  // drops not missed
 
-  void AddLag(long long ms);
+  void AddLag(long long ms) { ++lagsMs[ms]; }
+  long Shown() const;  // drops not missed
 
   void Add(const SeriesFigures& other);
   double Hours() const { return measuredS / 3600.0; }

@@ -23,7 +23,6 @@ int LevelScale::Count(long long v) const {
   return level;
 }
 
-
 void StreamLeveler::Add(long long timeMs, int32_t raw) {
   readyCount_ = 0;
   long long gap = added_ == 0 ? 0 : timeMs - At(added_ - 1).timeMs;
@@ -237,7 +236,7 @@ void SeriesMeter::Finish(long long typicalMs, SeriesFigures* out) {
 
 void StreamMeter::Add(const StreamPoint& point, bool inside) {
   measured_ = measured_ || (inside && point.raw != kAbsent);
-  held_[added_++ % kRing] = Library{static_cast<int8_t>(library_.Next(leveler_.Scale(), point.reported, point.passed)),
+  held_[added_++ % StreamLeveler::kRing] = Library{static_cast<int8_t>(library_.Next(leveler_.Scale(), point.reported, point.passed)),
                                     point.passed, inside};
   leveler_.Add(point.timeMs, point.raw);
   Take();
@@ -256,7 +255,7 @@ void StreamMeter::End() {
 void StreamMeter::Take() {
   for (size_t i = 0; i < leveler_.ReadyCount(); ++i) {
     const LeveledPoint& p = leveler_.Ready(i);
-    const Library& library = held_[p.index % kRing];
+    const Library& library = held_[p.index % StreamLeveler::kRing];
     const int shown[kSeriesCount] = {p.level[kSeriesRaw], p.level[kSeriesHysteresis], p.level[kSeriesAverage],
                                      library.shown};
     const bool passed[kSeriesCount] = {true, true, true, library.passed};
@@ -268,7 +267,7 @@ PointLevels StreamMeter::Ready(size_t i) const {
   const LeveledPoint& p = leveler_.Ready(i);
   PointLevels out;
   for (int s = 0; s < kSeriesLibrary; ++s) out.shown[s] = p.level[s];
-  out.shown[kSeriesLibrary] = held_[p.index % kRing].shown;
+  out.shown[kSeriesLibrary] = held_[p.index % StreamLeveler::kRing].shown;
   out.reference = p.reference;
   out.weightS = static_cast<double>(p.weightMs) / 1000.0;
   out.stretchStart = p.stretchStart;

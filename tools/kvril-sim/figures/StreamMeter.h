@@ -109,6 +109,10 @@ class StreamLeveler {
   size_t ReadyCount() const { return readyCount_; }
   const LeveledPoint& Ready(size_t i) const { return ready_[i]; }
   const LevelScale& Scale() const { return scale_; }
+  // More than the window and the measurements waiting for it: a caller
+  // that keeps something per measurement until it is handed on needs no
+  // more room than this.
+  static constexpr size_t kRing = 16;
 
   // The median of the intervals above 0 and at most the cap read so far
   // (the upper middle one of an even count), 1 s without one: the typical
@@ -116,7 +120,6 @@ class StreamLeveler {
   long long TypicalMs() const;
 
  private:
-  static constexpr size_t kRing = 16;  // more than the window and the measurements waiting for it
   struct Held {
     long long timeMs;
     int32_t raw;
@@ -217,7 +220,6 @@ class StreamMeter {
   StreamFigures Finish();
 
  private:
-  static constexpr size_t kRing = 16;
   struct Library {
     int8_t shown;
     bool passed;
@@ -228,7 +230,7 @@ class StreamMeter {
   StreamLeveler leveler_;
   SeriesMeter series_;
   LibraryLevel library_;
-  Library held_[kRing];  // by index, until the leveler hands the measurement on
+  Library held_[StreamLeveler::kRing];  // by index, until the leveler hands the measurement on
   size_t added_ = 0;
   bool measured_ = false;
 };
